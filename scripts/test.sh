@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test in two configurations:
+#   build/       g++, optimised with debug info
+#   build-asan/  clang with AddressSanitizer + UndefinedBehaviorSanitizer, plus the libFuzzer run
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
+    libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DTAVRIX_SANITIZE=ON -DTAVRIX_FUZZ=ON -DTAVRIX_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "All tests passed in both configurations."

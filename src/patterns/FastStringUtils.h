@@ -1,0 +1,52 @@
+// Locating a '*' pattern inside a name, and building a new name from it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Text.h"
+
+namespace tavrix {
+
+// A stretch of a text: the characters Start .. Start + Len - 1 (1-based). Len 0 is an empty
+// stretch located at Start.
+struct TSubStrPos {
+    int32_t Start;
+    int32_t Len;
+    friend bool operator==(const TSubStrPos&, const TSubStrPos&) = default;
+};
+using TSubStrPosArray = std::vector<TSubStrPos>;
+
+// Finds the next occurrence of Pattern (literal pieces separated by '*'; '?' is an ordinary
+// character here) in the first SourceLen characters of Source, at or after StartPos.
+//
+// On true: StartPos <= MatchStart <= MatchEnd <= SourceLen, and Parts holds
+//  - with StarSpans: one element per run of '*' in pattern order, the stretch that run covered,
+//    followed by one further element, the text after the last piece; the pieces and the '*'
+//    stretches joined in pattern order are exactly the characters MatchStart .. MatchEnd;
+//  - without StarSpans: the stretches of the literal pieces (with one more, unwritten element when
+//    the pattern ends with '*').
+// Tighten narrows the occurrence when the first piece recurs before the last piece: every piece
+// but the last then moves to its latest possible place (and with StarSpans the middle pieces move
+// forward again to their earliest place after the previous one). CaseSensitive false compares
+// through the case table.
+//
+// On false: MatchEnd is 0; MatchStart is 0 or where the first piece was found; Parts is untouched
+// by the guards and otherwise sized for the pattern, holding the pieces found before the missing
+// one. The pattern "*" yields (StartPos, SourceLen - StartPos + 1) (SourceLen, 0) whatever the
+// flags; an empty Source or Pattern, and a pattern made of two or more '*' only, yield false.
+//
+// Arguments outside the callers' contract are refused with false and Parts untouched: a StartPos
+// of 0, and a SourceLen larger than the length of Source. Nothing outside Source is ever read.
+bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
+                      const Text& Source, const Text& Pattern, int32_t SourceLen, bool Tighten,
+                      uint32_t StartPos, bool CaseSensitive, bool StarSpans);
+
+// Replaces each occurrence of OldPattern in Source (left to right, located ignoring case, never
+// overlapping) by NewPattern with "{$1}", "{$2}", ... filled with what the first, second, ... '*'
+// covered there; the text outside the occurrences is copied unchanged. At most MaxCount
+// occurrences are replaced; 0 or less means all. Without any occurrence the result is Source.
+Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& NewPattern,
+                      int32_t MaxCount);
+
+}  // namespace tavrix

@@ -1,0 +1,124 @@
+#include "Text.h"
+
+#include <clocale>
+#include <cwctype>
+#include <locale.h>
+
+namespace tavrix {
+
+namespace {
+
+constexpr char32_t kEscapeBase = 0xDC00;
+
+// Length of the valid UTF-8 sequence starting at s[i], or 0 when the byte there does not start one.
+size_t ValidSequenceLength(std::string_view s, size_t i, char32_t& out) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        out = b0;
+        return 1;
+    }
+    size_t len;
+    char32_t cp;
+    char32_t min;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4, cp = b0 & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size()) return 0;
+    for (size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[i + k]);
+        if ((b & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    out = cp;
+    return len;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c >= kEscapeBase + 0x80 && c <= kEscapeBase + 0xFF) {
+        out.push_back(static_cast<char>(c - kEscapeBase));
+        return;
+    }
+    if (c > 0x10FFFF) c = 0xFFFD;
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+}  // namespace
+
+Text FromUtf8(std::string_view Bytes) {
+    Text out;
+    out.reserve(Bytes.size());
+    size_t i = 0;
+    while (i < Bytes.size()) {
+        char32_t cp;
+        const size_t len = ValidSequenceLength(Bytes, i, cp);
+        if (len == 0) {
+            out.push_back(kEscapeBase + static_cast<unsigned char>(Bytes[i]));
+            ++i;
+        } else {
+            out.push_back(cp);
+            i += len;
+        }
+    }
+    return out;
+}
+
+std::string ToUtf8(TextView Value) {
+    std::string out;
+    out.reserve(Value.size());
+    for (char32_t c : Value) AppendUtf8(out, c);
+    return out;
+}
+
+std::string ToUtf8(const Text& Value) { return ToUtf8(TextView(Value)); }
+
+namespace detail {
+
+const char32_t* BuildCaseTable() {
+    // Lives for the whole program; never written after this function returns.
+    auto* upper = new char32_t[kCaseTableSize];
+    for (char32_t c = 0; c < kCaseTableSize; ++c) upper[c] = c;
+    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (loc == static_cast<locale_t>(nullptr))
+        loc = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
+    if (loc != static_cast<locale_t>(nullptr)) {
+        for (char32_t c = 0; c < kCaseTableSize; ++c)
+            upper[c] = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), loc));
+        freelocale(loc);
+    } else {
+        // No Unicode locale at all: fold ASCII and Latin-1, which covers most names.
+        for (char32_t c = U'a'; c <= U'z'; ++c) upper[c] = c - 32;
+        for (char32_t c = 0xE0; c <= 0xFE; ++c)
+            if (c != 0xF7) upper[c] = c - 32;
+        upper[0xFF] = 0x178;
+    }
+    return upper;
+}
+
+}  // namespace detail
+
+void UpCaseInPlace(Text& Value) {
+    for (char32_t& c : Value) c = UpCase(c);
+}
+
+}  // namespace tavrix

@@ -1,0 +1,40 @@
+// The text model of Tavrix.
+//
+// Names on a Linux disk are bytes, nearly always UTF-8. The pattern routines work on code points:
+// one character is one Unicode code point and positions are 1-based, 0 meaning "none".
+//
+// FromUtf8 / ToUtf8 are lossless. A byte that is not part of a valid UTF-8 sequence (a stray
+// continuation byte, an overlong form, an encoded surrogate, a truncated sequence, anything above
+// U+10FFFF) becomes the code point U+DC00 + byte, and ToUtf8 turns U+DC80..U+DCFF back into that
+// byte. Such code points never come out of valid UTF-8, so ToUtf8(FromUtf8(b)) == b for every byte
+// string b.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrix {
+
+using Text = std::u32string;
+using TextView = std::u32string_view;
+
+Text FromUtf8(std::string_view Bytes);
+std::string ToUtf8(const Text& Value);
+std::string ToUtf8(TextView Value);
+
+// The case table: Unicode simple upper-case mapping, 1:1, so a folded string keeps its length.
+// Built once, on first use, and only read afterwards. Every code point with a simple upper-case
+// mapping lies below kCaseTableSize (the last cased letters are Adlam, U+1E900..U+1E943).
+namespace detail {
+inline constexpr char32_t kCaseTableSize = 0x1F000;
+const char32_t* BuildCaseTable();
+}  // namespace detail
+
+inline char32_t UpCase(char32_t C) {
+    static const char32_t* const table = detail::BuildCaseTable();
+    return C < detail::kCaseTableSize ? table[C] : C;
+}
+// Upper-cases Value in place through the case table.
+void UpCaseInPlace(Text& Value);
+
+}  // namespace tavrix

@@ -1,0 +1,102 @@
+#include "WildcardMatch.h"
+
+namespace tavrix {
+
+namespace {
+
+constexpr char32_t kStar = U'*';
+constexpr char32_t kAny = U'?';
+
+void CollapseStars(Text& pattern) {
+    size_t out = 0;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == kStar && out > 0 && pattern[out - 1] == kStar) continue;
+        pattern[out++] = pattern[i];
+    }
+    pattern.resize(out);
+}
+
+// Compares piece with the end of name, right-aligned; '?' in piece fits anything.
+bool MatchesEnd(TextView piece, TextView name) {
+    if (piece.size() > name.size()) return false;
+    const size_t offset = name.size() - piece.size();
+    for (size_t k = 0; k < piece.size(); ++k) {
+        if (piece[k] != name[offset + k] && piece[k] != kAny) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t WildcardPos(TextView Piece, TextView Subject) {
+    if (Piece.empty() || Subject.empty()) return 0;
+    if (Piece.find(kAny) == TextView::npos) {
+        const size_t p = Subject.find(Piece);
+        return p == TextView::npos ? 0 : static_cast<int32_t>(p + 1);
+    }
+    if (Subject.size() < Piece.size()) return 0;
+    const size_t last = Subject.size() - Piece.size();
+    for (size_t p = 0; p <= last; ++p) {
+        size_t k = 0;
+        while (k < Piece.size() && (Piece[k] == Subject[p + k] || Piece[k] == kAny)) ++k;
+        if (k == Piece.size()) return static_cast<int32_t>(p + 1);
+    }
+    return 0;
+}
+
+int32_t WildcardPos(const Text& Piece, const Text& Subject) {
+    return WildcardPos(TextView(Piece), TextView(Subject));
+}
+
+int32_t CutAtStar(Text& Value) {
+    const size_t p = Value.find(kStar);
+    if (p == Text::npos) return 0;
+    Value.resize(p);
+    return static_cast<int32_t>(p + 1);
+}
+
+bool WildcardMatch(Text Name, Text Pattern, bool IgnoreCase) {
+    if (Pattern == Name) return true;
+    CollapseStars(Pattern);
+    if (Pattern.size() == 1 && Pattern[0] == kStar) return true;
+    if (Name.empty()) return false;  // only the two shortcuts above match an empty name
+
+    if (IgnoreCase) {
+        UpCaseInPlace(Name);
+        UpCaseInPlace(Pattern);
+    }
+    const size_t nameLen = Name.size();
+    const size_t patLen = Pattern.size();
+    const TextView name(Name);
+    const TextView pattern(Pattern);
+
+    size_t i = 0;  // 0-based here
+    size_t j = 0;
+    while (i < nameLen && j < patLen) {
+        // '*' is tested first: a Linux name may itself hold a '*', and that must not turn the
+        // pattern's '*' into a plain character that matches only itself.
+        if (pattern[j] == kStar) {
+            TextView piece = pattern.substr(j + 1);
+            const size_t nextStar = piece.find(kStar);
+            if (nextStar == TextView::npos) {
+                // The last '*': the rest of the pattern must end the name.
+                return piece.empty() || MatchesEnd(piece, name);
+            }
+            piece = piece.substr(0, nextStar);
+            j += 1 + piece.size();
+            const int32_t p = WildcardPos(piece, name.substr(i));
+            if (p == 0) return false;
+            i += static_cast<size_t>(p) - 1 + piece.size();
+        } else if (name[i] == pattern[j] || pattern[j] == kAny) {
+            ++i;
+            ++j;
+        } else {
+            return false;
+        }
+    }
+    if (i < nameLen) return false;
+    if (j < patLen) return pattern.back() == kStar;
+    return true;
+}
+
+}  // namespace tavrix

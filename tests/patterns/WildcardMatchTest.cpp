@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "TestText.h"
+#include "patterns/WildcardMatch.h"
+
+namespace tavrix {
+namespace {
+
+using test::T;
+
+struct MatchRow {
+    const char* name;
+    friend void PrintTo(const MatchRow& r, std::ostream* os) { *os << r.name; }
+    std::string pattern;
+    std::string entry;
+    bool ignoreCase;
+    bool expected;
+};
+
+class WildcardMatchTable : public ::testing::TestWithParam<MatchRow> {};
+
+TEST_P(WildcardMatchTable, Decides) {
+    const MatchRow& row = GetParam();
+    EXPECT_EQ(WildcardMatch(T(row.entry), T(row.pattern), row.ignoreCase), row.expected)
+        << "pattern '" << row.pattern << "' name '" << row.entry << "'";
+}
+
+// The documented edge cases of the name test, one row each.
+INSTANTIATE_TEST_SUITE_P(
+    Documented, WildcardMatchTable,
+    ::testing::Values(
+        MatchRow{"StarDotTxt", "*.txt", "readme.txt", false, true},
+        MatchRow{"CaseDiffers", "*.txt", "README.TXT", false, false},
+        MatchRow{"CaseIgnored", "*.txt", "README.TXT", true, true},
+        MatchRow{"ExactShortcutMissesMainLoopMatches", "abc", "ABC", true, true},
+        MatchRow{"QuestionOneChar", "a?c", "abc", false, true},
+        MatchRow{"QuestionNeedsAChar", "a?c", "ac", false, false},
+        MatchRow{"StarMayBeEmpty", "a*c", "ac", false, true},
+        MatchRow{"RunOfStarsActsAsOne", "a**b", "axyzb", false, true},
+        MatchRow{"StarShortcutAfterCollapse", "***", "x", false, true},
+        MatchRow{"TwoStars", "IMG*-*.JPG", "IMG_0001-edit.JPG", false, true},
+        MatchRow{"MiddlePieceMissing", "IMG*-*.JPG", "IMG0001.JPG", false, false},
+        MatchRow{"StarDotStarNeedsDot", "*.*", "README", false, false},
+        MatchRow{"StarDotStarManyDots", "*.*", "a.b.c", false, true},
+        MatchRow{"MiddlePieceFirstOccurrence", "a*b*c", "abcabc", false, true},
+        MatchRow{"NameUsedUpPatternEndsWithLetter", "*b*a", "ab", false, false},
+        MatchRow{"NameUsedUpPatternEndsWithQuestion", "*ab*?", "xab", false, false},
+        MatchRow{"NameUsedUpPatternEndsWithStar", "abc*", "ab", false, true},
+        MatchRow{"NameUsedUpQuestionThenStar", "abc?*", "abc", false, true},
+        MatchRow{"NameUsedUpMiddleStar", "abc*d*", "abc", false, true},
+        MatchRow{"NameUsedUpBehindMiddlePiece", "x*ab*cd*", "xab", false, true},
+        MatchRow{"NameUsedUpBehindMiddlePieceEndsB", "x*ab*b", "xab", false, false},
+        MatchRow{"LastPieceOverlapsEarlierMatch", "ab*bc", "abc", false, true},
+        MatchRow{"EmptyPatternEmptyName", "", "", false, true},
+        MatchRow{"EmptyNameStarsOnly", "**", "", false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Names the documented table does not show: code points, folding beyond ASCII, our own choices.
+INSTANTIATE_TEST_SUITE_P(
+    RealWorld, WildcardMatchTable,
+    ::testing::Values(
+        MatchRow{"QuestionMatchesOneCodePoint", "caf?.txt", "caf\xC3\xA9.txt", false, true},
+        MatchRow{"QuestionMatchesOneEmoji", "?.jpg", "\xF0\x9F\x93\xB7.jpg", false, true},
+        MatchRow{"AccentedFoldsWhenIgnoringCase", "*.JPG", "\xC3\x89T\xC3\x89.jpg", true, true},
+        MatchRow{"AccentedPatternFolds", "\xC3\xA9t\xC3\xA9*", "\xC3\x89T\xC3\x89.jpg", true, true},
+        MatchRow{"AccentedCaseMattersWithoutFolding", "\xC3\xA9*", "\xC3\x89.jpg", false, false},
+        MatchRow{"InvalidByteIsOneCharacter", "caf?.txt", "caf\xE9.txt", false, true},
+        MatchRow{"InvalidByteMatchesItself", "*\xE9*", "caf\xE9.txt", true, true},
+        MatchRow{"StarInNameStaysWildcard", "a*", "a*b", false, true},
+        MatchRow{"StarInNameBeforeLastPiece", "*.txt", "x*.txt", false, true},
+        MatchRow{"CameraName", "IMG_????.JPG", "img_0042.jpg", true, true},
+        MatchRow{"LastPieceLongerThanName", "*?bc", "bc", false, false},
+        MatchRow{"LastPieceLongerThanNameIgnoringCase", "*xyz.txt", "a.txt", true, false},
+        MatchRow{"EmptyNameOtherPattern", "a*", "", false, false},
+        MatchRow{"EmptyPatternOtherName", "", "x", false, false},
+        MatchRow{"DotMatchesStar", "*", ".", true, true},
+        MatchRow{"DotDotMatchesStarDot", "*.", "..", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PosRow {
+    const char* name;
+    friend void PrintTo(const PosRow& r, std::ostream* os) { *os << r.name; }
+    std::string piece;
+    std::string subject;
+    int32_t expected;
+};
+
+class WildcardPosTable : public ::testing::TestWithParam<PosRow> {};
+
+TEST_P(WildcardPosTable, FindsFirstFit) {
+    EXPECT_EQ(WildcardPos(T(GetParam().piece), T(GetParam().subject)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documented, WildcardPosTable,
+    ::testing::Values(PosRow{"QuestionInside", "a?c", "xxabcx", 3},
+                      PosRow{"SubjectTooShort", "a?c", "ab", 0},
+                      PosRow{"PlainPiece", "abc", "xabc", 2}, PosRow{"EmptyPiece", "", "abc", 0},
+                      PosRow{"EmptySubject", "a", "", 0}, PosRow{"FitsAtEnd", "?c", "abc", 2},
+                      PosRow{"OnlyQuestions", "??", "abc", 1},
+                      PosRow{"PlainNotFound", "zz", "abc", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CutAtStar, CutsBeforeFirstStar) {
+    Text value = T("ab*cd*e");
+    EXPECT_EQ(CutAtStar(value), 3);
+    EXPECT_EQ(value, T("ab"));
+}
+
+TEST(CutAtStar, LeavesTextWithoutStar) {
+    Text value = T("abc");
+    EXPECT_EQ(CutAtStar(value), 0);
+    EXPECT_EQ(value, T("abc"));
+}
+
+TEST(WildcardMatch, LeavesCallersStringsUnchanged) {
+    const Text name = T("readme.txt");
+    const Text pattern = T("**.TXT");
+    EXPECT_TRUE(WildcardMatch(name, pattern, true));
+    EXPECT_EQ(name, T("readme.txt"));
+    EXPECT_EQ(pattern, T("**.TXT"));
+}
+
+}  // namespace
+}  // namespace tavrix
