@@ -15,8 +15,8 @@
 
 namespace tavrix {
 
-// Smallest p >= StartPos with p + FindLen - 1 <= SourceLen where Source[p..] equals Find[1..FindLen];
-// 0 when FindLen < 1, SourceLen < FindLen or there is none.
+// Smallest p >= StartPos with p + FindLen - 1 <= SourceLen where Source[p..] equals
+// Find[1..FindLen]; 0 when FindLen < 1, SourceLen < FindLen or there is none.
 int32_t SearchForward(const Text& Source, const Text& Find, int32_t SourceLen, int32_t FindLen,
                       int32_t StartPos);
 int32_t SearchForwardNoCase(const Text& Source, const Text& Find, int32_t SourceLen,

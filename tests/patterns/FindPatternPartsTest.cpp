@@ -5,7 +5,9 @@
 
 namespace tavrix {
 
-void PrintTo(const TSubStrPos& p, std::ostream* os) { *os << "(" << p.Start << ", " << p.Len << ")"; }
+void PrintTo(const TSubStrPos& p, std::ostream* os) {
+    *os << "(" << p.Start << ", " << p.Len << ")";
+}
 
 namespace {
 
@@ -34,10 +36,9 @@ TEST_P(FindPatternPartsTable, Locates) {
     int32_t matchStart = -1;
     int32_t matchEnd = -1;
     TSubStrPosArray parts;
-    const bool found =
-        FindPatternParts(matchStart, matchEnd, parts, source, T(r.pattern),
-                         static_cast<int32_t>(source.size()), r.tighten, r.startPos,
-                         r.caseSensitive, r.starSpans);
+    const bool found = FindPatternParts(matchStart, matchEnd, parts, source, T(r.pattern),
+                                        static_cast<int32_t>(source.size()), r.tighten, r.startPos,
+                                        r.caseSensitive, r.starSpans);
     ASSERT_EQ(found, r.expected);
     EXPECT_EQ(matchEnd, r.matchEnd);
     if (found) {
@@ -49,8 +50,8 @@ TEST_P(FindPatternPartsTable, Locates) {
 // The mode the new-name builder uses: Tighten, ignoring case, '*' stretches.
 PartsRow Builder(const char* name, std::string source, std::string pattern, bool expected,
                  int32_t ms, int32_t me, TSubStrPosArray parts, uint32_t startPos = 1) {
-    return {name, std::move(source), std::move(pattern), startPos, true, false, true,
-            expected, ms, me, std::move(parts)};
+    return {name, std::move(source), std::move(pattern), startPos, true, false, true, expected, ms,
+            me,   std::move(parts)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,8 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         Builder("FromStartPosSix", "A.JPG.JPG", "*.JPG", true, 6, 9, {{6, 0}, {10, 0}}, 6),
         Builder("BackwardAndMiddlePass", "aXaYbaYbZc", "a*b*c", true, 6, 10,
                 {{7, 1}, {9, 1}, {11, 0}}),
-        Builder("FirstPieceDoesNotRecur", "aXbYbZc", "a*b*c", true, 1, 7,
-                {{2, 1}, {4, 3}, {8, 0}}),
+        Builder("FirstPieceDoesNotRecur", "aXbYbZc", "a*b*c", true, 1, 7, {{2, 1}, {4, 3}, {8, 0}}),
         Builder("TriggerOverlapStays", "abXabc", "ab*bc", true, 1, 6, {{3, 2}, {7, 0}}),
         Builder("RunOfStarsOneElement", "abc", "a**c", true, 1, 3, {{2, 1}, {4, 0}}),
         Builder("SingleStar", "abc", "*", true, 1, 3, {{1, 3}, {3, 0}}),
@@ -78,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         Builder("OnlyStars", "abc", "**", false, 0, 0, {}),
         Builder("QuestionFindsItself", "a?c", "a?c", true, 1, 3, {{4, 0}}),
         Builder("EndsWithStarIgnoringCase", "img5.png", "IMG*", true, 1, 8, {{4, 5}, {4, 5}}),
-        Builder("TriggerCountsOverlapOnLastPiece", "aaaab", "aa*ab", true, 2, 5,
-                {{4, 0}, {6, 0}}),
+        Builder("TriggerCountsOverlapOnLastPiece", "aaaab", "aa*ab", true, 2, 5, {{4, 0}, {6, 0}}),
         Builder("TighteningLooksOnlyAtPieceZero", "aaab", "aa*b", true, 1, 4, {{3, 1}, {5, 0}}),
         Builder("StarAtLastPosition", "abc", "*", true, 3, 3, {{3, 1}, {3, 0}}, 3),
         Builder("StartBehindEnd", "abc", "*", false, 0, 0, {}, 4),
@@ -93,17 +92,62 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     OtherModes, FindPatternPartsTable,
     ::testing::Values(
-        PartsRow{"CaseSensitiveRefusesLowerCase", "img2009-0815.jpg", "IMG*-*.JPG", 1, true, true,
-                 true, false, 0, 0, {}},
-        PartsRow{"CaseSensitiveEndsWithStar", "img5.png", "IMG*", 1, true, true, true, false, 0,
-                 0, {}},
-        PartsRow{"PiecesWithoutSpans", "HOLIDAY.JPG", "*.JPG", 1, true, false, false, true, 8, 11,
+        PartsRow{"CaseSensitiveRefusesLowerCase",
+                 "img2009-0815.jpg",
+                 "IMG*-*.JPG",
+                 1,
+                 true,
+                 true,
+                 true,
+                 false,
+                 0,
+                 0,
+                 {}},
+        PartsRow{
+            "CaseSensitiveEndsWithStar", "img5.png", "IMG*", 1, true, true, true, false, 0, 0, {}},
+        PartsRow{"PiecesWithoutSpans",
+                 "HOLIDAY.JPG",
+                 "*.JPG",
+                 1,
+                 true,
+                 false,
+                 false,
+                 true,
+                 8,
+                 11,
                  {{8, 4}}},
-        PartsRow{"PiecesAtBackwardPositions", "aXaYbaYbZc", "a*b*c", 1, true, false, false, true,
-                 6, 10, {{6, 1}, {8, 1}, {10, 1}}},
-        PartsRow{"NoTighteningKeepsFirstPass", "aXaYbaYbZc", "a*b*c", 1, false, false, true,
-                 true, 1, 10, {{2, 3}, {6, 4}, {11, 0}}},
-        PartsRow{"SingleStarIgnoresFlags", "abc", "*", 2, false, true, false, true, 2, 3,
+        PartsRow{"PiecesAtBackwardPositions",
+                 "aXaYbaYbZc",
+                 "a*b*c",
+                 1,
+                 true,
+                 false,
+                 false,
+                 true,
+                 6,
+                 10,
+                 {{6, 1}, {8, 1}, {10, 1}}},
+        PartsRow{"NoTighteningKeepsFirstPass",
+                 "aXaYbaYbZc",
+                 "a*b*c",
+                 1,
+                 false,
+                 false,
+                 true,
+                 true,
+                 1,
+                 10,
+                 {{2, 3}, {6, 4}, {11, 0}}},
+        PartsRow{"SingleStarIgnoresFlags",
+                 "abc",
+                 "*",
+                 2,
+                 false,
+                 true,
+                 false,
+                 true,
+                 2,
+                 3,
                  {{2, 2}, {3, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -132,7 +176,8 @@ TEST(FindPatternParts, SourceLenShorterThanSourceBoundsTheSearch) {
     int32_t ms = 0;
     int32_t me = 0;
     // Only "abc" of "abc.txt" takes part, so ".txt" is not there.
-    EXPECT_FALSE(FindPatternParts(ms, me, parts, T("abc.txt"), T("*.txt"), 3, true, 1, false, true));
+    EXPECT_FALSE(
+        FindPatternParts(ms, me, parts, T("abc.txt"), T("*.txt"), 3, true, 1, false, true));
     EXPECT_TRUE(FindPatternParts(ms, me, parts, T("abc.txt"), T("*b*"), 3, true, 1, false, true));
     EXPECT_EQ(me, 3);
     EXPECT_EQ(parts, (TSubStrPosArray{{1, 1}, {3, 1}, {3, 1}}));

@@ -37,15 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "IMGedit--_0001.JPG"},
         ReplaceRow{"NewPatternLettersAsTyped", "img_0001-edit.jpg", "IMG*-*.JPG",
                    "IMG{$2}--{$1}.JPG", 0, "IMGedit--_0001.JPG"},
-        ReplaceRow{"MatchBeginsAtSecondImg", "IMG_IMG-x.JPG", "IMG*-*.JPG", "IMG{$2}--{$1}.JPG",
-                   0, "IMG_IMGx--.JPG"},
+        ReplaceRow{"MatchBeginsAtSecondImg", "IMG_IMG-x.JPG", "IMG*-*.JPG", "IMG{$2}--{$1}.JPG", 0,
+                   "IMG_IMGx--.JPG"},
         ReplaceRow{"NoStarEveryOccurrence", "abcab", "ab", "X", 0, "XcX"},
         ReplaceRow{"MaxCountOne", "abcab", "ab", "X", 1, "Xcab"},
         ReplaceRow{"NoStarNothingToFill", "abcab", "ab", "{$1}", 0, "{$1}c{$1}"},
         ReplaceRow{"Swap", "abc-def", "*-*", "{$2}-{$1}", 0, "def-abc"},
         ReplaceRow{"NumberAboveStarsStays", "abc-def", "*-*", "{$3}{$2}{$1}", 0, "{$3}defabc"},
-        ReplaceRow{"LaterPassFillsInsertedPlaceholder", "a{$2}-b", "*-*", "{$1}_{$2}", 0,
-                   "ab_b"},
+        ReplaceRow{"LaterPassFillsInsertedPlaceholder", "a{$2}-b", "*-*", "{$1}_{$2}", 0, "ab_b"},
         ReplaceRow{"TenStars", "a_b_c_d_e_f_g_h_i_j.txt", "*_*_*_*_*_*_*_*_*_*.txt",
                    "{$10}{$1}.txt", 0, "ja.txt"},
         ReplaceRow{"ZeroAndLeadingZeroStay", "report.txt", "report*", "{$1}{$0}{$01}", 0,
@@ -61,26 +60,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     RealWorld, ReplaceByPatternTable,
-    ::testing::Values(
-        ReplaceRow{"AccentedCaptureKeepsCase", "\xC3\x89T\xC3\x89.jpg", "*.JPG", "{$1}.png", 0,
-                   "\xC3\x89T\xC3\x89.png"},
-        ReplaceRow{"AccentedPieceFolds", "caf\xC3\xA9-1.txt", "CAF\xC3\x89-*", "cafe-{$1}", 0,
-                   "cafe-1.txt"},
-        ReplaceRow{"InvalidBytesOutsideMatchKept", "\xFF\xFE-IMG_1.JPG", "IMG_*.JPG", "P{$1}.jpg",
-                   0, "\xFF\xFE-P1.jpg"},
-        ReplaceRow{"InvalidBytesInsideCaptureKept", "a\xE9\x80z.txt", "*.txt", "{$1}.md", 0,
-                   "a\xE9\x80z.md"},
-        ReplaceRow{"NewlineAndLeadingDashKept", "-x\ny.txt", "*.txt", "{$1}.ini", 0,
-                   "-x\ny.ini"},
-        ReplaceRow{"NegativeMaxCountMeansAll", "abab", "ab", "X", -3, "XX"},
-        ReplaceRow{"MaxCountTwoOfThree", "a.a.a", "a", "b", 2, "b.b.a"},
-        ReplaceRow{"EmptyOldPattern", "name", "", "x", 0, "name"}),
+    ::testing::Values(ReplaceRow{"AccentedCaptureKeepsCase", "\xC3\x89T\xC3\x89.jpg", "*.JPG",
+                                 "{$1}.png", 0, "\xC3\x89T\xC3\x89.png"},
+                      ReplaceRow{"AccentedPieceFolds", "caf\xC3\xA9-1.txt", "CAF\xC3\x89-*",
+                                 "cafe-{$1}", 0, "cafe-1.txt"},
+                      ReplaceRow{"InvalidBytesOutsideMatchKept", "\xFF\xFE-IMG_1.JPG", "IMG_*.JPG",
+                                 "P{$1}.jpg", 0, "\xFF\xFE-P1.jpg"},
+                      ReplaceRow{"InvalidBytesInsideCaptureKept", "a\xE9\x80z.txt", "*.txt",
+                                 "{$1}.md", 0, "a\xE9\x80z.md"},
+                      ReplaceRow{"NewlineAndLeadingDashKept", "-x\ny.txt", "*.txt", "{$1}.ini", 0,
+                                 "-x\ny.ini"},
+                      ReplaceRow{"NegativeMaxCountMeansAll", "abab", "ab", "X", -3, "XX"},
+                      ReplaceRow{"MaxCountTwoOfThree", "a.a.a", "a", "b", 2, "b.b.a"},
+                      ReplaceRow{"EmptyOldPattern", "name", "", "x", 0, "name"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReplaceByPattern, NameWithInvalidBytesKeepsEveryByteOutsideTheMatch) {
-    // Bytes 0x80..0xFF that are not UTF-8 surround the match; all of them must come back as they were.
+    // Bytes 0x80..0xFF that are not UTF-8 surround the match; all of them must come back as they
+    // were.
     std::string prefix;
-    for (int b = 0x80; b <= 0xFF; ++b) prefix.push_back(static_cast<char>(b));
+    for (int b = 0x80; b <= 0xFF; ++b)
+        prefix.push_back(static_cast<char>(b));
     const std::string name = prefix + "OLD" + prefix;
     const Text result = ReplaceByPattern(FromUtf8(name), T("OLD"), T("NEW"), 0);
     EXPECT_EQ(ToUtf8(result), prefix + "NEW" + prefix);

@@ -22,20 +22,24 @@ TEST_P(Utf8RoundTrip, BytesComeBackExactly) {
     EXPECT_EQ(ToUtf8(decoded), row.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, Utf8RoundTrip,
-    ::testing::Values(
-        RoundTripRow{"Ascii", "IMG_0001.JPG", 12}, RoundTripRow{"Accented", "caf\xC3\xA9.txt", 8},
-        RoundTripRow{"FourByte", "\xF0\x9F\x93\xB7.jpg", 5},
-        RoundTripRow{"Latin1Byte", "caf\xE9.txt", 8},
-        RoundTripRow{"StrayContinuation", "a\x80z", 3},
-        RoundTripRow{"OverlongSlash", "a\xC0\xAF" "b", 4},
-        RoundTripRow{"EncodedSurrogate", "\xED\xB2\x80", 3},
-        RoundTripRow{"TruncatedAtEnd", "name\xE2\x82", 6},
-        RoundTripRow{"AboveUnicode", "\xF4\x90\x80\x80", 4},
-        RoundTripRow{"NulAndNewline", std::string("a\0b\nc", 5), 5},
-        RoundTripRow{"AllHighBytes", "\xFF\xFE\xFD", 3}, RoundTripRow{"Empty", "", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, Utf8RoundTrip,
+                         ::testing::Values(RoundTripRow{"Ascii", "IMG_0001.JPG", 12},
+                                           RoundTripRow{"Accented", "caf\xC3\xA9.txt", 8},
+                                           RoundTripRow{"FourByte", "\xF0\x9F\x93\xB7.jpg", 5},
+                                           RoundTripRow{"Latin1Byte", "caf\xE9.txt", 8},
+                                           RoundTripRow{"StrayContinuation", "a\x80z", 3},
+                                           RoundTripRow{"OverlongSlash",
+                                                        "a\xC0\xAF"
+                                                        "b",
+                                                        4},
+                                           RoundTripRow{"EncodedSurrogate", "\xED\xB2\x80", 3},
+                                           RoundTripRow{"TruncatedAtEnd", "name\xE2\x82", 6},
+                                           RoundTripRow{"AboveUnicode", "\xF4\x90\x80\x80", 4},
+                                           RoundTripRow{"NulAndNewline", std::string("a\0b\nc", 5),
+                                                        5},
+                                           RoundTripRow{"AllHighBytes", "\xFF\xFE\xFD", 3},
+                                           RoundTripRow{"Empty", "", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Utf8, InvalidBytesMapToTheEscapeRange) {
     const Text t = FromUtf8("x\xE9y");
@@ -61,15 +65,17 @@ struct CaseRow {
 
 class CaseTable : public ::testing::TestWithParam<CaseRow> {};
 
-TEST_P(CaseTable, SimpleUpperCase) { EXPECT_EQ(UpCase(GetParam().lower), GetParam().upper); }
+TEST_P(CaseTable, SimpleUpperCase) {
+    EXPECT_EQ(UpCase(GetParam().lower), GetParam().upper);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Letters, CaseTable,
     ::testing::Values(CaseRow{"AsciiLetter", U'a', U'A'}, CaseRow{"AsciiUpperStays", U'Q', U'Q'},
                       CaseRow{"Digit", U'7', U'7'}, CaseRow{"EAcute", 0xE9, 0xC9},
-                      CaseRow{"YDiaeresis", 0xFF, 0x178}, CaseRow{"SharpSHasNoSimpleUpper", 0xDF, 0xDF},
-                      CaseRow{"Greek", 0x3B1, 0x391}, CaseRow{"Cyrillic", 0x434, 0x414},
-                      CaseRow{"ByteEscapeStays", 0xDCE9, 0xDCE9},
+                      CaseRow{"YDiaeresis", 0xFF, 0x178},
+                      CaseRow{"SharpSHasNoSimpleUpper", 0xDF, 0xDF}, CaseRow{"Greek", 0x3B1, 0x391},
+                      CaseRow{"Cyrillic", 0x434, 0x414}, CaseRow{"ByteEscapeStays", 0xDCE9, 0xDCE9},
                       CaseRow{"Deseret", 0x10428, 0x10400}),
     [](const auto& info) { return std::string(info.param.name); });
 

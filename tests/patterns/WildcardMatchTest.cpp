@@ -28,31 +28,30 @@ TEST_P(WildcardMatchTable, Decides) {
 // The documented edge cases of the name test, one row each.
 INSTANTIATE_TEST_SUITE_P(
     Documented, WildcardMatchTable,
-    ::testing::Values(
-        MatchRow{"StarDotTxt", "*.txt", "readme.txt", false, true},
-        MatchRow{"CaseDiffers", "*.txt", "README.TXT", false, false},
-        MatchRow{"CaseIgnored", "*.txt", "README.TXT", true, true},
-        MatchRow{"ExactShortcutMissesMainLoopMatches", "abc", "ABC", true, true},
-        MatchRow{"QuestionOneChar", "a?c", "abc", false, true},
-        MatchRow{"QuestionNeedsAChar", "a?c", "ac", false, false},
-        MatchRow{"StarMayBeEmpty", "a*c", "ac", false, true},
-        MatchRow{"RunOfStarsActsAsOne", "a**b", "axyzb", false, true},
-        MatchRow{"StarShortcutAfterCollapse", "***", "x", false, true},
-        MatchRow{"TwoStars", "IMG*-*.JPG", "IMG_0001-edit.JPG", false, true},
-        MatchRow{"MiddlePieceMissing", "IMG*-*.JPG", "IMG0001.JPG", false, false},
-        MatchRow{"StarDotStarNeedsDot", "*.*", "README", false, false},
-        MatchRow{"StarDotStarManyDots", "*.*", "a.b.c", false, true},
-        MatchRow{"MiddlePieceFirstOccurrence", "a*b*c", "abcabc", false, true},
-        MatchRow{"NameUsedUpPatternEndsWithLetter", "*b*a", "ab", false, false},
-        MatchRow{"NameUsedUpPatternEndsWithQuestion", "*ab*?", "xab", false, false},
-        MatchRow{"NameUsedUpPatternEndsWithStar", "abc*", "ab", false, true},
-        MatchRow{"NameUsedUpQuestionThenStar", "abc?*", "abc", false, true},
-        MatchRow{"NameUsedUpMiddleStar", "abc*d*", "abc", false, true},
-        MatchRow{"NameUsedUpBehindMiddlePiece", "x*ab*cd*", "xab", false, true},
-        MatchRow{"NameUsedUpBehindMiddlePieceEndsB", "x*ab*b", "xab", false, false},
-        MatchRow{"LastPieceOverlapsEarlierMatch", "ab*bc", "abc", false, true},
-        MatchRow{"EmptyPatternEmptyName", "", "", false, true},
-        MatchRow{"EmptyNameStarsOnly", "**", "", false, true}),
+    ::testing::Values(MatchRow{"StarDotTxt", "*.txt", "readme.txt", false, true},
+                      MatchRow{"CaseDiffers", "*.txt", "README.TXT", false, false},
+                      MatchRow{"CaseIgnored", "*.txt", "README.TXT", true, true},
+                      MatchRow{"ExactShortcutMissesMainLoopMatches", "abc", "ABC", true, true},
+                      MatchRow{"QuestionOneChar", "a?c", "abc", false, true},
+                      MatchRow{"QuestionNeedsAChar", "a?c", "ac", false, false},
+                      MatchRow{"StarMayBeEmpty", "a*c", "ac", false, true},
+                      MatchRow{"RunOfStarsActsAsOne", "a**b", "axyzb", false, true},
+                      MatchRow{"StarShortcutAfterCollapse", "***", "x", false, true},
+                      MatchRow{"TwoStars", "IMG*-*.JPG", "IMG_0001-edit.JPG", false, true},
+                      MatchRow{"MiddlePieceMissing", "IMG*-*.JPG", "IMG0001.JPG", false, false},
+                      MatchRow{"StarDotStarNeedsDot", "*.*", "README", false, false},
+                      MatchRow{"StarDotStarManyDots", "*.*", "a.b.c", false, true},
+                      MatchRow{"MiddlePieceFirstOccurrence", "a*b*c", "abcabc", false, true},
+                      MatchRow{"NameUsedUpPatternEndsWithLetter", "*b*a", "ab", false, false},
+                      MatchRow{"NameUsedUpPatternEndsWithQuestion", "*ab*?", "xab", false, false},
+                      MatchRow{"NameUsedUpPatternEndsWithStar", "abc*", "ab", false, true},
+                      MatchRow{"NameUsedUpQuestionThenStar", "abc?*", "abc", false, true},
+                      MatchRow{"NameUsedUpMiddleStar", "abc*d*", "abc", false, true},
+                      MatchRow{"NameUsedUpBehindMiddlePiece", "x*ab*cd*", "xab", false, true},
+                      MatchRow{"NameUsedUpBehindMiddlePieceEndsB", "x*ab*b", "xab", false, false},
+                      MatchRow{"LastPieceOverlapsEarlierMatch", "ab*bc", "abc", false, true},
+                      MatchRow{"EmptyPatternEmptyName", "", "", false, true},
+                      MatchRow{"EmptyNameStarsOnly", "**", "", false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Names the documented table does not show: code points, folding beyond ASCII, our own choices.
@@ -91,15 +90,16 @@ TEST_P(WildcardPosTable, FindsFirstFit) {
     EXPECT_EQ(WildcardPos(T(GetParam().piece), T(GetParam().subject)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Documented, WildcardPosTable,
-    ::testing::Values(PosRow{"QuestionInside", "a?c", "xxabcx", 3},
-                      PosRow{"SubjectTooShort", "a?c", "ab", 0},
-                      PosRow{"PlainPiece", "abc", "xabc", 2}, PosRow{"EmptyPiece", "", "abc", 0},
-                      PosRow{"EmptySubject", "a", "", 0}, PosRow{"FitsAtEnd", "?c", "abc", 2},
-                      PosRow{"OnlyQuestions", "??", "abc", 1},
-                      PosRow{"PlainNotFound", "zz", "abc", 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Documented, WildcardPosTable,
+                         ::testing::Values(PosRow{"QuestionInside", "a?c", "xxabcx", 3},
+                                           PosRow{"SubjectTooShort", "a?c", "ab", 0},
+                                           PosRow{"PlainPiece", "abc", "xabc", 2},
+                                           PosRow{"EmptyPiece", "", "abc", 0},
+                                           PosRow{"EmptySubject", "a", "", 0},
+                                           PosRow{"FitsAtEnd", "?c", "abc", 2},
+                                           PosRow{"OnlyQuestions", "??", "abc", 1},
+                                           PosRow{"PlainNotFound", "zz", "abc", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CutAtStar, CutsBeforeFirstStar) {
     Text value = T("ab*cd*e");

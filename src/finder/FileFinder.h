@@ -1,0 +1,90 @@
+// TFileFinder walks one folder, and on request the whole tree below it, and reports every entry
+// whose name passes the name test against Filename.
+//
+// The walk is synchronous: Start returns when it is complete or stopped, and every report is made
+// from inside that call. After every entry the finder can pump the program's events
+// (ProcessMessages), so a window stays responsive and a stop request can reach the walk; a stop
+// ends the walk after the entry in hand.
+//
+// Properties are read where they are used, every time: Filename, FuzzySearch, IgnoreCase,
+// OnFileFound, StatusLabel and ProcessMessages for every entry, FileAttr at every folder's
+// listing, SubFolders after every folder's listing, Root at the end of every folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "patterns/Text.h"
+#include "platform/FileSystem.h"
+
+namespace tavrix {
+
+class TFileFinder {
+  public:
+    // Directory: the folder walked, ending in "/"; Root itself for the top folder, below it Root
+    // followed by the folder names, each closed by "/". SearchRec: the entry as listed. Stop:
+    // false when called; set it to end the walk.
+    using TFileFoundEvent = std::function<void(TFileFinder& Sender, const std::string& Directory,
+                                               const TSearchRec& SearchRec, bool& Stop)>;
+    using TNotifyEvent = std::function<void(TFileFinder& Sender)>;
+    // Receives the folder being walked after every entry (a caption on the screen, a status line).
+    using TStatusSink = std::function<void(const std::string& Folder)>;
+
+    TFileFinder() = default;
+
+    int32_t FileAttr() const { return fileAttr_; }
+    void SetFileAttr(int32_t Value) { fileAttr_ = Value; }
+    const std::string& Root() const { return root_; }
+    void SetRoot(std::string Value) { root_ = std::move(Value); }
+    bool SubFolders() const { return subFolders_; }
+    void SetSubFolders(bool Value) { subFolders_ = Value; }
+    bool ProcessMessages() const { return processMessages_; }
+    void SetProcessMessages(bool Value) { processMessages_ = Value; }
+    const std::string& Filename() const { return filename_; }
+    void SetFilename(std::string Value) { filename_ = std::move(Value); }
+    const TStatusSink& StatusLabel() const { return statusLabel_; }
+    void SetStatusLabel(TStatusSink Value) { statusLabel_ = std::move(Value); }
+    bool FuzzySearch() const { return fuzzySearch_; }
+    void SetFuzzySearch(bool Value) { fuzzySearch_ = Value; }
+    bool IgnoreCase() const { return ignoreCase_; }
+    void SetIgnoreCase(bool Value) { ignoreCase_ = Value; }
+    bool Stopped() const { return stopped_; }
+    // Whether records carry size, time and the read-only bit (one lstat an entry). A caller
+    // that uses only Name and the folder and hidden bits turns this off.
+    bool ReadDetails() const { return readDetails_; }
+    void SetReadDetails(bool Value) { readDetails_ = Value; }
+
+    TFileFoundEvent OnFileFound;
+    TNotifyEvent OnStop;
+
+    // Clears the stop flag and walks Root. An exception thrown by a callback leaves Start and
+    // ends the walk; listings are closed on the way out.
+    void Start();
+    // Sets the stop flag; the walk ends after the entry in hand. A Stop before Start has no effect
+    // on that walk.
+    void Stop() { stopped_ = true; }
+
+    // The name test against the current Filename.
+    bool NamePasses(const std::string& Name);
+
+  private:
+    void SearchFolder(const std::string& Path);
+
+    int32_t fileAttr_ = faAnyFile;
+    std::string root_ = "/";
+    bool stopped_ = false;
+    bool fuzzySearch_ = false;
+    bool subFolders_ = true;
+    bool processMessages_ = true;
+    std::string filename_;
+    bool ignoreCase_ = true;
+    TStatusSink statusLabel_;
+    bool readDetails_ = true;
+
+    // Filename decoded for the wildcard test, redone whenever Filename changes.
+    std::string decodedFrom_;
+    Text decodedPattern_;
+};
+
+}  // namespace tavrix

@@ -1,0 +1,100 @@
+// The file-system half of the platform layer: directory enumeration with the find first / find
+// next / find close contract, and a move that never replaces an existing entry.
+//
+// Paths and names are bytes, exactly as the file system gives and takes them.
+//
+// Every call goes through the current FileSystem (CurrentFileSystem()); the real one talks to
+// Linux, tests install a scripted double with ScopedFileSystem.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tavrix {
+
+// Attribute bits of a directory entry.
+inline constexpr int32_t faReadOnly = 0x01;   // the owner may not write the entry
+inline constexpr int32_t faHidden = 0x02;     // the name begins with "." (but is not "." or "..")
+inline constexpr int32_t faSysFile = 0x04;    // never set on Linux
+inline constexpr int32_t faVolumeID = 0x08;   // never set on Linux
+inline constexpr int32_t faDirectory = 0x10;  // a folder; never set for a symbolic link
+inline constexpr int32_t faArchive = 0x20;    // never set on Linux
+inline constexpr int32_t faAnyFile = 0x3F;
+
+// One directory entry.
+struct TSearchRec {
+    std::string Name;  // the entry's name, bytes as stored
+    int32_t Attr = 0;  // the bits above
+    int64_t Size = 0;  // bytes; filled only when details were asked for
+    int64_t Time = 0;  // last write, seconds since 1970 UTC; filled only with details
+};
+
+// Result codes of the enumeration and the move: 0 is success, anything else an errno value.
+inline constexpr int kNoMoreFiles = ENODATA;  // the listing is complete
+
+// The mask rule: an entry that is hidden, a system entry or a folder is left out when the mask
+// lacks that bit; the other bits of the mask change nothing.
+inline bool PassesAttrMask(int32_t attr, int32_t mask) {
+    constexpr int32_t kFiltered = faHidden | faSysFile | faDirectory;
+    return (attr & kFiltered & ~mask) == 0;
+}
+
+// An open listing of one folder. Destroying it is find close.
+class DirectoryListing {
+  public:
+    virtual ~DirectoryListing() = default;
+    // Fills F with the next entry that passes the mask. Returns 0, kNoMoreFiles at the end, or
+    // the errno of a failed read.
+    virtual int FindNext(TSearchRec& F) = 0;
+};
+
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+
+    // Opens the listing selected by PathPattern: a folder path ending in "/" followed by "*.*" or
+    // "*" lists every entry of that folder; "<folder>/<prefix>*.*" (or "<prefix>*") lists the
+    // entries whose names begin with prefix. Fills F with the first entry that passes Attr (the
+    // mask). Details: also fill Size, Time and the faReadOnly bit, which cost one lstat an entry;
+    // without them, the folder and hidden bits come from the listing alone.
+    // Error receives 0, kNoMoreFiles or the errno of the failure (ENOENT, EACCES, ...). A
+    // listing object comes back in every case; destroying it is find close.
+    virtual std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern,
+                                                        int32_t Attr, bool Details, TSearchRec& F,
+                                                        int& Error) = 0;
+
+    // Renames From to To, never replacing an existing entry at To. Returns 0 or an errno value
+    // (EEXIST when To exists). From equal to To succeeds without a change when From exists.
+    virtual int MoveFile(const std::string& From, const std::string& To) = 0;
+};
+
+// The real file system of this machine.
+FileSystem& RealFileSystem();
+
+// The file system every caller uses: the real one unless a test has put another in place.
+FileSystem& CurrentFileSystem();
+
+// Puts a file system in place for the lifetime of this object (tests).
+class ScopedFileSystem {
+  public:
+    explicit ScopedFileSystem(FileSystem& Replacement);
+    ~ScopedFileSystem();
+    ScopedFileSystem(const ScopedFileSystem&) = delete;
+    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
+
+  private:
+    FileSystem* previous_;
+};
+
+// Short forms that go through CurrentFileSystem().
+inline std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern, int32_t Attr,
+                                                   bool Details, TSearchRec& F, int& Error) {
+    return CurrentFileSystem().FindFirst(PathPattern, Attr, Details, F, Error);
+}
+inline int MoveFile(const std::string& From, const std::string& To) {
+    return CurrentFileSystem().MoveFile(From, To);
+}
+
+}  // namespace tavrix

@@ -1,0 +1,119 @@
+#include "ScriptedFileSystem.h"
+
+#include <algorithm>
+
+namespace tavrix {
+
+namespace {
+
+class ScriptedListing final : public DirectoryListing {
+  public:
+    ScriptedListing(ScriptedFileSystem& fs, std::vector<TSearchRec> entries, int failAfter,
+                    int32_t mask)
+        : fs_(fs), entries_(std::move(entries)), failAfter_(failAfter), mask_(mask) {
+        fs_.OpenListings++;
+        fs_.MostOpenListings = std::max(fs_.MostOpenListings, fs_.OpenListings);
+    }
+    ~ScriptedListing() override { fs_.OpenListings--; }
+
+    int FindNext(TSearchRec& F) override {
+        while (next_ < entries_.size()) {
+            if (failAfter_ >= 0 && delivered_ >= static_cast<size_t>(failAfter_))
+                return EIO;
+            const TSearchRec& e = entries_[next_++];
+            if (!PassesAttrMask(e.Attr, mask_))
+                continue;
+            F = e;
+            ++delivered_;
+            return 0;
+        }
+        return kNoMoreFiles;
+    }
+
+  private:
+    ScriptedFileSystem& fs_;
+    std::vector<TSearchRec> entries_;  // a snapshot, as a real listing reads ahead
+    int failAfter_;
+    int32_t mask_;
+    size_t next_ = 0;
+    size_t delivered_ = 0;
+};
+
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+    const size_t slash = path.rfind('/');
+    folder = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+}
+
+}  // namespace
+
+ScriptedFileSystem::Folder& ScriptedFileSystem::AddFolder(const std::string& Path) {
+    return Folders[Path];
+}
+
+void ScriptedFileSystem::AddEntry(const std::string& FolderPath, const std::string& Name,
+                                  int32_t Attr) {
+    Folders[FolderPath].Entries.push_back(TSearchRec{Name, Attr, 0, 0});
+    if (Attr & faDirectory)
+        Folders.try_emplace(FolderPath + Name + "/");
+}
+
+std::unique_ptr<DirectoryListing> ScriptedFileSystem::FindFirst(const std::string& PathPattern,
+                                                                int32_t Attr, bool /*Details*/,
+                                                                TSearchRec& F, int& Error) {
+    std::string folder;
+    std::string name;
+    SplitPath(PathPattern, folder, name);
+    Opened.push_back(folder);
+    const auto it = Folders.find(folder);
+    if (it == Folders.end() || it->second.OpenError != 0) {
+        Error = it == Folders.end() ? ENOENT : it->second.OpenError;
+        return std::make_unique<ScriptedListing>(*this, std::vector<TSearchRec>{}, -1, Attr);
+    }
+    auto listing =
+        std::make_unique<ScriptedListing>(*this, it->second.Entries, it->second.FailAfter, Attr);
+    Error = listing->FindNext(F);
+    return listing;
+}
+
+int ScriptedFileSystem::MoveFile(const std::string& From, const std::string& To) {
+    if (MoveError != 0)
+        return MoveError;
+    std::string fromFolder, fromName, toFolder, toName;
+    SplitPath(From, fromFolder, fromName);
+    SplitPath(To, toFolder, toName);
+    auto& fromEntries = Folders[fromFolder].Entries;
+    auto& toEntries = Folders[toFolder].Entries;
+    auto named = [](const std::string& n) {
+        return [&n](const TSearchRec& r) { return r.Name == n; };
+    };
+    const auto src = std::find_if(fromEntries.begin(), fromEntries.end(), named(fromName));
+    if (src == fromEntries.end())
+        return ENOENT;
+    if (From == To)
+        return 0;
+    if (std::any_of(toEntries.begin(), toEntries.end(), named(toName)))
+        return EEXIST;
+    TSearchRec moved = *src;
+    fromEntries.erase(src);
+    moved.Name = toName;
+    Folders[toFolder].Entries.push_back(moved);
+    if (moved.Attr & faDirectory) {
+        // The folder and everything below it now live under the new path.
+        const std::string oldPrefix = From + "/";
+        std::map<std::string, Folder> renamed;
+        for (auto f = Folders.begin(); f != Folders.end();) {
+            if (f->first.compare(0, oldPrefix.size(), oldPrefix) == 0) {
+                renamed[To + "/" + f->first.substr(oldPrefix.size())] = std::move(f->second);
+                f = Folders.erase(f);
+            } else {
+                ++f;
+            }
+        }
+        Folders.merge(renamed);
+    }
+    Moves.emplace_back(From, To);
+    return 0;
+}
+
+}  // namespace tavrix

@@ -1,0 +1,40 @@
+// A file system for tests: folders and their entries are scripted in memory, failures can be
+// planted, and every listing and move is recorded. Moves rename the scripted entry, never
+// replacing one that exists, like the real layer.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FileSystem.h"
+
+namespace tavrix {
+
+class ScriptedFileSystem final : public FileSystem {
+  public:
+    struct Folder {
+        std::vector<TSearchRec> Entries;  // in listing order
+        int OpenError = 0;                // non-zero: FindFirst fails with it
+        int FailAfter = -1;               // >= 0: FindNext fails with EIO after this many entries
+    };
+
+    // Folder paths end in "/".
+    Folder& AddFolder(const std::string& Path);
+    void AddEntry(const std::string& FolderPath, const std::string& Name, int32_t Attr);
+
+    std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern, int32_t Attr,
+                                                bool Details, TSearchRec& F, int& Error) override;
+    int MoveFile(const std::string& From, const std::string& To) override;
+
+    // What happened, in order.
+    std::vector<std::string> Opened;                         // folder paths listed
+    std::vector<std::pair<std::string, std::string>> Moves;  // successful moves
+    int OpenListings = 0;                                    // listings not yet closed
+    int MostOpenListings = 0;
+    int MoveError = 0;  // non-zero: every move fails with it
+
+    std::map<std::string, Folder> Folders;
+};
+
+}  // namespace tavrix

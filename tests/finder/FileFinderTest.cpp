@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "finder/FileFinder.h"
+#include "platform/MessagePump.h"
+#include "platform/ScriptedFileSystem.h"
+#include "support/TempTree.h"
+
+namespace tavrix {
+namespace {
+
+using test::TempTree;
+using Strings = std::vector<std::string>;
+
+// A finder set up as the rename run sets it, recording every report as "Directory|Name".
+struct Recorder {
+    TFileFinder finder;
+    Strings reports;
+    Strings captions;
+    int stops = 0;
+
+    explicit Recorder(const std::string& root, const std::string& pattern = "*") {
+        finder.SetRoot(root);
+        finder.SetFilename(pattern);
+        finder.SetFuzzySearch(true);
+        finder.OnFileFound = [this](TFileFinder&, const std::string& dir, const TSearchRec& rec,
+                                    bool&) { reports.push_back(dir + "|" + rec.Name); };
+        finder.OnStop = [this](TFileFinder&) { ++stops; };
+        finder.SetStatusLabel([this](const std::string& folder) {
+            if (captions.empty() || captions.back() != folder)
+                captions.push_back(folder);
+        });
+    }
+    // Reported names relative to root, sorted.
+    Strings Relative(const std::string& root) const {
+        Strings out;
+        for (const auto& r : reports) {
+            const auto bar = r.find('|');
+            out.push_back(r.substr(root.size(), bar - root.size()) + r.substr(bar + 1));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+Strings Sorted(Strings s) {
+    std::sort(s.begin(), s.end());
+    return s;
+}
+
+TEST(FileFinder, Defaults) {
+    TFileFinder f;
+    EXPECT_EQ(f.FileAttr(), 63);
+    EXPECT_EQ(f.Root(), "/");
+    EXPECT_FALSE(f.Stopped());
+    EXPECT_FALSE(f.FuzzySearch());
+    EXPECT_TRUE(f.SubFolders());
+    EXPECT_TRUE(f.ProcessMessages());
+    EXPECT_TRUE(f.Filename().empty());
+    EXPECT_TRUE(f.IgnoreCase());
+    EXPECT_FALSE(f.OnFileFound);
+    EXPECT_FALSE(f.OnStop);
+}
+
+TEST(FileFinder, WalksTheTreeAndReportsEveryEntryWithItsFolder) {
+    TempTree tree{"a.txt", "sub/b.txt", "sub/deeper/c.txt"};
+    Recorder r(tree.Root());
+    r.finder.Start();
+    EXPECT_EQ(r.Relative(tree.Root()),
+              Sorted({".", "..", "a.txt", "sub", "sub/.", "sub/..", "sub/b.txt", "sub/deeper",
+                      "sub/deeper/.", "sub/deeper/..", "sub/deeper/c.txt"}));
+    EXPECT_EQ(r.stops, 1);
+    EXPECT_FALSE(r.finder.Stopped());
+    EXPECT_TRUE(std::count(r.reports.begin(), r.reports.end(), tree.Root() + "sub/deeper/|c.txt"));
+}
+
+TEST(FileFinder, WithoutSubFoldersOnlyTheTopFolder) {
+    TempTree tree{"a.txt", "sub/b.txt"};
+    Recorder r(tree.Root(), "*.txt");
+    r.finder.SetSubFolders(false);
+    r.finder.Start();
+    EXPECT_EQ(r.Relative(tree.Root()), Strings{"a.txt"});
+}
+
+TEST(FileFinder, EmptyFilenameReportsNothingButWalksEverything) {
+    TempTree tree{"a.txt", "sub/deeper/c.txt"};
+    Recorder r(tree.Root(), "");
+    int pumps = 0;
+    const auto previous = SetMessagePump([&] { ++pumps; });
+    r.finder.Start();
+    SetMessagePump(previous);
+    EXPECT_TRUE(r.reports.empty());
+    EXPECT_EQ(r.stops, 1);
+    EXPECT_EQ(Sorted(r.captions),
+              Sorted({tree.Root(), tree.Root() + "sub/", tree.Root() + "sub/deeper/"}));
+    EXPECT_EQ(pumps, 3 + 3 + 4) << "one pump per listed entry";
+}
+
+TEST(FileFinder, DotFoldersAreReportedButNotEntered) {
+    TempTree tree{".git/config", "a/b.txt"};
+    Recorder r(tree.Root(), "*");
+    r.finder.Start();
+    const Strings got = r.Relative(tree.Root());
+    EXPECT_TRUE(std::count(got.begin(), got.end(), ".git"));
+    EXPECT_FALSE(std::count(got.begin(), got.end(), ".git/config"));
+    EXPECT_TRUE(std::count(got.begin(), got.end(), "a/b.txt"));
+}
+
+struct AttrRow {
+    const char* name;
+    int32_t attr;
+    Strings expected;
+    friend void PrintTo(const AttrRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class FileFinderAttr : public ::testing::TestWithParam<AttrRow> {};
+
+TEST_P(FileFinderAttr, MaskDecidesWhatIsListedAndEntered) {
+    TempTree tree{"a.txt", ".h.txt", "sub/b.txt", ".hid/c.txt"};
+    Recorder r(tree.Root(), "*.txt");
+    r.finder.SetFileAttr(GetParam().attr);
+    r.finder.Start();
+    EXPECT_EQ(r.Relative(tree.Root()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, FileFinderAttr,
+    ::testing::Values(AttrRow{"All", 63, {".h.txt", "a.txt", "sub/b.txt"}},
+                      AttrRow{"NoFolderBitNoDescent", 63 & ~faDirectory, {".h.txt", "a.txt"}},
+                      AttrRow{"NoHiddenBit", 63 & ~faHidden, {"a.txt", "sub/b.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NameRow {
+    const char* name;
+    bool fuzzy;
+    bool ignoreCase;
+    std::string filename;
+    std::string entry;
+    bool passes;
+    friend void PrintTo(const NameRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class FileFinderNameTest : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(FileFinderNameTest, Decides) {
+    const NameRow& r = GetParam();
+    TFileFinder f;
+    f.SetFuzzySearch(r.fuzzy);
+    f.SetIgnoreCase(r.ignoreCase);
+    f.SetFilename(r.filename);
+    EXPECT_EQ(f.NamePasses(r.entry), r.passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, FileFinderNameTest,
+    ::testing::Values(
+        NameRow{"EmptyFilenameNothingPasses", true, true, "", "a", false},
+        NameRow{"WildcardIgnoringCase", true, true, "*.TXT", "readme.txt", true},
+        NameRow{"WildcardFoldsAccents", true, true, "\xC3\xA9t\xC3\xA9*", "\xC3\x89T\xC3\x89.jpg",
+                true},
+        NameRow{"WildcardCaseSensitive", true, false, "*.TXT", "readme.txt", false},
+        NameRow{"EqualityFoldsAsciiLetters", false, true, "readme.txt", "README.TXT", true},
+        NameRow{"EqualityDoesNotFoldAccents", false, true, "caf\xC3\xA9", "CAF\xC3\x89", false},
+        NameRow{"EqualityAccentsExact", false, true, "caf\xC3\xA9", "CAF\xC3\xA9", true},
+        NameRow{"EqualityStarIsPlain", false, true, "*.txt", "a.txt", false},
+        NameRow{"EqualityStarMatchesItself", false, true, "*.txt", "*.TXT", true},
+        NameRow{"ExactNeedsSameCase", false, false, "a.txt", "A.txt", false},
+        NameRow{"ExactSame", false, false, "a.txt", "a.txt", true},
+        NameRow{"DotPassesStar", true, true, "*", ".", true},
+        NameRow{"InvalidUtf8Name", true, true, "caf?.txt", "caf\xE9.txt", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+enum class StopBy { CallbackArgument, StopInCallback, StopInPump, StopBeforeStart };
+
+class FileFinderStop : public ::testing::TestWithParam<StopBy> {};
+
+TEST_P(FileFinderStop, EndsAfterTheEntryInHand) {
+    TempTree tree{"f1", "f2", "f3", "sub/f4"};
+    Recorder r(tree.Root(), "f*");
+    const StopBy by = GetParam();
+    r.finder.OnFileFound = [&](TFileFinder& sender, const std::string& dir, const TSearchRec& rec,
+                               bool& stop) {
+        r.reports.push_back(dir + "|" + rec.Name);
+        if (by == StopBy::CallbackArgument)
+            stop = true;
+        if (by == StopBy::StopInCallback)
+            sender.Stop();
+    };
+    bool pumpStops = false;
+    TMessagePump previous = SetMessagePump([&] {
+        if (by == StopBy::StopInPump && !r.reports.empty())
+            pumpStops = true, r.finder.Stop();
+    });
+    if (by == StopBy::StopBeforeStart)
+        r.finder.Stop();
+    r.finder.Start();
+    SetMessagePump(previous);
+
+    EXPECT_EQ(r.stops, 1) << "OnStop also after a stop";
+    if (by == StopBy::StopBeforeStart) {
+        EXPECT_EQ(r.reports.size(), 4u) << "a Stop before Start has no effect";
+        EXPECT_FALSE(r.finder.Stopped());
+    } else {
+        EXPECT_EQ(r.reports.size(), 1u);
+        EXPECT_TRUE(r.finder.Stopped());
+        EXPECT_EQ(r.reports[0].rfind(tree.Root() + "|", 0), 0u) << "no folder entered after a stop";
+    }
+    if (by == StopBy::StopInPump) {
+        EXPECT_TRUE(pumpStops);
+    }
+}
+
+std::string StopName(const ::testing::TestParamInfo<StopBy>& info) {
+    static const char* const names[] = {"CallbackArgument", "StopInCallback", "StopInPump",
+                                        "StopBeforeStart"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FileFinderStop,
+                         ::testing::Values(StopBy::CallbackArgument, StopBy::StopInCallback,
+                                           StopBy::StopInPump, StopBy::StopBeforeStart),
+                         StopName);
+
+TEST(FileFinder, CallbackArgumentCannotClearAStop) {
+    TempTree tree{"f1", "f2"};
+    Recorder r(tree.Root(), "f*");
+    r.finder.OnFileFound = [&](TFileFinder& sender, const std::string&, const TSearchRec& rec,
+                               bool& stop) {
+        r.reports.push_back(rec.Name);
+        sender.Stop();
+        stop = false;
+    };
+    r.finder.Start();
+    EXPECT_EQ(r.reports.size(), 1u);
+}
+
+TEST(FileFinder, WithoutProcessMessagesThePumpIsNotCalled) {
+    TempTree tree{"f1"};
+    Recorder r(tree.Root(), "f*");
+    r.finder.SetProcessMessages(false);
+    int pumps = 0;
+    const auto previous = SetMessagePump([&] { ++pumps; });
+    r.finder.Start();
+    SetMessagePump(previous);
+    EXPECT_EQ(pumps, 0);
+    EXPECT_EQ(r.reports.size(), 1u);
+}
+
+TEST(FileFinder, LinkLoopDoesNotTrapTheWalk) {
+    TempTree tree{"a/file"};
+    tree.Link("a/loop", "..");
+    tree.Link("self", ".");
+    Recorder r(tree.Root(), "*");
+    r.finder.Start();
+    // Both links are reported once, as plain entries, and never entered.
+    EXPECT_EQ(r.Relative(tree.Root()),
+              Sorted({".", "..", "a", "self", "a/.", "a/..", "a/file", "a/loop"}));
+}
+
+TEST(FileFinder, UnreadableFolderYieldsNothingAndTheWalkGoesOn) {
+    if (test::PermissionsAreIgnored())
+        GTEST_SKIP() << "running as root: a folder cannot be made unreadable for this process";
+    TempTree tree{"locked/secret", "open/file"};
+    chmod(tree.Path("locked").c_str(), 0);
+    Recorder r(tree.Root(), "*");
+    r.finder.Start();
+    const Strings got = r.Relative(tree.Root());
+    EXPECT_TRUE(std::count(got.begin(), got.end(), "locked"));
+    EXPECT_FALSE(std::count(got.begin(), got.end(), "locked/secret"));
+    EXPECT_TRUE(std::count(got.begin(), got.end(), "open/file"));
+    EXPECT_EQ(r.stops, 1);
+}
+
+TEST(FileFinder, FolderRefusingToListIsSkipped) {
+    // The same rule as above through the double, so it is checked also where tests run as root.
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "locked", faDirectory);
+    fs.AddEntry("/r/", "open", faDirectory);
+    fs.AddEntry("/r/locked/", "secret", 0);
+    fs.AddEntry("/r/open/", "file", 0);
+    fs.Folders["/r/locked/"].OpenError = EACCES;
+    ScopedFileSystem scoped(fs);
+    Recorder r("/r/", "*");
+    r.finder.Start();
+    EXPECT_EQ(r.reports, (Strings{"/r/|locked", "/r/|open", "/r/open/|file"}));
+    EXPECT_EQ(r.stops, 1);
+}
+
+TEST(FileFinder, MissingRootReportsNothingAndStillFiresOnStop) {
+    TempTree tree;
+    Recorder r(tree.Root() + "missing/", "*");
+    r.finder.Start();
+    EXPECT_TRUE(r.reports.empty());
+    EXPECT_EQ(r.stops, 1);
+}
+
+TEST(FileFinder, FolderRenamedByTheCallbackIsNotVisitedUnderItsNewName) {
+    TempTree tree{"old/inside.txt"};
+    Recorder r(tree.Root(), "*");
+    r.finder.OnFileFound = [&](TFileFinder&, const std::string& dir, const TSearchRec& rec, bool&) {
+        r.reports.push_back(dir + "|" + rec.Name);
+        if (rec.Name == "old") {
+            ASSERT_EQ(MoveFile(dir + rec.Name, dir + "new"), 0);
+        }
+    };
+    r.finder.Start();
+    const Strings got = r.Relative(tree.Root());
+    EXPECT_FALSE(std::count(got.begin(), got.end(), "new/inside.txt"));
+    EXPECT_FALSE(std::count(got.begin(), got.end(), "old/inside.txt"));
+    EXPECT_EQ(tree.List(), (Strings{"new/", "new/inside.txt"}));
+}
+
+TEST(FileFinder, ExceptionFromCallbackLeavesStartAndClosesListings) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "sub", faDirectory);
+    fs.AddEntry("/r/sub/", "boom", 0);
+    ScopedFileSystem scoped(fs);
+    Recorder r("/r/", "*");
+    r.finder.OnFileFound = [](TFileFinder&, const std::string&, const TSearchRec& rec, bool&) {
+        if (rec.Name == "boom")
+            throw std::runtime_error("boom");
+    };
+    EXPECT_THROW(r.finder.Start(), std::runtime_error);
+    EXPECT_EQ(fs.OpenListings, 0);
+    EXPECT_EQ(r.stops, 0);
+}
+
+TEST(FileFinder, OneListingOpenAtATimeAndSubfoldersInListingOrder) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "z", faDirectory);
+    fs.AddEntry("/r/", "a", faDirectory);
+    fs.AddEntry("/r/z/", "deep", faDirectory);
+    ScopedFileSystem scoped(fs);
+    Recorder r("/r/", "*");
+    r.finder.Start();
+    EXPECT_EQ(fs.MostOpenListings, 1);
+    EXPECT_EQ(fs.Opened, (Strings{"/r/", "/r/z/", "/r/z/deep/", "/r/a/"}));
+}
+
+TEST(FileFinder, FailedFindNextEndsThatFolderOnly) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "sub", faDirectory);
+    fs.AddEntry("/r/", "lost", 0);
+    fs.AddEntry("/r/sub/", "kept", 0);
+    fs.Folders["/r/"].FailAfter = 1;
+    ScopedFileSystem scoped(fs);
+    Recorder r("/r/", "*");
+    r.finder.Start();
+    EXPECT_EQ(r.reports, (Strings{"/r/|sub", "/r/sub/|kept"}));
+    EXPECT_EQ(r.stops, 1);
+}
+
+}  // namespace
+}  // namespace tavrix

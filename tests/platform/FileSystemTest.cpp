@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/FileSystem.h"
+#include "support/TempTree.h"
+
+namespace tavrix {
+namespace {
+
+using test::TempTree;
+
+// Every record of a listing, by name.
+std::map<std::string, TSearchRec> ListAll(const std::string& pattern, int32_t mask, bool details) {
+    std::map<std::string, TSearchRec> out;
+    TSearchRec rec;
+    int err = 0;
+    auto listing = RealFileSystem().FindFirst(pattern, mask, details, rec, err);
+    while (err == 0) {
+        out[rec.Name] = rec;
+        err = listing->FindNext(rec);
+    }
+    EXPECT_EQ(err, kNoMoreFiles);
+    return out;
+}
+
+TEST(Enumeration, AttributeBits) {
+    TempTree tree{"file.txt", "folder/", ".hidden", ".hidden-folder/"};
+    tree.Link("link-to-folder", "folder");
+    tree.Write("readonly.txt", "12345");
+    chmod(tree.Path("readonly.txt").c_str(), 0444);
+
+    const auto all = ListAll(tree.Root() + "*.*", faAnyFile, true);
+    ASSERT_EQ(all.size(), 8u);  // the six entries, "." and ".."
+    EXPECT_EQ(all.at(".").Attr, faDirectory);
+    EXPECT_EQ(all.at("..").Attr, faDirectory);
+    EXPECT_EQ(all.at("file.txt").Attr, 0);
+    EXPECT_EQ(all.at("folder").Attr, faDirectory);
+    EXPECT_EQ(all.at(".hidden").Attr, faHidden);
+    EXPECT_EQ(all.at(".hidden-folder").Attr, faDirectory | faHidden);
+    EXPECT_EQ(all.at("link-to-folder").Attr, 0) << "a link is never a folder";
+    EXPECT_EQ(all.at("readonly.txt").Attr, faReadOnly);
+    EXPECT_EQ(all.at("readonly.txt").Size, 5);
+    EXPECT_GT(all.at("readonly.txt").Time, 1'600'000'000);
+}
+
+TEST(Enumeration, WithoutDetailsOnlyTheListingIsUsed) {
+    TempTree tree{"folder/"};
+    tree.Write("readonly.txt", "12345");
+    chmod(tree.Path("readonly.txt").c_str(), 0444);
+    const auto all = ListAll(tree.Root() + "*.*", faAnyFile, false);
+    EXPECT_EQ(all.at("folder").Attr, faDirectory);
+    EXPECT_EQ(all.at("readonly.txt").Attr, 0);
+    EXPECT_EQ(all.at("readonly.txt").Size, 0);
+}
+
+struct MaskRow {
+    const char* name;
+    int32_t mask;
+    std::vector<std::string> expected;
+    friend void PrintTo(const MaskRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class EnumerationMask : public ::testing::TestWithParam<MaskRow> {};
+
+TEST_P(EnumerationMask, LeavesOutFilteredEntries) {
+    TempTree tree{"file.txt", "folder/", ".hidden", ".hidden-folder/"};
+    std::vector<std::string> names;
+    for (const auto& [name, rec] : ListAll(tree.Root() + "*.*", GetParam().mask, false))
+        names.push_back(name);
+    EXPECT_EQ(names, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Masks, EnumerationMask,
+    ::testing::Values(
+        MaskRow{"Everything", 63, {".", "..", ".hidden", ".hidden-folder", "file.txt", "folder"}},
+        MaskRow{"NoFolders", 63 & ~faDirectory, {".hidden", "file.txt"}},
+        MaskRow{"NoHidden", 63 & ~faHidden, {".", "..", "file.txt", "folder"}},
+        MaskRow{"OnlyPlainFiles", 0, {"file.txt"}},
+        MaskRow{"ReadOnlyBitChangesNothing", faReadOnly, {"file.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Enumeration, PrefixBeforeStarSelectsNames) {
+    TempTree tree{"photo1.jpg", "photo2.jpg", "other.jpg"};
+    const auto all = ListAll(tree.Root() + "photo*.*", faAnyFile, false);
+    EXPECT_EQ(all.size(), 2u);
+    EXPECT_TRUE(all.count("photo1.jpg"));
+}
+
+TEST(Enumeration, MissingFolderFailsAtFindFirst) {
+    TempTree tree;
+    TSearchRec rec;
+    int err = 0;
+    auto listing = RealFileSystem().FindFirst(tree.Root() + "nope/*.*", faAnyFile, false, rec, err);
+    EXPECT_EQ(err, ENOENT);
+    EXPECT_EQ(listing->FindNext(rec), kNoMoreFiles) << "find next after a failed find first";
+}
+
+struct MoveRow {
+    const char* name;
+    std::vector<std::string> tree;
+    std::string from;
+    std::string to;
+    int expectedError;
+    std::vector<std::string> expectedList;
+    friend void PrintTo(const MoveRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class MoveFileTable : public ::testing::TestWithParam<MoveRow> {};
+
+TEST_P(MoveFileTable, RenamesWithoutReplacing) {
+    const MoveRow& r = GetParam();
+    TempTree tree;
+    for (const auto& p : r.tree)
+        tree.Add(p);
+    EXPECT_EQ(MoveFile(tree.Path(r.from), tree.Path(r.to)), r.expectedError);
+    EXPECT_EQ(tree.List(), r.expectedList);
+    // Every file still holds what it was created with.
+    for (const auto& entry : tree.Contents()) {
+        const auto eq = entry.find('=');
+        const std::string content = entry.substr(eq + 1);
+        EXPECT_TRUE(std::find(r.tree.begin(), r.tree.end(), content) != r.tree.end()) << entry;
+    }
+}
+
+const std::string k255(255, 'n');
+const std::string k256(256, 'n');
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MoveFileTable,
+    ::testing::Values(
+        MoveRow{"PlainRename", {"a.txt"}, "a.txt", "b.txt", 0, {"b.txt"}},
+        MoveRow{
+            "NeverReplacesFile", {"a.txt", "b.txt"}, "a.txt", "b.txt", EEXIST, {"a.txt", "b.txt"}},
+        MoveRow{"NeverReplacesEmptyFolder", {"d1/", "d2/"}, "d1", "d2", EEXIST, {"d1/", "d2/"}},
+        MoveRow{"FolderNeverReplacesFile", {"d1/", "f"}, "d1", "f", EEXIST, {"d1/", "f"}},
+        MoveRow{"FileNeverReplacesFolder", {"f", "d/"}, "f", "d", EEXIST, {"d/", "f"}},
+        MoveRow{"SamePathSucceeds", {"a.txt"}, "a.txt", "a.txt", 0, {"a.txt"}},
+        MoveRow{"CaseOnlyRename", {"photo.jpg"}, "photo.jpg", "PHOTO.JPG", 0, {"PHOTO.JPG"}},
+        MoveRow{"FolderWithContent", {"d/x"}, "d", "e", 0, {"e/", "e/x"}},
+        MoveRow{"Name255Bytes", {"a"}, "a", k255, 0, {k255}},
+        MoveRow{"Name256BytesRefused", {"a"}, "a", k256, ENAMETOOLONG, {"a"}},
+        MoveRow{"MissingSource", {"a"}, "nope", "b", ENOENT, {"a"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MoveFile, TwoHardLinksOfOneFileAreTwoEntries) {
+    TempTree tree{"a"};
+    ASSERT_EQ(link(tree.Path("a").c_str(), tree.Path("b").c_str()), 0);
+    EXPECT_EQ(MoveFile(tree.Path("a"), tree.Path("b")), EEXIST);
+    EXPECT_EQ(tree.List(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST(MoveFile, LinkIsRenamedNotItsTarget) {
+    TempTree tree{"target"};
+    tree.Link("link", "target");
+    EXPECT_EQ(MoveFile(tree.Path("link"), tree.Path("renamed")), 0);
+    EXPECT_EQ(tree.List(), (std::vector<std::string>{"renamed", "target"}));
+}
+
+}  // namespace
+}  // namespace tavrix
