@@ -72,16 +72,14 @@ BENCHMARK(BM_ReplaceByPatternTwoStars);
 // Pathological: many '*' and a long name in which every piece occurs often, argument = name length.
 Text LongName(int64_t n) {
     Text t;
-    for (int64_t i = 0; i < n; ++i)
-        t.push_back(i % 7 == 6 ? U'b' : U'a');
+    for (int64_t i = 0; i < n; ++i) t.push_back(i % 7 == 6 ? U'b' : U'a');
     return t;
 }
 const Text kManyStars = FromUtf8("*a*b*a*b*a*b*a*b*a*b*a*b*a*b*a*b*c");
 
 void BM_WildcardMatchPathological(benchmark::State& state) {
     const Text name = LongName(state.range(0));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(WildcardMatch(name, kManyStars, true));
+    for (auto _ : state) benchmark::DoNotOptimize(WildcardMatch(name, kManyStars, true));
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_WildcardMatchPathological)->RangeMultiplier(4)->Range(64, 4096)->Complexity();

@@ -11,17 +11,13 @@ namespace {
 
 // Equal after the letters a-z of both are mapped to A-Z; nothing else is folded.
 bool EqualFoldingAsciiLetters(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i];
         char y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+        if (x != y) return false;
     }
     return true;
 }
@@ -29,8 +25,7 @@ bool EqualFoldingAsciiLetters(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool TFileFinder::NamePasses(const std::string& Name) {
-    if (filename_.empty())
-        return false;
+    if (filename_.empty()) return false;
     if (fuzzySearch_) {
         if (decodedFrom_ != filename_) {
             decodedPattern_ = FromUtf8(filename_);
@@ -38,8 +33,7 @@ bool TFileFinder::NamePasses(const std::string& Name) {
         }
         return WildcardMatch(FromUtf8(Name), decodedPattern_, ignoreCase_);
     }
-    if (ignoreCase_)
-        return EqualFoldingAsciiLetters(Name, filename_);
+    if (ignoreCase_) return EqualFoldingAsciiLetters(Name, filename_);
     return Name == filename_;
 }
 
@@ -60,24 +54,18 @@ void TFileFinder::SearchFolder(const std::string& Path) {
         while (result == 0 && !stopped_) {
             if ((rec.Attr & faDirectory) && rec.Name[0] != '.')
                 subFolders.push_back(Path + rec.Name);
-            if (NamePasses(rec.Name) && OnFileFound)
-                OnFileFound(*this, Path, rec, stopArg);
-            if (stopArg)
-                stopped_ = true;  // the argument can set the flag, never clear it
+            if (NamePasses(rec.Name) && OnFileFound) OnFileFound(*this, Path, rec, stopArg);
+            if (stopArg) stopped_ = true;  // the argument can set the flag, never clear it
             result = listing->FindNext(rec);
-            if (statusLabel_)
-                statusLabel_(Path);
-            if (processMessages_)
-                tavrix::ProcessMessages();
+            if (statusLabel_) statusLabel_(Path);
+            if (processMessages_) tavrix::ProcessMessages();
         }
     }  // find close
     if (subFolders_ && !stopped_) {
         const size_t count = subFolders.size();
-        for (size_t i = 0; i < count; ++i)
-            SearchFolder(subFolders[i] + "/");
+        for (size_t i = 0; i < count; ++i) SearchFolder(subFolders[i] + "/");
     }
-    if (Path == root_ && OnStop)
-        OnStop(*this);
+    if (Path == root_ && OnStop) OnStop(*this);
 }
 
 }  // namespace tavrix

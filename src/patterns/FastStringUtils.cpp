@@ -26,8 +26,7 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
     if (static_cast<int64_t>(SourceLen) < static_cast<int64_t>(StartPos) || SourceLen == 0 ||
         Pattern.empty())
         return false;
-    if (StartPos == 0 || static_cast<size_t>(SourceLen) > Source.size())
-        return false;
+    if (StartPos == 0 || static_cast<size_t>(SourceLen) > Source.size()) return false;
     const auto start = static_cast<int32_t>(StartPos);  // <= SourceLen, so it fits
 
     if (Pattern.size() == 1 && Pattern[0] == kStar) {
@@ -44,8 +43,7 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
     const bool beginsStar = Pattern.front() == kStar;
     const bool endsStar = Pattern.back() == kStar;
     Parts.resize(static_cast<size_t>(P + (endsStar ? 1 : 0)));
-    if (P == 0)
-        return false;
+    if (P == 0) return false;
 
     auto forward = [&](TextView find, int32_t sourceLen, int32_t from) {
         return SearchForward(source, find, sourceLen, Length(find), from, CaseSensitive);
@@ -56,13 +54,10 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
     for (int32_t i = 0; i < P; ++i) {
         const int32_t len = Length(pieces[i]);
         const int32_t p = forward(pieces[i], SourceLen, pos);
-        if (p == 0)
-            return false;
+        if (p == 0) return false;
         Parts[i] = {p, len};
-        if (i == 0)
-            MatchStart = p;
-        if (i == P - 1)
-            MatchEnd = p + len - 1;
+        if (i == 0) MatchStart = p;
+        if (i == P - 1) MatchEnd = p + len - 1;
         pos = p + len;
     }
 
@@ -85,8 +80,7 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
         }
     }
 
-    if (!StarSpans)
-        return true;
+    if (!StarSpans) return true;
 
     // Spans: rewrite Parts in place, from the end, into the stretches covered by the '*'s.
     const int32_t b = beginsStar ? 1 : 0;
@@ -96,8 +90,7 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
     Parts.resize(static_cast<size_t>(P + b + e));
     int32_t nextStart = Parts[P - 1].Start;
     Parts[P + b + e - 1] = tail;
-    if (endsStar)
-        Parts[P + b - 1] = tail;
+    if (endsStar) Parts[P + b - 1] = tail;
     for (int32_t i = P - 2; i >= 0; --i) {
         const TSubStrPos cur = Parts[i];
         const int32_t curEnd = cur.Start + cur.Len - 1;
@@ -108,8 +101,7 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
         Parts[0] = {start, nextStart - start};
         MatchStart = start;
     }
-    if (endsStar)
-        MatchEnd = SourceLen;
+    if (endsStar) MatchEnd = SourceLen;
     return true;
 }
 
@@ -131,19 +123,16 @@ Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& Ne
                                     static_cast<size_t>(matchStart - searchStart)));
         working.assign(NewPattern);
         for (size_t k = 1; k < parts.size(); ++k) {
-            if (working.find(U"{$") == Text::npos)
-                break;
+            if (working.find(U"{$") == Text::npos) break;
             // "{$" + k in decimal + "}", built without touching the heap.
             char32_t buffer[16];
             size_t len = 0;
             char digits[12];
             size_t nd = 0;
-            for (size_t v = k; v > 0; v /= 10)
-                digits[nd++] = static_cast<char>('0' + v % 10);
+            for (size_t v = k; v > 0; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
             buffer[len++] = U'{';
             buffer[len++] = U'$';
-            while (nd > 0)
-                buffer[len++] = static_cast<char32_t>(digits[--nd]);
+            while (nd > 0) buffer[len++] = static_cast<char32_t>(digits[--nd]);
             buffer[len++] = U'}';
             const TSubStrPos span = parts[k - 1];
             const TextView captured =
@@ -154,13 +143,10 @@ Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& Ne
         result.append(working);
         ++count;
         searchStart = matchEnd + 1;
-        if (MaxCount > 0 && count >= MaxCount)
-            break;
-        if (searchStart > sourceLen)
-            break;  // nothing left to search; the next call would refuse
+        if (MaxCount > 0 && count >= MaxCount) break;
+        if (searchStart > sourceLen) break;  // nothing left to search; the next call would refuse
     }
-    if (searchStart == 1)
-        return Source;
+    if (searchStart == 1) return Source;
     if (searchStart <= sourceLen)
         result.append(source.substr(static_cast<size_t>(searchStart - 1)));
     return result;

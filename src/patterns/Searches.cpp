@@ -24,20 +24,17 @@ template <typename Eq>
 bool EqualAt(TextView source, TextView find, int32_t p, int32_t findLen, Eq eq) {
     const char32_t* s = source.data() + (p - 1);
     for (int32_t k = 0; k < findLen; ++k)
-        if (!eq(s[k], find[k]))
-            return false;
+        if (!eq(s[k], find[k])) return false;
     return true;
 }
 
 template <typename Eq>
 int32_t Forward(TextView source, TextView find, int32_t sourceLen, int32_t findLen,
                 int32_t startPos, Eq eq) {
-    if (!Clamp(source, find, sourceLen, findLen))
-        return 0;
+    if (!Clamp(source, find, sourceLen, findLen)) return 0;
     const int32_t last = sourceLen - findLen + 1;
     for (int32_t p = std::max(startPos, 1); p <= last; ++p)
-        if (EqualAt(source, find, p, findLen, eq))
-            return p;
+        if (EqualAt(source, find, p, findLen, eq)) return p;
     return 0;
 }
 
@@ -45,8 +42,7 @@ int32_t Forward(TextView source, TextView find, int32_t sourceLen, int32_t findL
 // the rest where the first one fits.
 int32_t ForwardFolded(TextView source, TextView find, int32_t sourceLen, int32_t findLen,
                       int32_t startPos) {
-    if (!Clamp(source, find, sourceLen, findLen))
-        return 0;
+    if (!Clamp(source, find, sourceLen, findLen)) return 0;
     const int32_t last = sourceLen - findLen + 1;
     const char32_t first = UpCase(find[0]);
     for (int32_t p = std::max(startPos, 1); p <= last; ++p) {
@@ -60,15 +56,12 @@ int32_t ForwardFolded(TextView source, TextView find, int32_t sourceLen, int32_t
 template <typename Eq>
 int32_t Backward(TextView source, TextView find, int32_t sourceLen, int32_t findLen,
                  int32_t startPos, Eq eq) {
-    if (!Clamp(source, find, sourceLen, findLen))
-        return 0;
+    if (!Clamp(source, find, sourceLen, findLen)) return 0;
     const int32_t last = sourceLen - findLen + 1;
     int32_t p = startPos;
-    if (p <= 0 || static_cast<int64_t>(p) + findLen > sourceLen)
-        p = last;
+    if (p <= 0 || static_cast<int64_t>(p) + findLen > sourceLen) p = last;
     for (; p >= 1; --p)
-        if (EqualAt(source, find, p, findLen, eq))
-            return p;
+        if (EqualAt(source, find, p, findLen, eq)) return p;
     return 0;
 }
 
@@ -106,14 +99,12 @@ int32_t SearchBackwardNoCase(const Text& Source, const Text& Find, int32_t Sourc
 bool ReplaceAllInto(Text& Out, TextView Source, TextView Find, TextView Replace,
                     bool CaseSensitive) {
     Out.clear();
-    if (Find.empty() || Source.size() < Find.size())
-        return false;
+    if (Find.empty() || Source.size() < Find.size()) return false;
     const auto sourceLen = static_cast<int32_t>(Source.size());
     const auto findLen = static_cast<int32_t>(Find.size());
     int32_t from = 1;
     int32_t p = SearchForward(Source, Find, sourceLen, findLen, from, CaseSensitive);
-    if (p == 0)
-        return false;
+    if (p == 0) return false;
     while (p != 0) {
         Out.append(Source.substr(static_cast<size_t>(from - 1), static_cast<size_t>(p - from)));
         Out.append(Replace);

@@ -7,8 +7,7 @@ void SplitByChars(std::vector<TextView>& List, TextView Source, TextView Delimit
     size_t runStart = 0;
     for (size_t i = 0; i <= Source.size(); ++i) {
         if (i == Source.size() || Delimiters.find(Source[i]) != TextView::npos) {
-            if (i > runStart)
-                List.push_back(Source.substr(runStart, i - runStart));
+            if (i > runStart) List.push_back(Source.substr(runStart, i - runStart));
             runStart = i + 1;
         }
     }

@@ -29,16 +29,13 @@ size_t ValidSequenceLength(std::string_view s, size_t i, char32_t& out) {
     } else {
         return 0;
     }
-    if (i + len > s.size())
-        return 0;
+    if (i + len > s.size()) return 0;
     for (size_t k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80)
-            return 0;
+        if ((b & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     out = cp;
     return len;
 }
@@ -48,8 +45,7 @@ void AppendUtf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(c - kEscapeBase));
         return;
     }
-    if (c > 0x10FFFF)
-        c = 0xFFFD;
+    if (c > 0x10FFFF) c = 0xFFFD;
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -90,8 +86,7 @@ Text FromUtf8(std::string_view Bytes) {
 std::string ToUtf8(TextView Value) {
     std::string out;
     out.reserve(Value.size());
-    for (char32_t c : Value)
-        AppendUtf8(out, c);
+    for (char32_t c : Value) AppendUtf8(out, c);
     return out;
 }
 
@@ -104,8 +99,7 @@ namespace detail {
 const char32_t* BuildCaseTable() {
     // Lives for the whole program; never written after this function returns.
     auto* upper = new char32_t[kCaseTableSize];
-    for (char32_t c = 0; c < kCaseTableSize; ++c)
-        upper[c] = c;
+    for (char32_t c = 0; c < kCaseTableSize; ++c) upper[c] = c;
     locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     if (loc == static_cast<locale_t>(nullptr))
         loc = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
@@ -115,11 +109,9 @@ const char32_t* BuildCaseTable() {
         freelocale(loc);
     } else {
         // No Unicode locale at all: fold ASCII and Latin-1, which covers most names.
-        for (char32_t c = U'a'; c <= U'z'; ++c)
-            upper[c] = c - 32;
+        for (char32_t c = U'a'; c <= U'z'; ++c) upper[c] = c - 32;
         for (char32_t c = 0xE0; c <= 0xFE; ++c)
-            if (c != 0xF7)
-                upper[c] = c - 32;
+            if (c != 0xF7) upper[c] = c - 32;
         upper[0xFF] = 0x178;
     }
     return upper;
@@ -128,8 +120,7 @@ const char32_t* BuildCaseTable() {
 }  // namespace detail
 
 void UpCaseInPlace(Text& Value) {
-    for (char32_t& c : Value)
-        c = UpCase(c);
+    for (char32_t& c : Value) c = UpCase(c);
 }
 
 }  // namespace tavrix

@@ -10,8 +10,7 @@ constexpr char32_t kAny = U'?';
 void CollapseStars(Text& pattern) {
     size_t out = 0;
     for (size_t i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] == kStar && out > 0 && pattern[out - 1] == kStar)
-            continue;
+        if (pattern[i] == kStar && out > 0 && pattern[out - 1] == kStar) continue;
         pattern[out++] = pattern[i];
     }
     pattern.resize(out);
@@ -19,12 +18,10 @@ void CollapseStars(Text& pattern) {
 
 // Compares piece with the end of name, right-aligned; '?' in piece fits anything.
 bool MatchesEnd(TextView piece, TextView name) {
-    if (piece.size() > name.size())
-        return false;
+    if (piece.size() > name.size()) return false;
     const size_t offset = name.size() - piece.size();
     for (size_t k = 0; k < piece.size(); ++k) {
-        if (piece[k] != name[offset + k] && piece[k] != kAny)
-            return false;
+        if (piece[k] != name[offset + k] && piece[k] != kAny) return false;
     }
     return true;
 }
@@ -32,21 +29,17 @@ bool MatchesEnd(TextView piece, TextView name) {
 }  // namespace
 
 int32_t WildcardPos(TextView Piece, TextView Subject) {
-    if (Piece.empty() || Subject.empty())
-        return 0;
+    if (Piece.empty() || Subject.empty()) return 0;
     if (Piece.find(kAny) == TextView::npos) {
         const size_t p = Subject.find(Piece);
         return p == TextView::npos ? 0 : static_cast<int32_t>(p + 1);
     }
-    if (Subject.size() < Piece.size())
-        return 0;
+    if (Subject.size() < Piece.size()) return 0;
     const size_t last = Subject.size() - Piece.size();
     for (size_t p = 0; p <= last; ++p) {
         size_t k = 0;
-        while (k < Piece.size() && (Piece[k] == Subject[p + k] || Piece[k] == kAny))
-            ++k;
-        if (k == Piece.size())
-            return static_cast<int32_t>(p + 1);
+        while (k < Piece.size() && (Piece[k] == Subject[p + k] || Piece[k] == kAny)) ++k;
+        if (k == Piece.size()) return static_cast<int32_t>(p + 1);
     }
     return 0;
 }
@@ -57,20 +50,16 @@ int32_t WildcardPos(const Text& Piece, const Text& Subject) {
 
 int32_t CutAtStar(Text& Value) {
     const size_t p = Value.find(kStar);
-    if (p == Text::npos)
-        return 0;
+    if (p == Text::npos) return 0;
     Value.resize(p);
     return static_cast<int32_t>(p + 1);
 }
 
 bool WildcardMatch(Text Name, Text Pattern, bool IgnoreCase) {
-    if (Pattern == Name)
-        return true;
+    if (Pattern == Name) return true;
     CollapseStars(Pattern);
-    if (Pattern.size() == 1 && Pattern[0] == kStar)
-        return true;
-    if (Name.empty())
-        return false;  // only the two shortcuts above match an empty name
+    if (Pattern.size() == 1 && Pattern[0] == kStar) return true;
+    if (Name.empty()) return false;  // only the two shortcuts above match an empty name
 
     if (IgnoreCase) {
         UpCaseInPlace(Name);
@@ -96,8 +85,7 @@ bool WildcardMatch(Text Name, Text Pattern, bool IgnoreCase) {
             piece = piece.substr(0, nextStar);
             j += 1 + piece.size();
             const int32_t p = WildcardPos(piece, name.substr(i));
-            if (p == 0)
-                return false;
+            if (p == 0) return false;
             i += static_cast<size_t>(p) - 1 + piece.size();
         } else if (name[i] == pattern[j] || pattern[j] == kAny) {
             ++i;
@@ -106,10 +94,8 @@ bool WildcardMatch(Text Name, Text Pattern, bool IgnoreCase) {
             return false;
         }
     }
-    if (i < nameLen)
-        return false;
-    if (j < patLen)
-        return pattern.back() == kStar;
+    if (i < nameLen) return false;
+    if (j < patLen) return pattern.back() == kStar;
     return true;
 }
 

@@ -68,6 +68,14 @@ class FileSystem {
     // Renames From to To, never replacing an existing entry at To. Returns 0 or an errno value
     // (EEXIST when To exists). From equal to To succeeds without a change when From exists.
     virtual int MoveFile(const std::string& From, const std::string& To) = 0;
+
+    // What MoveFile(From, To) would answer now, without changing anything: 0, or the errno it
+    // would most likely fail with (EEXIST, ENAMETOOLONG, ENOENT, EACCES, ...).
+    virtual int CheckMove(const std::string& From, const std::string& To) = 0;
+
+    // Fills F (Name = the last component, Attr, Size, Time) for the entry at Path, without
+    // following a final symbolic link. Returns 0 or an errno value.
+    virtual int StatEntry(const std::string& Path, TSearchRec& F) = 0;
 };
 
 // The real file system of this machine.
@@ -95,6 +103,12 @@ inline std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPatter
 }
 inline int MoveFile(const std::string& From, const std::string& To) {
     return CurrentFileSystem().MoveFile(From, To);
+}
+inline int CheckMove(const std::string& From, const std::string& To) {
+    return CurrentFileSystem().CheckMove(From, To);
+}
+inline int StatEntry(const std::string& Path, TSearchRec& F) {
+    return CurrentFileSystem().StatEntry(Path, F);
 }
 
 }  // namespace tavrix

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "FileSystem.h"
@@ -23,22 +24,18 @@ class LinuxListing final : public DirectoryListing {
     LinuxListing(DIR* dir, std::string prefix, int32_t mask, bool details)
         : dir_(dir), prefix_(std::move(prefix)), mask_(mask), details_(details) {}
     ~LinuxListing() override {
-        if (dir_ != nullptr)
-            closedir(dir_);
+        if (dir_ != nullptr) closedir(dir_);
     }
 
     int FindNext(TSearchRec& F) override {
-        if (dir_ == nullptr)
-            return kNoMoreFiles;
+        if (dir_ == nullptr) return kNoMoreFiles;
         for (;;) {
             errno = 0;
             const dirent* e = readdir(dir_);
-            if (e == nullptr)
-                return errno != 0 ? errno : kNoMoreFiles;
+            if (e == nullptr) return errno != 0 ? errno : kNoMoreFiles;
             if (!prefix_.empty() && std::strncmp(e->d_name, prefix_.c_str(), prefix_.size()) != 0)
                 continue;
-            if (Fill(*e, F))
-                return 0;
+            if (Fill(*e, F)) return 0;
         }
     }
 
@@ -46,24 +43,19 @@ class LinuxListing final : public DirectoryListing {
     // Builds the record; false when the entry is to be left out (mask, or gone meanwhile).
     bool Fill(const dirent& e, TSearchRec& F) const {
         int32_t attr = 0;
-        if (e.d_name[0] == '.' && !IsDotOrDotDot(e.d_name))
-            attr |= faHidden;
+        if (e.d_name[0] == '.' && !IsDotOrDotDot(e.d_name)) attr |= faHidden;
         struct stat st;
         // lstat is needed for the details (size, time and the read-only bit all come from it) and
         // for the rare file system whose listing does not tell the entry's type.
         const bool needStat = details_ || e.d_type == DT_UNKNOWN;
         if (needStat) {
             if (fstatat(dirfd(dir_), e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (errno == ENOENT)
-                    return false;  // removed since the listing was read
-                if (e.d_type == DT_DIR)
-                    attr |= faDirectory;
+                if (errno == ENOENT) return false;  // removed since the listing was read
+                if (e.d_type == DT_DIR) attr |= faDirectory;
             } else {
-                if (S_ISDIR(st.st_mode))
-                    attr |= faDirectory;
+                if (S_ISDIR(st.st_mode)) attr |= faDirectory;
                 if (details_) {
-                    if ((st.st_mode & S_IWUSR) == 0)
-                        attr |= faReadOnly;
+                    if ((st.st_mode & S_IWUSR) == 0) attr |= faReadOnly;
                     F.Size = static_cast<int64_t>(st.st_size);
                     F.Time = static_cast<int64_t>(st.st_mtim.tv_sec);
                 }
@@ -71,8 +63,7 @@ class LinuxListing final : public DirectoryListing {
         } else if (e.d_type == DT_DIR) {
             attr |= faDirectory;
         }
-        if (!PassesAttrMask(attr, mask_))
-            return false;
+        if (!PassesAttrMask(attr, mask_)) return false;
         if (!details_) {
             F.Size = 0;
             F.Time = 0;
@@ -119,12 +110,10 @@ int RenameNoReplace(const char* from, const char* to) {
 // a rename checked just before for folders and where hard links are not supported.
 int FallbackMove(const std::string& from, const std::string& to) {
     struct stat st;
-    if (lstat(from.c_str(), &st) != 0)
-        return errno;
+    if (lstat(from.c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) {
         if (link(from.c_str(), to.c_str()) == 0) {
-            if (unlink(from.c_str()) == 0)
-                return 0;
+            if (unlink(from.c_str()) == 0) return 0;
             const int err = errno;
             unlink(to.c_str());  // undo: the entry keeps its old name
             return err;
@@ -132,10 +121,8 @@ int FallbackMove(const std::string& from, const std::string& to) {
         if (errno == EEXIST || errno == ENAMETOOLONG || errno == ENOENT || errno == EACCES)
             return errno;
     }
-    if (lstat(to.c_str(), &st) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
-        return errno;
+    if (lstat(to.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
     return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -144,10 +131,8 @@ int FallbackMove(const std::string& from, const std::string& to) {
 bool SameEntry(const std::string& from, const std::string& to) {
     struct stat a;
     struct stat b;
-    if (lstat(from.c_str(), &a) != 0 || lstat(to.c_str(), &b) != 0)
-        return false;
-    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino)
-        return false;
+    if (lstat(from.c_str(), &a) != 0 || lstat(to.c_str(), &b) != 0) return false;
+    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return false;
     // One inode with one link (or a folder, which cannot be hard-linked) has only one name, so
     // both paths reach the same entry. Two hard links of one file are two entries: refused.
     return S_ISDIR(a.st_mode) || a.st_nlink == 1;
@@ -171,18 +156,15 @@ class LinuxFileSystem final : public FileSystem {
     }
 
     int MoveFile(const std::string& From, const std::string& To) override {
-        if (From.empty() || To.empty())
-            return ENOENT;
+        if (From.empty() || To.empty()) return ENOENT;
         if (From == To) {
             struct stat st;
             return lstat(From.c_str(), &st) == 0 ? 0 : errno;
         }
         const int err = RenameNoReplace(From.c_str(), To.c_str());
-        if (err == 0)
-            return 0;
+        if (err == 0) return 0;
         if (err == EEXIST) {
-            if (SameEntry(From, To))
-                return rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
+            if (SameEntry(From, To)) return rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
             return EEXIST;
         }
         if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
@@ -191,6 +173,34 @@ class LinuxFileSystem final : public FileSystem {
             return FallbackMove(From, To);
         }
         return err;
+    }
+
+    int CheckMove(const std::string& From, const std::string& To) override {
+        if (From.empty() || To.empty()) return ENOENT;
+        struct stat st;
+        if (lstat(From.c_str(), &st) != 0) return errno;
+        if (From == To) return 0;
+        const size_t slash = To.rfind('/');
+        const std::string name = slash == std::string::npos ? To : To.substr(slash + 1);
+        if (name.size() > NAME_MAX) return ENAMETOOLONG;
+        if (lstat(To.c_str(), &st) == 0) return SameEntry(From, To) ? 0 : EEXIST;
+        if (errno != ENOENT) return errno;
+        const std::string folder = slash == std::string::npos ? "." : To.substr(0, slash + 1);
+        return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    }
+
+    int StatEntry(const std::string& Path, TSearchRec& F) override {
+        struct stat st;
+        if (lstat(Path.c_str(), &st) != 0) return errno;
+        const size_t slash = Path.rfind('/', Path.size() > 1 ? Path.size() - 2 : 0);
+        F.Name = slash == std::string::npos ? Path : Path.substr(slash + 1);
+        F.Attr = 0;
+        if (S_ISDIR(st.st_mode)) F.Attr |= faDirectory;
+        if ((st.st_mode & S_IWUSR) == 0) F.Attr |= faReadOnly;
+        if (F.Name.size() > 1 && F.Name[0] == '.' && F.Name != "..") F.Attr |= faHidden;
+        F.Size = static_cast<int64_t>(st.st_size);
+        F.Time = static_cast<int64_t>(st.st_mtim.tv_sec);
+        return 0;
     }
 };
 

@@ -17,8 +17,7 @@ TMessagePump SetMessagePump(TMessagePump Pump) {
 
 void ProcessMessages() {
     const TMessagePump& pump = Current();
-    if (pump)
-        pump();
+    if (pump) pump();
 }
 
 }  // namespace tavrix

@@ -18,11 +18,9 @@ class ScriptedListing final : public DirectoryListing {
 
     int FindNext(TSearchRec& F) override {
         while (next_ < entries_.size()) {
-            if (failAfter_ >= 0 && delivered_ >= static_cast<size_t>(failAfter_))
-                return EIO;
+            if (failAfter_ >= 0 && delivered_ >= static_cast<size_t>(failAfter_)) return EIO;
             const TSearchRec& e = entries_[next_++];
-            if (!PassesAttrMask(e.Attr, mask_))
-                continue;
+            if (!PassesAttrMask(e.Attr, mask_)) continue;
             F = e;
             ++delivered_;
             return 0;
@@ -54,8 +52,7 @@ ScriptedFileSystem::Folder& ScriptedFileSystem::AddFolder(const std::string& Pat
 void ScriptedFileSystem::AddEntry(const std::string& FolderPath, const std::string& Name,
                                   int32_t Attr) {
     Folders[FolderPath].Entries.push_back(TSearchRec{Name, Attr, 0, 0});
-    if (Attr & faDirectory)
-        Folders.try_emplace(FolderPath + Name + "/");
+    if (Attr & faDirectory) Folders.try_emplace(FolderPath + Name + "/");
 }
 
 std::unique_ptr<DirectoryListing> ScriptedFileSystem::FindFirst(const std::string& PathPattern,
@@ -76,9 +73,36 @@ std::unique_ptr<DirectoryListing> ScriptedFileSystem::FindFirst(const std::strin
     return listing;
 }
 
+const TSearchRec* ScriptedFileSystem::Find(const std::string& Path) const {
+    std::string folder, name;
+    SplitPath(Path, folder, name);
+    const auto it = Folders.find(folder);
+    if (it == Folders.end()) return nullptr;
+    for (const TSearchRec& r : it->second.Entries)
+        if (r.Name == name) return &r;
+    return nullptr;
+}
+
+int ScriptedFileSystem::CheckMove(const std::string& From, const std::string& To) {
+    if (MoveError != 0) return MoveError;
+    if (Find(From) == nullptr) return ENOENT;
+    if (From != To && Find(To) != nullptr) return EEXIST;
+    return 0;
+}
+
+int ScriptedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
+    if (Folders.count(Path) != 0 || Folders.count(Path + "/") != 0) {
+        F = TSearchRec{Path, faDirectory, 0, 0};
+        return 0;
+    }
+    const TSearchRec* r = Find(Path);
+    if (r == nullptr) return ENOENT;
+    F = *r;
+    return 0;
+}
+
 int ScriptedFileSystem::MoveFile(const std::string& From, const std::string& To) {
-    if (MoveError != 0)
-        return MoveError;
+    if (MoveError != 0) return MoveError;
     std::string fromFolder, fromName, toFolder, toName;
     SplitPath(From, fromFolder, fromName);
     SplitPath(To, toFolder, toName);
@@ -88,12 +112,9 @@ int ScriptedFileSystem::MoveFile(const std::string& From, const std::string& To)
         return [&n](const TSearchRec& r) { return r.Name == n; };
     };
     const auto src = std::find_if(fromEntries.begin(), fromEntries.end(), named(fromName));
-    if (src == fromEntries.end())
-        return ENOENT;
-    if (From == To)
-        return 0;
-    if (std::any_of(toEntries.begin(), toEntries.end(), named(toName)))
-        return EEXIST;
+    if (src == fromEntries.end()) return ENOENT;
+    if (From == To) return 0;
+    if (std::any_of(toEntries.begin(), toEntries.end(), named(toName))) return EEXIST;
     TSearchRec moved = *src;
     fromEntries.erase(src);
     moved.Name = toName;

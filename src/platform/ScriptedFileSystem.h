@@ -26,6 +26,8 @@ class ScriptedFileSystem final : public FileSystem {
     std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern, int32_t Attr,
                                                 bool Details, TSearchRec& F, int& Error) override;
     int MoveFile(const std::string& From, const std::string& To) override;
+    int CheckMove(const std::string& From, const std::string& To) override;
+    int StatEntry(const std::string& Path, TSearchRec& F) override;
 
     // What happened, in order.
     std::vector<std::string> Opened;                         // folder paths listed
@@ -35,6 +37,9 @@ class ScriptedFileSystem final : public FileSystem {
     int MoveError = 0;  // non-zero: every move fails with it
 
     std::map<std::string, Folder> Folders;
+
+  private:
+    const TSearchRec* Find(const std::string& Path) const;
 };
 
 }  // namespace tavrix

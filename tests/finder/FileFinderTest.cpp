@@ -30,8 +30,7 @@ struct Recorder {
                                     bool&) { reports.push_back(dir + "|" + rec.Name); };
         finder.OnStop = [this](TFileFinder&) { ++stops; };
         finder.SetStatusLabel([this](const std::string& folder) {
-            if (captions.empty() || captions.back() != folder)
-                captions.push_back(folder);
+            if (captions.empty() || captions.back() != folder) captions.push_back(folder);
         });
     }
     // Reported names relative to root, sorted.
@@ -184,18 +183,14 @@ TEST_P(FileFinderStop, EndsAfterTheEntryInHand) {
     r.finder.OnFileFound = [&](TFileFinder& sender, const std::string& dir, const TSearchRec& rec,
                                bool& stop) {
         r.reports.push_back(dir + "|" + rec.Name);
-        if (by == StopBy::CallbackArgument)
-            stop = true;
-        if (by == StopBy::StopInCallback)
-            sender.Stop();
+        if (by == StopBy::CallbackArgument) stop = true;
+        if (by == StopBy::StopInCallback) sender.Stop();
     };
     bool pumpStops = false;
     TMessagePump previous = SetMessagePump([&] {
-        if (by == StopBy::StopInPump && !r.reports.empty())
-            pumpStops = true, r.finder.Stop();
+        if (by == StopBy::StopInPump && !r.reports.empty()) pumpStops = true, r.finder.Stop();
     });
-    if (by == StopBy::StopBeforeStart)
-        r.finder.Stop();
+    if (by == StopBy::StopBeforeStart) r.finder.Stop();
     r.finder.Start();
     SetMessagePump(previous);
 
@@ -320,8 +315,7 @@ TEST(FileFinder, ExceptionFromCallbackLeavesStartAndClosesListings) {
     ScopedFileSystem scoped(fs);
     Recorder r("/r/", "*");
     r.finder.OnFileFound = [](TFileFinder&, const std::string&, const TSearchRec& rec, bool&) {
-        if (rec.Name == "boom")
-            throw std::runtime_error("boom");
+        if (rec.Name == "boom") throw std::runtime_error("boom");
     };
     EXPECT_THROW(r.finder.Start(), std::runtime_error);
     EXPECT_EQ(fs.OpenListings, 0);

@@ -51,8 +51,7 @@ bool HasWildcard(const Text& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2)
-        return 0;
+    if (size < 2) return 0;
     const uint8_t flags = data[0];
     const uint32_t startPos = data[1] % 40;
     std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
@@ -84,8 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(static_cast<int64_t>(startPos) <= matchStart, "StartPos <= MatchStart");
         Check(matchStart <= matchEnd, "MatchStart <= MatchEnd");
         Check(matchEnd <= sourceLen, "MatchEnd <= SourceLen");
-        for (const TSubStrPos& p : parts)
-            Check(p.Len >= 0, "no negative Len");
+        for (const TSubStrPos& p : parts) Check(p.Len >= 0, "no negative Len");
         if (starSpans && oldPattern != U"*") {
             // Pieces and '*' stretches joined in pattern order give exactly MatchStart..MatchEnd:
             // walk the pattern with a cursor that must move through the source without a gap.
@@ -94,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             size_t i = 0;
             while (i < oldPattern.size()) {
                 if (oldPattern[i] == U'*') {
-                    while (i < oldPattern.size() && oldPattern[i] == U'*')
-                        ++i;
+                    while (i < oldPattern.size() && oldPattern[i] == U'*') ++i;
                     Check(star + 1 < parts.size(), "one element per run of '*'");
                     const TSubStrPos span = parts[star++];
                     Check(span.Start == cursor, "stretch starts where the previous part ended");
@@ -121,7 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool any =
         FindPatternParts(ms, me, first, source, oldPattern, sourceLen, true, 1, false, true);
     const Text built = ReplaceByPattern(source, oldPattern, newPattern, flags >> 4);
-    if (!any)
-        Check(built == source, "ReplaceByPattern returns its source when nothing matches");
+    if (!any) Check(built == source, "ReplaceByPattern returns its source when nothing matches");
     return 0;
 }

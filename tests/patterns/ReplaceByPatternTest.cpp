@@ -79,8 +79,7 @@ TEST(ReplaceByPattern, NameWithInvalidBytesKeepsEveryByteOutsideTheMatch) {
     // Bytes 0x80..0xFF that are not UTF-8 surround the match; all of them must come back as they
     // were.
     std::string prefix;
-    for (int b = 0x80; b <= 0xFF; ++b)
-        prefix.push_back(static_cast<char>(b));
+    for (int b = 0x80; b <= 0xFF; ++b) prefix.push_back(static_cast<char>(b));
     const std::string name = prefix + "OLD" + prefix;
     const Text result = ReplaceByPattern(FromUtf8(name), T("OLD"), T("NEW"), 0);
     EXPECT_EQ(ToUtf8(result), prefix + "NEW" + prefix);

@@ -117,8 +117,7 @@ TEST_P(SplitTable, Splits) {
     std::vector<Text> list{T("stale entry")};
     SplitByChars(list, T(r.source), T(r.delimiters));
     std::vector<Text> expected;
-    for (const auto& e : r.expected)
-        expected.push_back(T(e));
+    for (const auto& e : r.expected) expected.push_back(T(e));
     EXPECT_EQ(list, expected);
 }
 

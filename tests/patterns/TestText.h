@@ -15,8 +15,7 @@ inline Text T(const std::string& utf8) {
 // A readable test-row name: letters and digits kept, everything else becomes '_'.
 inline std::string RowName(const std::string& raw) {
     std::string out;
-    for (unsigned char c : raw)
-        out.push_back(std::isalnum(c) ? static_cast<char>(c) : '_');
+    for (unsigned char c : raw) out.push_back(std::isalnum(c) ? static_cast<char>(c) : '_');
     return out.empty() ? std::string("empty") : out;
 }
 

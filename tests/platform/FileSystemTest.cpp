@@ -115,8 +115,7 @@ class MoveFileTable : public ::testing::TestWithParam<MoveRow> {};
 TEST_P(MoveFileTable, RenamesWithoutReplacing) {
     const MoveRow& r = GetParam();
     TempTree tree;
-    for (const auto& p : r.tree)
-        tree.Add(p);
+    for (const auto& p : r.tree) tree.Add(p);
     EXPECT_EQ(MoveFile(tree.Path(r.from), tree.Path(r.to)), r.expectedError);
     EXPECT_EQ(tree.List(), r.expectedList);
     // Every file still holds what it was created with.

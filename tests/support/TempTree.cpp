@@ -16,11 +16,9 @@ namespace tavrix::test {
 
 TempTree::TempTree(std::initializer_list<std::string> Paths) {
     std::string templ = (fs::temp_directory_path() / "tavrix-test-XXXXXX").string();
-    if (mkdtemp(templ.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
+    if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = templ + "/";
-    for (const auto& p : Paths)
-        Add(p);
+    for (const auto& p : Paths) Add(p);
 }
 
 TempTree::~TempTree() {
@@ -30,8 +28,7 @@ TempTree::~TempTree() {
     chmod(root_.c_str(), 0700);
     for (auto it = fs::recursive_directory_iterator(root_, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_directory() && !it->is_symlink())
-            chmod(it->path().c_str(), 0700);
+        if (it->is_directory() && !it->is_symlink()) chmod(it->path().c_str(), 0700);
     }
     fs::remove_all(root_, ec);
 }
@@ -49,8 +46,7 @@ void TempTree::Write(const std::string& Relative, const std::string& Content) {
     fs::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary);
     out << Content;
-    if (!out)
-        throw std::runtime_error("cannot write " + p.string());
+    if (!out) throw std::runtime_error("cannot write " + p.string());
 }
 
 std::string TempTree::Read(const std::string& Relative) const {
@@ -75,8 +71,7 @@ std::vector<std::string> TempTree::List() const {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root_)) {
         std::string rel = e.path().string().substr(root_.size());
-        if (e.is_directory() && !e.is_symlink())
-            rel += "/";
+        if (e.is_directory() && !e.is_symlink()) rel += "/";
         out.push_back(rel);
     }
     std::sort(out.begin(), out.end());

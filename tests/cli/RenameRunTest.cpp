@@ -1,0 +1,332 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "finder/FileFinder.h"
+#include "finder/RenameRun.h"
+#include "platform/MessagePump.h"
+#include "support/TempTree.h"
+
+namespace tavrix {
+namespace {
+
+using test::TempTree;
+using Strings = std::vector<std::string>;
+
+// Records what a front end would show.
+class RecordingView : public TRunView {
+  public:
+    void ShowEntry(const std::string& dir, const std::string& name) override {
+        shown.push_back(dir + name);
+    }
+    void EntryRenamed(const std::string& oldPath, const std::string&) override {
+        lines.push_back(oldPath);
+    }
+    void EntryRefused(const std::string& oldPath, const std::string& newName, int error) override {
+        refused.push_back(oldPath + " -> " + newName + ": " + RefusalReason(error));
+    }
+    bool StopRequested() override { return stopBox; }
+
+    Strings shown;
+    Strings lines;
+    Strings refused;
+    bool stopBox = false;
+};
+
+// The run as both front ends set it up.
+int32_t RunRename(const std::string& folder, const std::string& oldPattern,
+                  const std::string& newPattern, bool subFolders, RecordingView& view,
+                  bool dryRun = false) {
+    TRenameState state;
+    state.PrepareRun(folder, oldPattern, newPattern, dryRun);
+    TFileFinder finder;
+    finder.SetFileAttr(63);
+    finder.SetIgnoreCase(true);
+    finder.SetFuzzySearch(true);
+    finder.SetReadDetails(false);
+    finder.SetRoot(folder + "/");
+    finder.SetSubFolders(subFolders);
+    finder.SetFilename(oldPattern);
+    finder.OnFileFound = [&](TFileFinder&, const std::string& dir, const TSearchRec& rec,
+                             bool& stop) { state.HandleFoundEntry(dir, rec, stop, view); };
+    finder.Start();
+    return state.FRenamed;
+}
+
+// Every file's content is the path it was created under; the contents must all survive.
+Strings ContentSet(const TempTree& tree) {
+    Strings out;
+    for (const auto& entry : tree.Contents()) out.push_back(entry.substr(entry.find('=') + 1));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct RunRow {
+    const char* name;
+    Strings tree;
+    std::string oldPattern;
+    std::string newPattern;
+    bool subFolders;
+    Strings expectedTree;
+    int32_t expectedCount;
+    friend void PrintTo(const RunRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class RenameRunTable : public ::testing::TestWithParam<RunRow> {};
+
+TEST_P(RenameRunTable, RenamesInPlaceAndLosesNothing) {
+    const RunRow& r = GetParam();
+    TempTree tree;
+    for (const auto& p : r.tree) tree.Add(p);
+    const Strings before = ContentSet(tree);
+    RecordingView view;
+    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    EXPECT_EQ(RunRename(folder, r.oldPattern, r.newPattern, r.subFolders, view), r.expectedCount);
+    EXPECT_EQ(tree.List(), r.expectedTree);
+    EXPECT_EQ(ContentSet(tree), before) << "every file keeps its content";
+    EXPECT_EQ(view.lines.size(), static_cast<size_t>(r.expectedCount));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Behaviour, RenameRunTable,
+    ::testing::Values(
+        RunRow{"NoMatch", {"a.txt"}, "*.doc", "{$1}.pdf", false, {"a.txt"}, 0},
+        RunRow{"EmptyOldPattern", {"a.txt"}, "", "x", false, {"a.txt"}, 0},
+        RunRow{"OneRenamed", {"a.txt", "b.doc"}, "*.txt", "{$1}.ini", false, {"a.ini", "b.doc"}, 1},
+        RunRow{"DotEntriesIgnoredWithStar", {"a"}, "*", "{$1}.bak", false, {"a.bak"}, 1},
+        RunRow{"FolderRenamedAndNotEntered",
+               {"dir/dir.txt"},
+               "dir*",
+               "x{$1}",
+               true,
+               {"x/", "x/dir.txt"},
+               1},
+        RunRow{"NameBeginningWithDot",
+               {".hidden.txt"},
+               "*.txt",
+               "{$1}.ini",
+               false,
+               {".hidden.ini"},
+               1},
+        RunRow{"SameNameCounted", {"a.txt"}, "*.txt", "{$1}.txt", false, {"a.txt"}, 1},
+        RunRow{"SubfoldersOnlyWhenAsked",
+               {"sub/a.txt"},
+               "*.txt",
+               "{$1}.ini",
+               false,
+               {"sub/", "sub/a.txt"},
+               0},
+        RunRow{"SubfoldersWalked",
+               {"sub/deep/a.txt", "b.txt"},
+               "*.txt",
+               "{$1}.ini",
+               true,
+               {"b.ini", "sub/", "sub/deep/", "sub/deep/a.ini"},
+               2},
+        RunRow{"CaseIgnoredCaptureKeepsCase",
+               {"HOLIDAY.JPG"},
+               "*.jpg",
+               "{$1}.jpeg",
+               false,
+               {"HOLIDAY.jpeg"},
+               1},
+        RunRow{"ExistingFileNeverReplaced",
+               {"a.txt", "a.ini"},
+               "*.txt",
+               "{$1}.ini",
+               false,
+               {"a.ini", "a.txt"},
+               0},
+        RunRow{"ExistingFolderNeverReplaced",
+               {"a.txt", "a.ini/"},
+               "*.txt",
+               "{$1}.ini",
+               false,
+               {"a.ini/", "a.txt"},
+               0},
+        RunRow{"SeparatorRefused", {"a_b.txt"}, "*_*", "{$1}/{$2}", false, {"a_b.txt"}, 0},
+        RunRow{"DotDotRefused", {"a.txt"}, "*.txt", "..", false, {"a.txt"}, 0},
+        RunRow{"DotRefused", {"a.txt"}, "*.txt", ".", false, {"a.txt"}, 0},
+        RunRow{"EmptyNewNameRefused", {"x.txt"}, "*.txt", "", false, {"x.txt"}, 0},
+        RunRow{"ParentEscapeRefused", {"a.txt"}, "*.txt", "../{$1}.txt", false, {"a.txt"}, 0},
+        RunRow{"InvalidUtf8Kept",
+               {"\xFF\xFE-IMG_1.JPG"},
+               "*IMG_*.JPG",
+               "{$1}P{$2}.jpg",
+               false,
+               {"\xFF\xFE-P1.jpg"},
+               1},
+        RunRow{"NewlineKept", {"a\nb.txt"}, "*.txt", "{$1}.ini", false, {"a\nb.ini"}, 1},
+        RunRow{"LeadingDashKept", {"-rf.txt"}, "*.txt", "{$1}.ini", false, {"-rf.ini"}, 1},
+        RunRow{"LeadingBlankKept", {" lead.txt"}, "*.txt", "{$1}.ini", false, {" lead.ini"}, 1},
+        RunRow{"AccentedNames",
+               {"\xC3\x89T\xC3\x89.jpg"},
+               "*.JPG",
+               "{$1}.png",
+               false,
+               {"\xC3\x89T\xC3\x89.png"},
+               1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RenameRun, TwoEntriesAimingAtOneNameLeaveBothFilesIntact) {
+    TempTree tree{"x1.txt", "x2.txt"};
+    const Strings before = ContentSet(tree);
+    RecordingView view;
+    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    EXPECT_EQ(RunRename(folder, "x*.txt", "same.txt", false, view), 1);
+    // The listing order decides which one wins; the other keeps its name.
+    const Strings names = tree.List();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "same.txt");
+    EXPECT_TRUE(names[1] == "x1.txt" || names[1] == "x2.txt") << names[1];
+    EXPECT_EQ(ContentSet(tree), before);
+    ASSERT_EQ(view.refused.size(), 1u);
+    EXPECT_NE(view.refused[0].find("already exists"), std::string::npos);
+}
+
+TEST(RenameRun, FiveThousandFilesEachRenamedExactlyOnce) {
+    TempTree tree;
+    for (int i = 0; i < 5000; ++i) tree.Write("f" + std::to_string(i), std::to_string(i));
+    RecordingView view;
+    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    EXPECT_EQ(RunRename(folder, "*", "{$1}.bak", false, view), 5000);
+    const Strings names = tree.List();
+    ASSERT_EQ(names.size(), 5000u);
+    for (const auto& n : names) {
+        ASSERT_EQ(n.size() - n.find(".bak"), 4u) << n << " renamed more than once";
+        ASSERT_EQ(tree.Read(n), n.substr(1, n.size() - 5)) << "content of " << n;
+    }
+}
+
+TEST(RenameRun, StopBoxTickedBeforeEndsAfterFirstHandledEntry) {
+    TempTree tree{"a.txt", "b.txt", "c.txt"};
+    RecordingView view;
+    view.stopBox = true;
+    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    EXPECT_EQ(RunRename(folder, "*.txt", "{$1}.ini", false, view), 1);
+    EXPECT_EQ(view.shown.size(), 1u);
+    const Strings names = tree.List();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.ends_with(".ini"); }),
+              1);
+}
+
+TEST(RenameRun, RefusedMoveStillReadsStopAndPumps) {
+    TempTree tree{"a.txt", "a.ini"};
+    RecordingView view;
+    view.stopBox = true;
+    int pumps = 0;
+    const auto previous = SetMessagePump([&] { ++pumps; });
+    TRenameState state;
+    state.PrepareRun(tree.Root(), "*.txt", "{$1}.ini");
+    bool stop = false;
+    state.HandleFoundEntry(tree.Root(), TSearchRec{"a.txt", 0, 0, 0}, stop, view);
+    SetMessagePump(previous);
+    EXPECT_TRUE(stop);
+    EXPECT_EQ(pumps, 1);
+    EXPECT_EQ(view.refused.size(), 1u);
+    EXPECT_EQ(state.FRenamed, 0);
+}
+
+TEST(RenameRun, DotFoldersSkippedWithoutAnyEffect) {
+    TempTree tree;
+    RecordingView view;
+    view.stopBox = true;
+    int pumps = 0;
+    const auto previous = SetMessagePump([&] { ++pumps; });
+    TRenameState state;
+    state.PrepareRun(tree.Root(), "*", "x");
+    for (const char* name : {".", ".."}) {
+        bool stop = false;
+        state.HandleFoundEntry(tree.Root(), TSearchRec{name, faDirectory, 0, 0}, stop, view);
+        EXPECT_FALSE(stop) << name;
+    }
+    SetMessagePump(previous);
+    EXPECT_EQ(pumps, 0);
+    EXPECT_TRUE(view.shown.empty());
+}
+
+TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {
+    TempTree tree{"a.txt", "sub/b.txt"};
+    RecordingView view;
+    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    RunRename(folder, "*.txt", "{$1}.ini", true, view);
+    EXPECT_EQ(view.lines, (Strings{tree.Path("a.txt"), tree.Path("sub/b.txt")}));
+}
+
+struct ProgressRow {
+    int32_t renamed;
+    int position;
+};
+
+class ProgressRule : public ::testing::TestWithParam<ProgressRow> {};
+
+TEST_P(ProgressRule, FillsAtEveryHundredth) {
+    EXPECT_EQ(TRenameState::ProgressPosition(GetParam().renamed), GetParam().position);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, ProgressRule,
+                         ::testing::Values(ProgressRow{1, 1}, ProgressRow{99, 99},
+                                           ProgressRow{100, 100}, ProgressRow{101, 1},
+                                           ProgressRow{200, 100}, ProgressRow{0, 100}));
+
+struct LabelRow {
+    const char* name;
+    std::string chosen;
+    std::string directory;
+    std::string entry;
+    std::string expected;
+    friend void PrintTo(const LabelRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class EntryLabel : public ::testing::TestWithParam<LabelRow> {};
+
+TEST_P(EntryLabel, ShortRootThenRest) {
+    TRenameState state;
+    state.PrepareRun(GetParam().chosen, "*", "x");
+    EXPECT_EQ(state.EntryLabel(GetParam().directory, GetParam().entry), GetParam().expected);
+}
+
+const std::string kEllipsis = "\xE2\x80\xA6";
+const std::string kLongFolder = "/p/" + std::string(300, 'd') + "/";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, EntryLabel,
+    ::testing::Values(LabelRow{"TopFolder", "/home/u/Photos", "/home/u/Photos/", "IMG_1.JPG",
+                               kEllipsis + "/IMG_1.JPG"},
+                      LabelRow{"Subfolder", "/home/u/Photos", "/home/u/Photos/2019/", "IMG_1.JPG",
+                               kEllipsis + "/2019/IMG_1.JPG"},
+                      LabelRow{"ChosenWithSlash", "/home/u/Photos/", "/home/u/Photos/2019/", "a",
+                               kEllipsis + "/2019/a"},
+                      LabelRow{"FileSystemRoot", "/", "/etc/", "hosts", kEllipsis + "/etc/hosts"},
+                      LabelRow{"RestCutAt255", "/p", kLongFolder, "n",
+                               kEllipsis + kLongFolder.substr(2, 255) + "n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NameRow {
+    const char* name;
+    std::string newName;
+    int expected;
+    friend void PrintTo(const NameRow& r, std::ostream* os) { *os << r.name; }
+};
+
+class NewNameGuard : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(NewNameGuard, RefusesNamesThatLeaveTheFolder) {
+    EXPECT_EQ(CheckNewName(GetParam().newName), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, NewNameGuard,
+                         ::testing::Values(NameRow{"Plain", "a.txt", 0},
+                                           NameRow{"Empty", "", kRefusedEmptyName},
+                                           NameRow{"Dot", ".", kRefusedDotName},
+                                           NameRow{"DotDot", "..", kRefusedDotName},
+                                           NameRow{"ThreeDotsAllowed", "...", 0},
+                                           NameRow{"Hidden", ".a", 0},
+                                           NameRow{"Slash", "a/b", kRefusedSeparator},
+                                           NameRow{"Nul", std::string("a\0b", 3), kRefusedNul},
+                                           NameRow{"Backslash", "a\\b", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace tavrix
