@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Renames 100,000 empty files "*.txt" -> "*.ini" with tavrix-cli, a minimal C loop (the floor),
+mmv and perl rename, in turns, on fresh copies of the same tree, pinned to CPU 0. Prints the
+median time of each and its ratio to the floor, for a flat folder and for 1,000 folders of 100.
+Then the peak resident size of tavrix-cli on 1,000 and on 100,000 files.
+
+Usage: bench/compare.py [--rounds N] [--files N] [--build DIR]
+Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Debian packages).
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def make_tree(root, files, folders):
+    os.makedirs(root)
+    per = files // folders
+    for f in range(folders):
+        d = root if folders == 1 else os.path.join(root, "d%04d" % f)
+        os.makedirs(d, exist_ok=True)
+        for i in range(per):
+            os.close(os.open(os.path.join(d, "file%06d.txt" % i), os.O_CREAT | os.O_WRONLY, 0o644))
+
+
+def count(root, suffix):
+    return sum(1 for _, _, names in os.walk(root) for n in names if n.endswith(suffix))
+
+
+def run_measured(cmd, cwd, stdin=None):
+    """Runs cmd, returns its wall time in seconds."""
+    start = time.perf_counter()
+    p = subprocess.Popen(cmd, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, shell=isinstance(cmd, str))
+    status = p.wait()
+    seconds = time.perf_counter() - start
+    if status != 0:
+        sys.exit("failed: %s" % (cmd,))
+    return seconds
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--files", type=int, default=100_000)
+    ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    args = ap.parse_args()
+
+    cli = os.path.abspath(os.path.join(args.build, "src", "cli", "tavrix-cli"))
+    if not os.access(cli, os.X_OK):
+        sys.exit("build tavrix-cli first: " + cli)
+    for tool in ("mmv", "rename", "gcc", "taskset"):
+        if shutil.which(tool) is None:
+            sys.exit("missing: %s (apt-get install mmv rename gcc util-linux)" % tool)
+    if not os.access("/usr/bin/time", os.X_OK):
+        sys.exit("missing: /usr/bin/time (apt-get install time)")
+
+    work = tempfile.mkdtemp(prefix="tavrix-bench-")
+    floor = os.path.join(work, "floor")
+    subprocess.check_call(["gcc", "-O2", "-o", floor, os.path.join(HERE, "floor.c")])
+    pin = ["taskset", "-c", "0"]
+
+    tools = {
+        "floor (readdir+renameat2)": lambda t, nested: pin + [floor, t],
+        "tavrix-cli": lambda t, nested: pin + [cli] + (["-r"] if nested else []) + [t, "*.txt", "{$1}.ini"],
+        "mmv": lambda t, nested: " ".join(pin) + (" mmv ';*.txt' '#1#2.ini'" if nested else " mmv '*.txt' '#1.ini'"),
+        "perl rename": lambda t, nested: "find . -name '*.txt' -print0 | " + " ".join(pin) + " rename -0 's/\\.txt$/.ini/'",
+    }
+    trees = [("flat, 1 folder", 1), ("1,000 folders of %d" % (args.files // 1000), 1000)]
+
+    try:
+        print("%d files, %d rounds, medians in seconds" % (args.files, args.rounds))
+        print()
+        print("| tree | tool | median s | ratio to floor |")
+        print("|---|---|---|---|")
+        for label, folders in trees:
+            template = os.path.join(work, "template")
+            make_tree(template, args.files, folders)
+            times = {name: [] for name in tools}
+            for _ in range(args.rounds):
+                for name, make_cmd in tools.items():
+                    t = os.path.join(work, "t")
+                    subprocess.check_call(["cp", "-a", template, t])
+                    subprocess.check_call(["sync"])
+                    seconds = run_measured(make_cmd(t, folders > 1), cwd=t)
+                    if count(t, ".ini") != args.files:
+                        sys.exit("%s renamed %d of %d" % (name, count(t, ".ini"), args.files))
+                    times[name].append(seconds)
+                    shutil.rmtree(t)
+            base = statistics.median(times["floor (readdir+renameat2)"])
+            for name in tools:
+                m = statistics.median(times[name])
+                print("| %s | %s | %.3f | %.2fx |" % (label, name, m, m / base))
+            shutil.rmtree(template)
+
+        print()
+        print("| files | tavrix-cli peak resident size |")
+        print("|---|---|")
+        for n in (1000, args.files):
+            t = os.path.join(work, "mem")
+            make_tree(t, n, 1)
+            # GNU time reports the program's own peak; wait4 here would include this Python
+            # process, whose memory the child inherits until it execs.
+            r = subprocess.run(["/usr/bin/time", "-f", "%M", cli, t, "*.txt", "{$1}.ini"],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                               check=True)
+            kib = int(r.stderr.strip().splitlines()[-1])
+            print("| %d | %.1f MiB |" % (n, kib / 1024))
+            shutil.rmtree(t)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
