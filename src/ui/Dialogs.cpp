@@ -1,0 +1,45 @@
+#include "Dialogs.h"
+
+#include <QInputDialog>
+#include <QMessageBox>
+#include <utility>
+
+namespace tavrix {
+
+namespace {
+TMessageBoxFn g_information;
+TErrorBoxFn g_error;
+TInputBoxFn g_input;
+}  // namespace
+
+void ShowInformation(QWidget* Parent, const QString& Text, const QString& Caption) {
+    if (g_information) return g_information(Parent, Text, Caption);
+    QMessageBox::information(Parent, Caption, Text, QMessageBox::Ok);
+}
+
+void ShowError(QWidget* Parent, const QString& Text) {
+    if (g_error) return g_error(Parent, Text);
+    QMessageBox::critical(Parent, QStringLiteral("Tavrix"), Text, QMessageBox::Ok);
+}
+
+std::optional<QString> InputBox(QWidget* Parent, const QString& Caption, const QString& Prompt,
+                                const QString& Default) {
+    if (g_input) return g_input(Parent, Caption, Prompt, Default);
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(Parent, Caption, Prompt, QLineEdit::Normal, Default, &ok);
+    if (!ok) return std::nullopt;
+    return answer;
+}
+
+TMessageBoxFn SetInformationBox(TMessageBoxFn Fn) {
+    return std::exchange(g_information, std::move(Fn));
+}
+TErrorBoxFn SetErrorBox(TErrorBoxFn Fn) {
+    return std::exchange(g_error, std::move(Fn));
+}
+TInputBoxFn SetInputBox(TInputBoxFn Fn) {
+    return std::exchange(g_input, std::move(Fn));
+}
+
+}  // namespace tavrix

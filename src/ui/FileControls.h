@@ -1,0 +1,89 @@
+// The linked folder controls of the window: the drive box (mounted volumes), the folder tree
+// (folders only) and the file list (a folder's files under a mask), and a progress bar that
+// keeps the maximum and position it is given.
+#pragma once
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QProgressBar>
+
+namespace tavrix {
+
+class TFileListBox;
+class TDriveComboBox;
+
+// The folder tree: the path from "/" down to the chosen folder, one indented line a folder, then
+// the chosen folder's subfolders. The chosen folder is selected; a double click (or Enter) on a
+// line enters that folder. Starts at the process's current folder.
+class TDirectoryListBox : public QListWidget {
+    Q_OBJECT
+  public:
+    explicit TDirectoryListBox(QWidget* Parent);
+
+    // The chosen folder, without a trailing "/" (but "/" itself).
+    QString Directory() const { return directory_; }
+    // Enters Path; throws std::runtime_error when it is not a folder that can be entered.
+    void SetDirectory(const QString& Path);
+    // The mounted volume holding the chosen folder.
+    QString Drive() const;
+
+    void SetFileList(TFileListBox* List) { fileList_ = List; }
+    void SetDriveBox(TDriveComboBox* Box) { driveBox_ = Box; }
+
+  private:
+    void Reload();
+    QString directory_;
+    TFileListBox* fileList_ = nullptr;
+    TDriveComboBox* driveBox_ = nullptr;
+};
+
+// The mounted volumes; choosing one enters its root folder.
+class TDriveComboBox : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit TDriveComboBox(QWidget* Parent);
+    void SetDirList(TDirectoryListBox* List) { dirList_ = List; }
+    // Shows the volume that holds Path.
+    void ShowVolumeOf(const QString& Path);
+
+  private:
+    TDirectoryListBox* dirList_ = nullptr;
+    bool updating_ = false;
+};
+
+// The files of a folder (no folders, no hidden files) whose names match the mask, sorted by name.
+// The mask holds patterns separated by ";"; "*.*" means every file.
+class TFileListBox : public QListWidget {
+    Q_OBJECT
+  public:
+    explicit TFileListBox(QWidget* Parent);
+    QString Mask() const { return mask_; }
+    void SetMask(const QString& Mask);
+    void SetDirectory(const QString& Folder);
+    QString Directory() const { return folder_; }
+
+  private:
+    void Reload();
+    QString mask_ = QStringLiteral("*.*");
+    QString folder_;
+};
+
+// A progress bar that keeps Max and Position as set, also a Position above Max or a Max of 0
+// (a Qt bar would ignore the first and animate for the second); it shows the nearest sensible
+// state: full when Position >= Max > 0, empty when Max is 0.
+class TProgressBar : public QProgressBar {
+    Q_OBJECT
+  public:
+    explicit TProgressBar(QWidget* Parent);
+    int Max() const { return max_; }
+    int Position() const { return position_; }
+    void SetMax(int Value);
+    void SetPosition(int Value);
+
+  private:
+    void Show();
+    int max_ = 100;
+    int position_ = 0;
+};
+
+}  // namespace tavrix

@@ -1,0 +1,14 @@
+// The window's pictures, drawn for Tavrix with QPainter (no image files to load).
+#pragma once
+
+#include <QIcon>
+
+namespace tavrix {
+
+QIcon MailIcon();     // Email_Btn: an envelope
+QIcon HomeIcon();     // HomePage_Btn: a house
+QIcon FolderIcon();   // OpenDir_Btn: an open folder
+QIcon ExecuteIcon();  // Execute_Btn: two files and an arrow; a grey form when disabled
+QIcon AppIcon();      // the program: a tag with a curved arrow
+
+}  // namespace tavrix

@@ -1,0 +1,35 @@
+// Program start: the application titled "Tavrix", the main window, the event loop.
+#include <QApplication>
+#include <exception>
+
+#include "Dialogs.h"
+#include "uMain.h"
+
+namespace {
+
+// The last line of defence: an exception that escapes a handler is shown, and the program goes on.
+class TApplication : public QApplication {
+  public:
+    using QApplication::QApplication;
+    bool notify(QObject* Receiver, QEvent* Event) override {
+        try {
+            return QApplication::notify(Receiver, Event);
+        } catch (const std::exception& e) {
+            tavrix::ShowError(activeWindow(), QString::fromUtf8(e.what()));
+        } catch (...) {
+            tavrix::ShowError(activeWindow(), QStringLiteral("An unknown error occurred."));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TApplication app(argc, argv);  // Qt's own options only; Tavrix reads no command line
+    QApplication::setApplicationName(QStringLiteral("Tavrix"));
+    QApplication::setDesktopFileName(QStringLiteral("tavrix"));
+    tavrix::TMain_Frm Main_Frm;
+    Main_Frm.show();
+    return app.exec();
+}
