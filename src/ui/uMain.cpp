@@ -37,6 +37,7 @@ struct BusyCursor {
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->ensurePolished();
     l->adjustSize();
     l->move(x, y);
     return l;
@@ -91,6 +92,7 @@ TMain_Frm::~TMain_Frm() {
 }
 
 void TMain_Frm::CreateControls() {
+    ensurePolished();  // so that labels size themselves in their final font
     // Form children, in creation order.
     URL_Lab = new QLabel(kWebAddress, this);
     URL_Lab->setObjectName(QStringLiteral("URL_Lab"));
@@ -101,11 +103,13 @@ void TMain_Frm::CreateControls() {
     URL_Lab->setFont(urlFont);
     URL_Lab->setStyleSheet(QStringLiteral("color: blue;"));
     URL_Lab->setCursor(Qt::PointingHandCursor);
+    URL_Lab->ensurePolished();
     URL_Lab->adjustSize();
     URL_Lab->setGeometry(0, 547, URL_Lab->width(), 14);
 
     Note_Lab = new QLabel(kTagline, this);
     Note_Lab->setObjectName(QStringLiteral("Note_Lab"));
+    Note_Lab->ensurePolished();
     Note_Lab->adjustSize();
     Note_Lab->setGeometry(0, 532, Note_Lab->width(), 14);
 
@@ -241,7 +245,6 @@ void TMain_Frm::CreateControls() {
     auto guard = [this](void (TMain_Frm::*handler)()) {
         return [this, handler] { Guarded([this, handler] { (this->*handler)(); }); };
     };
-    URL_Lab->installEventFilter(this);
     connect(Email_Btn, &QToolButton::clicked, this, guard(&TMain_Frm::Email_BtnClick));
     connect(HomePage_Btn, &QToolButton::clicked, this, guard(&TMain_Frm::HomePage_BtnClick));
     connect(OpenDir_Btn, &QToolButton::clicked, this, guard(&TMain_Frm::OpenDir_BtnClick));
@@ -262,16 +265,25 @@ void TMain_Frm::FormCreate() {
     Progress_Lab->clear();
     FitClientWithMargin(this, PC, URL_Lab, PC);
     setFixedSize(size());
-    Note_Lab->move((frameGeometry().width() - Note_Lab->width()) / 2, Note_Lab->y());
-    URL_Lab->move((frameGeometry().width() - URL_Lab->width()) / 2, URL_Lab->y());
+    CentreLabels();
     Execute_Btn->move((Dir_Pnl->width() - Execute_Btn->width()) / 2, Execute_Btn->y());
     FileListBox->SetMask(Mask_Edt->text());
+}
+
+void TMain_Frm::CentreLabels() {
+    // The form's outer width, frame included; labels sized to their text.
+    for (QLabel* label : {Note_Lab, URL_Lab}) {
+        label->adjustSize();
+        label->setFixedHeight(14);
+        label->move((frameGeometry().width() - label->width()) / 2, label->y());
+    }
 }
 
 void TMain_Frm::showEvent(QShowEvent* Event) {
     QWidget::showEvent(Event);
     if (centred_) return;
     centred_ = true;
+    CentreLabels();  // again, now that the fonts and the frame are final
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));

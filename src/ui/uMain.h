@@ -93,6 +93,7 @@ class TMain_Frm : public QWidget, public TRenameState, private TRunView {
 
   private:
     void CreateControls();
+    void CentreLabels();
     void PumpMessages();
     void PaintRunState(bool Force);
     // Runs a handler; an exception it raises is shown in a box and the window goes on.

@@ -1,0 +1,450 @@
+#include <QApplication>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "Dialogs.h"
+#include "platform/Desktop.h"
+#include "platform/MessagePump.h"
+#include "support/TempTree.h"
+#include "uMain.h"
+
+using namespace tavrix;
+using test::TempTree;
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromUtf8(s.c_str());
+}
+
+// What the finished box showed, and the window's state at that moment.
+struct FinishedBox {
+    QStringList texts;
+    QStringList captions;
+    bool executeEnabledWhileOpen = true;
+    bool cursorBusyWhileOpen = true;
+    int barPositionWhileOpen = -1;
+};
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private:
+    std::unique_ptr<TMain_Frm> form_;
+    std::unique_ptr<RecordingDesktop> desktop_;
+    std::unique_ptr<ScopedDesktop> scopedDesktop_;
+    FinishedBox box_;
+    QStringList errors_;
+
+    void ChooseFolder(const std::string& folder) {
+        SetInputBox([folder](QWidget*, const QString&, const QString&, const QString&) {
+            return std::optional<QString>(Q(folder));
+        });
+        QTest::mouseClick(form_->OpenDir_Btn, Qt::LeftButton);
+        SetInputBox(nullptr);
+    }
+
+    void TypePatterns(const QString& oldPattern, const QString& newPattern) {
+        form_->SearchPattern_Edt->clear();
+        form_->NewText_Edt->clear();
+        QTest::keyClicks(form_->SearchPattern_Edt, oldPattern);
+        QTest::keyClicks(form_->NewText_Edt, newPattern);
+    }
+
+    void Execute() { QTest::mouseClick(form_->Execute_Btn, Qt::LeftButton); }
+
+    QStringList MemoLines() const {
+        const QString text = form_->ResultFileNames_Memo->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+    }
+
+  private slots:
+    void init() {
+        desktop_ = std::make_unique<RecordingDesktop>();
+        scopedDesktop_ = std::make_unique<ScopedDesktop>(*desktop_);
+        box_ = FinishedBox();
+        errors_.clear();
+        SetInformationBox([this](QWidget*, const QString& text, const QString& caption) {
+            box_.texts << text;
+            box_.captions << caption;
+            box_.executeEnabledWhileOpen = form_->Execute_Btn->isEnabled();
+            box_.cursorBusyWhileOpen = QApplication::overrideCursor() != nullptr;
+            box_.barPositionWhileOpen = form_->ProgressBar->Position();
+        });
+        SetErrorBox([this](QWidget*, const QString& text) { errors_ << text; });
+        form_ = std::make_unique<TMain_Frm>();
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+
+    void cleanup() {
+        form_.reset();
+        scopedDesktop_.reset();
+        desktop_.reset();
+        SetInformationBox(nullptr);
+        SetErrorBox(nullptr);
+        SetInputBox(nullptr);
+    }
+
+    void texts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Label6") << "Label6"
+                                << "Old Filename Pattern ";
+        QTest::newRow("Label1") << "Label1"
+                                << " (e.g.  *.txt, IMG*-*.JPG)";
+        QTest::newRow("Label7") << "Label7"
+                                << "New Filename Pattern";
+        QTest::newRow("Hint_Lab") << "Hint_Lab"
+                                  << "(e.g.   {$1}.ini,  IMG{$2}--{$1}.JPG   )";
+        QTest::newRow("Label2") << "Label2"
+                                << "Filename Mask";
+        QTest::newRow("Label3") << "Label3"
+                                << "File List ";
+        QTest::newRow("Insert_Btn") << "Insert_Btn"
+                                    << "{$1}";
+        QTest::newRow("SubFolders_Chk") << "SubFolders_Chk"
+                                        << "Include Sub Folders";
+        QTest::newRow("Stop_Chk") << "Stop_Chk"
+                                  << "Stop";
+        QTest::newRow("Execute_Btn") << "Execute_Btn"
+                                     << "&Execute";
+        QTest::newRow("Mask_Edt") << "Mask_Edt"
+                                  << "*.*";
+        QTest::newRow("SearchPattern_Edt") << "SearchPattern_Edt"
+                                           << "";
+        QTest::newRow("NewText_Edt") << "NewText_Edt"
+                                     << "";
+        QTest::newRow("Progress_Lab") << "Progress_Lab"
+                                      << "";
+        QTest::newRow("CurFileName_Lab") << "CurFileName_Lab"
+                                         << "";
+        QTest::newRow("URL_Lab") << "URL_Lab"
+                                 << "http://tavrix.example.org";
+    }
+    void texts() {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QObject* o = form_->findChild<QObject*>(name);
+        QVERIFY2(o != nullptr, qPrintable(name));
+        QCOMPARE(o->property("text").toString(), text);
+    }
+
+    void hints_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("URL_Lab") << "URL_Lab" << kWebHint;
+        QTest::newRow("Email_Btn") << "Email_Btn"
+                                   << "Email Support";
+        QTest::newRow("HomePage_Btn") << "HomePage_Btn"
+                                      << "Homepage of Tavrix";
+        QTest::newRow("OpenDir_Btn") << "OpenDir_Btn"
+                                     << "Select Directory By Path";
+        QTest::newRow("Insert_Btn") << "Insert_Btn"
+                                    << "Insert {$1}";
+        QTest::newRow("Hint_Lab") << "Hint_Lab"
+                                  << "You can also use {$1} to reference the text that the first "
+                                     "'*' on behalf of. And use {$2} for the second and son.";
+        for (const char* none : {"Note_Lab", "PC", "Label6", "SearchPattern_Edt", "NewText_Edt",
+                                 "Execute_Btn", "Mask_Edt", "Stop_Chk", "DirectoryListBox"})
+            QTest::newRow(none) << none << "";
+    }
+    void hints() {
+        QFETCH(QString, name);
+        QFETCH(QString, hint);
+        auto* w = form_->findChild<QWidget*>(name);
+        QVERIFY2(w != nullptr, qPrintable(name));
+        QCOMPARE(w->toolTip(), hint);
+    }
+
+    void windowAtStart() {
+        QCOMPARE(form_->objectName(), QStringLiteral("Main_Frm"));
+        QCOMPARE(form_->windowTitle(), QStringLiteral("Tavrix 1.1"));
+        QCOMPARE(form_->size(), QSize(495, 568));
+        QCOMPARE(form_->minimumSize(), form_->maximumSize());
+        QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(form_->Execute_Btn->x(), 162);
+        QCOMPARE(form_->PC->currentWidget(), form_->File_TS);
+        QVERIFY(!form_->Progress_Pnl->isVisible());
+        QVERIFY(!form_->SubFolders_Chk->isChecked());
+        QVERIFY(!form_->Stop_Chk->isChecked());
+        QCOMPARE(form_->DirectoryListBox->Directory(), QDir::cleanPath(QDir::currentPath()));
+        QCOMPARE(form_->FileFinder.FileAttr(), 63);
+        QVERIFY(form_->FileFinder.IgnoreCase());
+        QVERIFY(form_->FileFinder.FuzzySearch());
+        QVERIFY(form_->FileFinder.ProcessMessages());
+        // Centred labels: (outer width - label width) div 2.
+        QCOMPARE(form_->Note_Lab->x(),
+                 (form_->frameGeometry().width() - form_->Note_Lab->width()) / 2);
+        // Tab order of the page "File".
+        QWidget* w = form_->DriveComboBox;
+        const QList<QWidget*> order{form_->DirectoryListBox, form_->FileListBox,
+                                    form_->SubFolders_Chk,   form_->SearchPattern_Edt,
+                                    form_->NewText_Edt,      form_->Execute_Btn,
+                                    form_->Mask_Edt};
+        for (QWidget* next : order) {
+            // The next widget that Tab reaches: skip inner parts that take no focus.
+            QWidget* n = w->nextInFocusChain();
+            while (!(n->focusPolicy() & Qt::TabFocus) || !n->isEnabled()) n = n->nextInFocusChain();
+            QCOMPARE(n->objectName(), next->objectName());
+            w = next;
+        }
+    }
+
+    void fullRun() {
+        TempTree tree{"readme.txt", "notes.TXT", "keep.doc", "sub/deep.txt"};
+        const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+        ChooseFolder(folder);
+        QCOMPARE(form_->DirectoryListBox->Directory(), Q(folder));
+        TypePatterns("*.txt", "{$1}.ini");
+        Execute();
+
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 2 files."});
+        QCOMPARE(box_.captions, QStringList{"Tavrix"});
+        QVERIFY(!box_.executeEnabledWhileOpen);
+        QVERIFY(!box_.cursorBusyWhileOpen);
+        QCOMPARE(box_.barPositionWhileOpen, form_->FileListBox->count());
+        QCOMPARE(tree.List(), (std::vector<std::string>{"keep.doc", "notes.ini", "readme.ini",
+                                                        "sub/", "sub/deep.txt"}));
+        QStringList lines = MemoLines();
+        lines.sort();
+        QCOMPARE(lines, (QStringList{Q(tree.Path("notes.TXT")), Q(tree.Path("readme.txt"))}));
+        QCOMPARE(form_->FRenamed, 2);
+        QVERIFY(form_->CurFileName_Lab->text().isEmpty());
+        QVERIFY(form_->Progress_Lab->text().isEmpty());
+        QCOMPARE(form_->ProgressBar->Max(), 0);
+        QCOMPARE(form_->ProgressBar->Position(), 0);
+        QCOMPARE(form_->ProgressBar->value(), 0);
+        QVERIFY(form_->Progress_Pnl->isVisible());
+        QVERIFY(form_->Execute_Btn->isEnabled());
+        QVERIFY(errors_.isEmpty());
+    }
+
+    void subFoldersAndOrderOfLines() {
+        TempTree tree{"a.txt", "sub/b.txt", "sub/deeper/c.txt"};
+        ChooseFolder(tree.Root());
+        form_->SubFolders_Chk->setChecked(true);
+        TypePatterns("*.TXT", "{$1}.md");
+        Execute();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 3 files."});
+        // A folder's entries come before its subfolders', so this order is fixed.
+        QCOMPARE(MemoLines(), (QStringList{Q(tree.Path("a.txt")), Q(tree.Path("sub/b.txt")),
+                                           Q(tree.Path("sub/deeper/c.txt"))}));
+    }
+
+    void stopTickedBeforeRun() {
+        TempTree tree{"a.txt", "b.txt", "c.txt"};
+        ChooseFolder(tree.Root());
+        form_->Stop_Chk->setChecked(true);
+        TypePatterns("*.txt", "{$1}.ini");
+        Execute();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 1 files."});
+        QVERIFY(form_->Stop_Chk->isChecked());  // the run never clears it
+    }
+
+    void stopTickedDuringRun() {
+        TempTree tree;
+        for (int i = 0; i < 10; ++i) tree.Add("f" + std::to_string(i) + ".txt");
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.ini");
+        TMessagePump windowPump = SetMessagePump(nullptr);
+        SetMessagePump([&] {
+            if (form_->FRenamed == 2) form_->Stop_Chk->setChecked(true);
+            windowPump();
+        });
+        Execute();
+        SetMessagePump(windowPump);
+        // The box is read after the move: the next entry is still renamed, then the walk ends.
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 3 files."});
+        QCOMPARE(MemoLines().size(), 3);
+    }
+
+    void closeDuringRun() {
+        TempTree tree;
+        for (int i = 0; i < 10; ++i) tree.Add("f" + std::to_string(i) + ".txt");
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.ini");
+        TMessagePump windowPump = SetMessagePump(nullptr);
+        bool closed = false;
+        SetMessagePump([&] {
+            if (form_->FRenamed == 2 && !closed) {
+                closed = true;
+                form_->close();
+            }
+            windowPump();
+        });
+        Execute();
+        SetMessagePump(windowPump);
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 2 files."});
+        QTRY_VERIFY(!form_->isVisible());  // then the window closes, which ends the program
+    }
+
+    void noMatchAndEmptyPattern_data() {
+        QTest::addColumn<QString>("oldPattern");
+        QTest::newRow("no match") << "*.doc";
+        QTest::newRow("empty old pattern") << "";
+    }
+    void noMatchAndEmptyPattern() {
+        QFETCH(QString, oldPattern);
+        TempTree tree{"a.txt"};
+        ChooseFolder(tree.Root());
+        TypePatterns(oldPattern, "x");
+        Execute();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 0 files."});
+        QVERIFY(MemoLines().isEmpty());
+        QCOMPARE(tree.List(), std::vector<std::string>{"a.txt"});
+    }
+
+    void f1OpensHomePage_data() {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("plain") << int(Qt::NoModifier);
+        QTest::newRow("shift") << int(Qt::ShiftModifier);
+        QTest::newRow("ctrl") << int(Qt::ControlModifier);
+    }
+    void f1OpensHomePage() {
+        QFETCH(int, modifiers);
+        form_->SearchPattern_Edt->setFocus();
+        QTRY_VERIFY(form_->SearchPattern_Edt->hasFocus());
+        int releasesSeenByEdit = 0;
+        struct Counter : QObject {
+            int* n;
+            explicit Counter(int* c) : n(c) {}
+            bool eventFilter(QObject*, QEvent* e) override {
+                if (e->type() == QEvent::KeyRelease &&
+                    static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1)
+                    ++*n;
+                return false;
+            }
+        } counter(&releasesSeenByEdit);
+        form_->SearchPattern_Edt->installEventFilter(&counter);
+        QTest::keyPress(form_->SearchPattern_Edt, Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(desktop_->Calls.empty());  // on release, not on press
+        QTest::keyRelease(form_->SearchPattern_Edt, Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+        form_->SearchPattern_Edt->removeEventFilter(&counter);
+        QCOMPARE(desktop_->Calls.size(), size_t(1));
+        QCOMPARE(Q(desktop_->Calls[0].File), QStringLiteral("/usr/bin/xdg-open"));
+        QCOMPARE(Q(desktop_->Calls[0].Params), Q(kHomePage));
+        QCOMPARE(releasesSeenByEdit, 1);  // the focused control still gets the key
+    }
+
+    void linkHandlers_data() {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("params");
+        QTest::newRow("URL_Lab") << "URL_Lab"
+                                 << "/usr/bin/xdg-open"
+                                 << "http://tavrix.example.org";
+        QTest::newRow("Email_Btn") << "Email_Btn"
+                                   << "\"mailto:support@tavrix.example.org?subject=About Tavrix\""
+                                   << "";
+        QTest::newRow("HomePage_Btn") << "HomePage_Btn"
+                                      << "/usr/bin/xdg-open" << Q(kHomePage);
+        QTest::newRow("Open_MI") << "Open_MI"
+                                 << "\"%DIR%\""
+                                 << "";
+    }
+    void linkHandlers() {
+        QFETCH(QString, handler);
+        QFETCH(QString, file);
+        QFETCH(QString, params);
+        TempTree tree{"my folder; $(x) www.site.exe/"};
+        ChooseFolder(tree.Path("my folder; $(x) www.site.exe"));
+        if (handler == "URL_Lab") {
+            QTest::mouseClick(form_->URL_Lab, Qt::LeftButton);
+        } else if (handler == "Email_Btn") {
+            QTest::mouseClick(form_->Email_Btn, Qt::LeftButton);
+        } else if (handler == "HomePage_Btn") {
+            QTest::mouseClick(form_->HomePage_Btn, Qt::LeftButton);
+        } else {
+            form_->Open_MI->trigger();
+        }
+        file.replace(QLatin1String("%DIR%"), form_->DirectoryListBox->Directory());
+        QCOMPARE(desktop_->Calls.size(), size_t(1));
+        QCOMPARE(Q(desktop_->Calls[0].Kind), QStringLiteral("shell"));
+        QCOMPARE(Q(desktop_->Calls[0].Verb), QStringLiteral("open"));
+        QCOMPARE(Q(desktop_->Calls[0].File), file);
+        QCOMPARE(Q(desktop_->Calls[0].Params), params);
+    }
+
+    void handlerErrorIsShownAndWindowGoesOn() {
+        desktop_->ProcessFails = true;
+        form_->URL_Lab->setText(QStringLiteral("http://dl.example.org/setup.exe"));
+        QTest::mouseClick(form_->URL_Lab, Qt::LeftButton);
+        QCOMPARE(errors_, QStringList{"Unable to run http://dl.example.org/setup.exe "});
+        QVERIFY(form_->isVisible());
+    }
+
+    void insertReplacesSelection() {
+        form_->SearchPattern_Edt->setFocus();
+        form_->NewText_Edt->setText(QStringLiteral("abcdef"));
+        form_->NewText_Edt->setSelection(2, 2);
+        QTest::mouseClick(form_->Insert_Btn, Qt::LeftButton);
+        QCOMPARE(form_->NewText_Edt->text(), QStringLiteral("ab{$1}ef"));
+        QTest::mouseClick(form_->Insert_Btn, Qt::LeftButton);
+        QCOMPARE(form_->NewText_Edt->text(), QStringLiteral("ab{$1}{$1}ef"));
+        QVERIFY(form_->Insert_Btn->focusPolicy() == Qt::NoFocus);
+    }
+
+    void maskFiltersFileList_data() {
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("all") << "*.*" << QStringList{"a.txt", "B.jpg", "c.JPG", "README"};
+        QTest::newRow("jpg any case") << "*.jpg" << QStringList{"B.jpg", "c.JPG"};
+        QTest::newRow("two patterns") << "*.txt;*.jpg" << QStringList{"a.txt", "B.jpg", "c.JPG"};
+        QTest::newRow("question mark") << "?.txt" << QStringList{"a.txt"};
+        QTest::newRow("nothing") << "*.doc" << QStringList{};
+    }
+    void maskFiltersFileList() {
+        QFETCH(QString, mask);
+        QFETCH(QStringList, files);
+        TempTree tree{"a.txt", "B.jpg", "c.JPG", "README", ".hidden.txt", "folder.txt/"};
+        ChooseFolder(tree.Root());
+        form_->Mask_Edt->clear();
+        QTest::keyClicks(form_->Mask_Edt, mask);
+        QStringList shown;
+        for (int i = 0; i < form_->FileListBox->count(); ++i)
+            shown << form_->FileListBox->item(i)->text();
+        QCOMPARE(shown, files);
+        QCOMPARE(form_->FileListBox->Mask(), mask);
+    }
+
+    void inputBoxAnswers_data() {
+        QTest::addColumn<int>("kind");  // 0 cancel, 1 empty, 2 missing folder, 3 a file
+        QTest::newRow("cancel") << 0;
+        QTest::newRow("empty answer") << 1;
+        QTest::newRow("missing folder") << 2;
+        QTest::newRow("a file") << 3;
+    }
+    void inputBoxAnswers() {
+        QFETCH(int, kind);
+        TempTree tree{"file"};
+        const QString before = form_->DirectoryListBox->Directory();
+        QString askedCaption;
+        QString askedPrompt;
+        QString preset;
+        SetInputBox([&](QWidget*, const QString& caption, const QString& prompt,
+                        const QString& def) -> std::optional<QString> {
+            askedCaption = caption;
+            askedPrompt = prompt;
+            preset = def;
+            if (kind == 0) return std::nullopt;
+            if (kind == 1) return QString();
+            if (kind == 2) return Q(tree.Path("missing"));
+            return Q(tree.Path("file"));
+        });
+        QTest::mouseClick(form_->OpenDir_Btn, Qt::LeftButton);
+        QCOMPARE(askedCaption, QStringLiteral("Directry Path"));
+        QCOMPARE(askedPrompt, QStringLiteral("Directory:"));
+        QCOMPARE(preset, before);
+        QCOMPARE(form_->DirectoryListBox->Directory(), before);
+        QCOMPARE(errors_.size(), kind >= 2 ? 1 : 0);
+        if (kind >= 2) QVERIFY(errors_[0].startsWith(QStringLiteral("Cannot open the folder")));
+        QVERIFY(form_->isVisible());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
