@@ -4,7 +4,11 @@ mmv and perl rename, in turns, on fresh copies of the same tree, pinned to CPU 0
 median time of each and its ratio to the floor, for a flat folder and for 1,000 folders of 100.
 Then the peak resident size of tavrix-cli on 1,000 and on 100,000 files.
 
-Usage: bench/compare.py [--rounds N] [--files N] [--build DIR]
+With --window, also renames the flat tree through the window (offscreen, driven by
+bench/WindowBench.cpp) against tavrix-cli, in turns, and prints the window's time per block of
+10,000 entries.
+
+Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--window] [--only-window]
 Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Debian packages).
 """
 import argparse
@@ -50,6 +54,8 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--files", type=int, default=100_000)
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    ap.add_argument("--window", action="store_true", help="also time the window")
+    ap.add_argument("--only-window", action="store_true", help="time only window vs tavrix-cli")
     args = ap.parse_args()
 
     cli = os.path.abspath(os.path.join(args.build, "src", "cli", "tavrix-cli"))
@@ -75,6 +81,10 @@ def main():
     trees = [("flat, 1 folder", 1), ("1,000 folders of %d" % (args.files // 1000), 1000)]
 
     try:
+        if args.window or args.only_window:
+            compare_window(args, work, cli, pin)
+        if args.only_window:
+            return
         print("%d files, %d rounds, medians in seconds" % (args.files, args.rounds))
         print()
         print("| tree | tool | median s | ratio to floor |")
@@ -115,6 +125,50 @@ def main():
             shutil.rmtree(t)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def compare_window(args, work, cli, pin):
+    harness = os.path.abspath(os.path.join(args.build, "bench", "window_bench"))
+    if not os.access(harness, os.X_OK):
+        sys.exit("build window_bench first: " + harness)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    template = os.path.join(work, "template")
+    make_tree(template, args.files, 1)
+    times = {"tavrix-cli": [], "window": [], "window, the run alone": []}
+    blocks = ""
+    for _ in range(args.rounds):
+        for name in ("tavrix-cli", "window"):
+            t = os.path.join(work, "t")
+            subprocess.check_call(["cp", "-a", template, t])
+            subprocess.check_call(["sync"])
+            if name == "window":
+                start = time.perf_counter()
+                out = subprocess.run(pin + [harness, t, "*.txt", "{$1}.ini"], env=env, check=True,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+                times[name].append(time.perf_counter() - start)
+                run = [l for l in out.splitlines() if l.startswith("run seconds")][0]
+                times["window, the run alone"].append(float(run.split()[-1]))
+                blocks = out
+            else:
+                times[name].append(run_measured(pin + [cli, t, "*.txt", "{$1}.ini"], cwd=t))
+            if count(t, ".ini") != args.files:
+                sys.exit("%s renamed %d of %d" % (name, count(t, ".ini"), args.files))
+            shutil.rmtree(t)
+    shutil.rmtree(template)
+    base = statistics.median(times["tavrix-cli"])
+    print("%d files in one folder, %d rounds, medians in seconds (whole process)" % (args.files, args.rounds))
+    print()
+    print("The window's whole process includes starting Qt and listing the folder in the file list;")
+    print("the run alone is the click on Execute up to the finished box.")
+    print()
+    print("| front end | median s | ratio to tavrix-cli |")
+    print("|---|---|---|")
+    for name in times:
+        m = statistics.median(times[name])
+        print("| %s | %.3f | %.2fx |" % (name, m, m / base))
+    print()
+    print("Last window run:")
+    print(blocks)
 
 
 if __name__ == "__main__":

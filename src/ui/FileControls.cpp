@@ -1,10 +1,15 @@
 #include "FileControls.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStyle>
+#include <algorithm>
+
 #include <stdexcept>
+#include "platform/FileSystem.h"
 
 namespace tavrix {
 
@@ -117,17 +122,36 @@ void TFileListBox::SetDirectory(const QString& Folder) {
 void TFileListBox::Reload() {
     clear();
     if (folder_.isEmpty()) return;
-    QStringList filters;
+    std::vector<QRegularExpression> filters;
     for (const QString& part : mask_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString p = part.trimmed();
-        if (!p.isEmpty()) filters << (p == QStringLiteral("*.*") ? QStringLiteral("*") : p);
+        if (p.isEmpty()) continue;
+        filters.emplace_back(QRegularExpression::wildcardToRegularExpression(
+                                 p == QStringLiteral("*.*") ? QStringLiteral("*") : p),
+                             QRegularExpression::CaseInsensitiveOption);
     }
-    if (filters.isEmpty()) return;
-    QDir dir(folder_);
-    dir.setNameFilters(filters);
-    dir.setFilter(QDir::Files | QDir::NoDotAndDotDot);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    addItems(dir.entryList());
+    if (filters.empty()) return;
+    // The listing alone tells files from folders, so a folder of 100,000 files lists quickly.
+    QStringList names;
+    TSearchRec rec;
+    int result = 0;
+    const std::string path = QFile::encodeName(folder_).toStdString() + "/*";
+    const auto listing = FindFirst(path, faAnyFile & ~(faDirectory | faHidden), false, rec, result);
+    for (; result == 0; result = listing->FindNext(rec)) {
+        const QString name =
+            QString::fromUtf8(rec.Name.data(), static_cast<qsizetype>(rec.Name.size()));
+        for (const QRegularExpression& re : filters) {
+            if (re.match(name).hasMatch()) {
+                names.append(name);
+                break;
+            }
+        }
+    }
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    addItems(names);
 }
 
 TProgressBar::TProgressBar(QWidget* Parent) : QProgressBar(Parent) {

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -63,6 +62,7 @@ TMain_Frm::TMain_Frm(QWidget* Parent) : QWidget(Parent) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::WindowContextHelpButtonHint | Qt::CustomizeWindowHint);
     setWindowIcon(AppIcon());
+    clock_.start();
     QFont font = this->font();
     font.setPixelSize(11);
     setFont(font);
@@ -441,7 +441,7 @@ bool TMain_Frm::StopRequested() {
 }
 
 void TMain_Frm::PaintRunState(bool Force) {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const qint64 now = clock_.elapsed();
     if (!Force && now - lastPaint_ < kPaintIntervalMs) return;
     lastPaint_ = now;
     if (entryPending_) {
@@ -460,7 +460,16 @@ void TMain_Frm::PaintRunState(bool Force) {
 }
 
 void TMain_Frm::PumpMessages() {
-    if (running_) PaintRunState(false);
+    if (running_) {
+        // During a run the walk pumps twice an entry. Asking the system for events costs a
+        // system call each time, several times the work of a rename, so a run asks at most
+        // every millisecond: clicks, the Stop box and closing still act within a millisecond,
+        // and the screen is repainted every 25 ms.
+        const qint64 now = clock_.elapsed();
+        if (now == lastPump_) return;
+        lastPump_ = now;
+        PaintRunState(false);
+    }
     QCoreApplication::processEvents();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,7 +113,9 @@ class TMain_Frm : public QWidget, public TRenameState, private TRunView {
     bool entryPending_ = false;
     bool countPending_ = false;
     QStringList pendingLines_;
+    QElapsedTimer clock_;
     qint64 lastPaint_ = 0;
+    qint64 lastPump_ = -1;
 };
 
 }  // namespace tavrix
