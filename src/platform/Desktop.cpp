@@ -16,8 +16,6 @@ namespace tavrix {
 
 namespace {
 
-Desktop* g_current = nullptr;
-
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -188,15 +186,7 @@ Desktop& RealDesktop() {
 }
 
 Desktop& CurrentDesktop() {
-    return g_current != nullptr ? *g_current : RealDesktop();
-}
-
-ScopedDesktop::ScopedDesktop(Desktop& Replacement) : previous_(g_current) {
-    g_current = &Replacement;
-}
-
-ScopedDesktop::~ScopedDesktop() {
-    g_current = previous_;
+    return Replaceable<Desktop>::Current(RealDesktop());
 }
 
 }  // namespace tavrix

@@ -8,7 +8,9 @@
 #include <sys/types.h>
 
 #include <string>
+
 #include <vector>
+#include "Replaceable.h"
 
 namespace tavrix {
 
@@ -36,16 +38,8 @@ class Desktop {
 Desktop& RealDesktop();
 Desktop& CurrentDesktop();
 
-class ScopedDesktop {
-  public:
-    explicit ScopedDesktop(Desktop& Replacement);
-    ~ScopedDesktop();
-    ScopedDesktop(const ScopedDesktop&) = delete;
-    ScopedDesktop& operator=(const ScopedDesktop&) = delete;
-
-  private:
-    Desktop* previous_;
-};
+// Puts a replacement in place for the lifetime of the object (tests).
+using ScopedDesktop = ScopedReplacement<Desktop>;
 
 // Splits a command line into arguments the way Windows programs do: blanks and tabs separate
 // arguments; double quotes group and are removed ("" inside quotes is one quote); 2n backslashes

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "Replaceable.h"
+
 namespace tavrix {
 
 // Attribute bits of a directory entry.
@@ -84,17 +86,8 @@ FileSystem& RealFileSystem();
 // The file system every caller uses: the real one unless a test has put another in place.
 FileSystem& CurrentFileSystem();
 
-// Puts a file system in place for the lifetime of this object (tests).
-class ScopedFileSystem {
-  public:
-    explicit ScopedFileSystem(FileSystem& Replacement);
-    ~ScopedFileSystem();
-    ScopedFileSystem(const ScopedFileSystem&) = delete;
-    ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
-  private:
-    FileSystem* previous_;
-};
+// Puts a replacement in place for the lifetime of the object (tests).
+using ScopedFileSystem = ScopedReplacement<FileSystem>;
 
 // Short forms that go through CurrentFileSystem().
 inline std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern, int32_t Attr,

@@ -204,8 +204,6 @@ class LinuxFileSystem final : public FileSystem {
     }
 };
 
-FileSystem* g_current = nullptr;
-
 }  // namespace
 
 FileSystem& RealFileSystem() {
@@ -214,15 +212,7 @@ FileSystem& RealFileSystem() {
 }
 
 FileSystem& CurrentFileSystem() {
-    return g_current != nullptr ? *g_current : RealFileSystem();
-}
-
-ScopedFileSystem::ScopedFileSystem(FileSystem& Replacement) : previous_(g_current) {
-    g_current = &Replacement;
-}
-
-ScopedFileSystem::~ScopedFileSystem() {
-    g_current = previous_;
+    return Replaceable<FileSystem>::Current(RealFileSystem());
 }
 
 }  // namespace tavrix

@@ -33,6 +33,14 @@ struct BusyCursor {
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// Gives a new widget its name and, when one is given, its place.
+template <typename W>
+W* Named(W* widget, const char* name, const QRect& geometry = QRect()) {
+    widget->setObjectName(QString::fromLatin1(name));
+    if (!geometry.isNull()) widget->setGeometry(geometry);
+    return widget;
+}
+
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -94,8 +102,7 @@ TMain_Frm::~TMain_Frm() {
 void TMain_Frm::CreateControls() {
     ensurePolished();  // so that labels size themselves in their final font
     // Form children, in creation order.
-    URL_Lab = new QLabel(kWebAddress, this);
-    URL_Lab->setObjectName(QStringLiteral("URL_Lab"));
+    URL_Lab = Named(new QLabel(kWebAddress, this), "URL_Lab");
     URL_Lab->setToolTip(kWebHint);
     QFont urlFont(QStringLiteral("Verdana"));
     urlFont.setPixelSize(12);
@@ -107,8 +114,7 @@ void TMain_Frm::CreateControls() {
     URL_Lab->adjustSize();
     URL_Lab->setGeometry(0, 547, URL_Lab->width(), 14);
 
-    Note_Lab = new QLabel(kTagline, this);
-    Note_Lab->setObjectName(QStringLiteral("Note_Lab"));
+    Note_Lab = Named(new QLabel(kTagline, this), "Note_Lab");
     Note_Lab->ensurePolished();
     Note_Lab->adjustSize();
     Note_Lab->setGeometry(0, 532, Note_Lab->width(), 14);
@@ -122,17 +128,12 @@ void TMain_Frm::CreateControls() {
     HomePage_Btn->setIcon(HomeIcon());
     HomePage_Btn->setCursor(Qt::PointingHandCursor);
 
-    PC = new QTabWidget(this);
-    PC->setObjectName(QStringLiteral("PC"));
-    PC->setGeometry(7, 7, 481, 522);
+    PC = Named(new QTabWidget(this), "PC", {7, 7, 481, 522});
 
     // Page "File".
-    File_TS = new QWidget();
-    File_TS->setObjectName(QStringLiteral("File_TS"));
+    File_TS = Named(new QWidget(), "File_TS");
     PC->addTab(File_TS, QStringLiteral("File"));
-    Dir_Pnl = new QWidget(File_TS);
-    Dir_Pnl->setObjectName(QStringLiteral("Dir_Pnl"));
-    Dir_Pnl->setGeometry(0, 0, 462, 494);
+    Dir_Pnl = Named(new QWidget(File_TS), "Dir_Pnl", {0, 0, 462, 494});
 
     OpenDir_Btn = MakeSpeedButton(Dir_Pnl, "OpenDir_Btn",
                                   QStringLiteral("Select Directory By Path"), 438, 8, 18, 18);
@@ -159,15 +160,9 @@ void TMain_Frm::CreateControls() {
     Insert_Btn->setText(QStringLiteral("{$1}"));
     Label2 = MakeLabel(Dir_Pnl, "Label2", QStringLiteral("Filename Mask"), 8, 170);
 
-    DriveComboBox = new TDriveComboBox(Dir_Pnl);
-    DriveComboBox->setObjectName(QStringLiteral("DriveComboBox"));
-    DriveComboBox->setGeometry(8, 6, 424, 22);
-    DirectoryListBox = new TDirectoryListBox(Dir_Pnl);
-    DirectoryListBox->setObjectName(QStringLiteral("DirectoryListBox"));
-    DirectoryListBox->setGeometry(8, 32, 448, 128);
-    FileListBox = new TFileListBox(Dir_Pnl);
-    FileListBox->setObjectName(QStringLiteral("FileListBox"));
-    FileListBox->setGeometry(8, 192, 448, 92);
+    DriveComboBox = Named(new TDriveComboBox(Dir_Pnl), "DriveComboBox", {8, 6, 424, 22});
+    DirectoryListBox = Named(new TDirectoryListBox(Dir_Pnl), "DirectoryListBox", {8, 32, 448, 128});
+    FileListBox = Named(new TFileListBox(Dir_Pnl), "FileListBox", {8, 192, 448, 92});
     FileListBox->setStyleSheet(QStringLiteral("QListWidget { background: #ffffe1; }"));
     DriveComboBox->SetDirList(DirectoryListBox);
     DirectoryListBox->SetFileList(FileListBox);
@@ -175,46 +170,34 @@ void TMain_Frm::CreateControls() {
     DriveComboBox->ShowVolumeOf(DirectoryListBox->Directory());
     FileListBox->SetDirectory(DirectoryListBox->Directory());
 
-    SubFolders_Chk = new QCheckBox(QStringLiteral("Include Sub Folders"), Dir_Pnl);
-    SubFolders_Chk->setObjectName(QStringLiteral("SubFolders_Chk"));
-    SubFolders_Chk->setGeometry(316, 166, 140, 22);
-    SearchPattern_Edt = new QLineEdit(Dir_Pnl);
-    SearchPattern_Edt->setObjectName(QStringLiteral("SearchPattern_Edt"));
-    SearchPattern_Edt->setGeometry(8, 307, 448, 22);
-    NewText_Edt = new QLineEdit(Dir_Pnl);
-    NewText_Edt->setObjectName(QStringLiteral("NewText_Edt"));
-    NewText_Edt->setGeometry(8, 352, 448, 22);
-    Execute_Btn = new QPushButton(ExecuteIcon(), QStringLiteral("&Execute"), Dir_Pnl);
-    Execute_Btn->setObjectName(QStringLiteral("Execute_Btn"));
+    SubFolders_Chk = Named(new QCheckBox(QStringLiteral("Include Sub Folders"), Dir_Pnl),
+                           "SubFolders_Chk", {316, 166, 140, 22});
+    SearchPattern_Edt = Named(new QLineEdit(Dir_Pnl), "SearchPattern_Edt", {8, 307, 448, 22});
+    NewText_Edt = Named(new QLineEdit(Dir_Pnl), "NewText_Edt", {8, 352, 448, 22});
+    Execute_Btn =
+        Named(new QPushButton(ExecuteIcon(), QStringLiteral("&Execute"), Dir_Pnl), "Execute_Btn");
     Execute_Btn->setIconSize(QSize(24, 24));
     Execute_Btn->setStyleSheet(
         QStringLiteral("QPushButton { padding-left: 12px; padding-right: 16px; }"));
     Execute_Btn->setGeometry(0, 382, 137, 40);
-    Mask_Edt = new QLineEdit(QStringLiteral("*.*"), Dir_Pnl);
-    Mask_Edt->setObjectName(QStringLiteral("Mask_Edt"));
-    Mask_Edt->setGeometry(8 + Label2->width() + 8, 166, 150, 22);
+    Mask_Edt = Named(new QLineEdit(QStringLiteral("*.*"), Dir_Pnl), "Mask_Edt",
+                     {8 + Label2->width() + 8, 166, 150, 22});
 
-    Progress_Pnl = new QWidget(File_TS);
-    Progress_Pnl->setObjectName(QStringLiteral("Progress_Pnl"));
-    Progress_Pnl->setGeometry(0, 428, 462, 46);
+    Progress_Pnl = Named(new QWidget(File_TS), "Progress_Pnl", {0, 428, 462, 46});
     Progress_Pnl->hide();
     Progress_Lab = MakeLabel(Progress_Pnl, "Progress_Lab", QStringLiteral("Progress"), 8, 2);
     Progress_Lab->resize(100, 16);
-    CurFileName_Lab = new QLabel(QStringLiteral("FileName"), Progress_Pnl);
-    CurFileName_Lab->setObjectName(QStringLiteral("CurFileName_Lab"));
+    CurFileName_Lab =
+        Named(new QLabel(QStringLiteral("FileName"), Progress_Pnl), "CurFileName_Lab");
     CurFileName_Lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     CurFileName_Lab->setGeometry(462 - 8 - 345, 2, 345, 16);
-    ProgressBar = new TProgressBar(Progress_Pnl);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setGeometry(8, 22, 448, 16);
+    ProgressBar = Named(new TProgressBar(Progress_Pnl), "ProgressBar", {8, 22, 448, 16});
 
     // Page "Result".
-    Result_TS = new QWidget();
-    Result_TS->setObjectName(QStringLiteral("Result_TS"));
+    Result_TS = Named(new QWidget(), "Result_TS");
     PC->addTab(Result_TS, QStringLiteral("Result"));
     Label3 = MakeLabel(Result_TS, "Label3", QStringLiteral("File List "), 8, 8);
-    ResultFileNames_Memo = new QPlainTextEdit(Result_TS);
-    ResultFileNames_Memo->setObjectName(QStringLiteral("ResultFileNames_Memo"));
+    ResultFileNames_Memo = Named(new QPlainTextEdit(Result_TS), "ResultFileNames_Memo");
     ResultFileNames_Memo->setReadOnly(true);
     ResultFileNames_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     ResultFileNames_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -222,12 +205,10 @@ void TMain_Frm::CreateControls() {
     ResultFileNames_Memo->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: palette(window); }"));
     ResultFileNames_Memo->setGeometry(8, 28, 458, 462);
-    Stop_Chk = new QCheckBox(QStringLiteral("Stop"), Result_TS);
-    Stop_Chk->setObjectName(QStringLiteral("Stop_Chk"));
-    Stop_Chk->setGeometry(410, 4, 56, 22);
+    Stop_Chk =
+        Named(new QCheckBox(QStringLiteral("Stop"), Result_TS), "Stop_Chk", {410, 4, 56, 22});
 
-    PopupMenu = new QMenu(this);
-    PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
+    PopupMenu = Named(new QMenu(this), "PopupMenu");
     Open_MI = PopupMenu->addAction(QStringLiteral("Open"));
     Open_MI->setObjectName(QStringLiteral("Open_MI"));
 

@@ -114,23 +114,23 @@ TEST(Cli, DryRunPlanEqualsTheRun) {
     TempTree tree{"a.txt",      "a.ini",      "b.txt", "x1.log",    "x2.log",      "old/",
                   "old/in.txt", "keep/k.txt", "c.txt", "c.txt.txt", ".hidden.txt", "slash_me.txt"};
     const Strings before = tree.List();
-    const std::pair<std::string, std::string> specs[] = {
+    const std::pair<std::string, std::string> patternPairs[] = {
         {"*.txt", "{$1}.ini"}, {"x*.log", "same.log"}, {"old", "new"},
         {"*_*", "{$1}/{$2}"},  {"*", "{$1}.bak"},      {"*.txt", "{$1}"}};
-    for (const auto& spec : specs) {
+    for (const auto& pair : patternPairs) {
         TempTree work;
         for (const auto& p : before) work.Add(p);
-        const ProcessResult plan = Cli({"-r", "-n", Folder(work), spec.first, spec.second});
+        const ProcessResult plan = Cli({"-r", "-n", Folder(work), pair.first, pair.second});
         EXPECT_TRUE(work.List() == before) << "a dry run changes nothing";
-        const ProcessResult run = Cli({"-r", Folder(work), spec.first, spec.second});
+        const ProcessResult run = Cli({"-r", Folder(work), pair.first, pair.second});
         const Strings planLines = Lines(plan.out);
         const Strings runLines = Lines(run.out);
-        ASSERT_EQ(planLines.size(), runLines.size()) << spec.first << " " << plan.out << run.out;
+        ASSERT_EQ(planLines.size(), runLines.size()) << pair.first << " " << plan.out << run.out;
         for (size_t i = 0; i + 1 < planLines.size(); ++i) {
             const size_t arrow = planLines[i].find(" -> ");
             ASSERT_NE(arrow, std::string::npos);
             const std::string oldPath = planLines[i].substr(0, arrow);
-            EXPECT_EQ(oldPath, runLines[i]) << spec.first;
+            EXPECT_EQ(oldPath, runLines[i]) << pair.first;
             const std::string folder = oldPath.substr(0, oldPath.rfind('/') + 1);
             const std::string newName = planLines[i].substr(arrow + 4);
             EXPECT_TRUE(work.Exists(folder.substr(work.Root().size()) + newName))
@@ -142,7 +142,7 @@ TEST(Cli, DryRunPlanEqualsTheRun) {
         ASSERT_FALSE(planErr.empty());
         EXPECT_EQ(planErr.back(), "Dry run: nothing was renamed.");
         planErr.pop_back();
-        EXPECT_EQ(planErr, Lines(run.err)) << spec.first;
+        EXPECT_EQ(planErr, Lines(run.err)) << pair.first;
     }
 }
 
