@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tavrix and starts it.
+# Installs what is missing, builds Tavrix and opens its window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ qt6-base-dev \
-    libgtest-dev xdg-utils fonts-dejavu-core
+    xdg-utils fonts-dejavu-core
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_BENCH=OFF
-cmake --build build -j "$(nproc)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_TESTS=OFF -DTAVRIX_BENCH=OFF
+cmake --build build -j "$(nproc)" --target tavrix tavrix-cli
 
-if [ -x build/src/ui/tavrix ]; then
-    exec build/src/ui/tavrix
-fi
-echo "Tavrix is built. The window is not there yet; the pattern library and its tests are."
+exec build/src/ui/tavrix

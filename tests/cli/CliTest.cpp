@@ -148,7 +148,7 @@ TEST(Cli, DryRunPlanEqualsTheRun) {
 
 TEST(Cli, CtrlCStopsAfterTheEntryInHandAndLosesNothing) {
     TempTree tree;
-    constexpr int kFiles = 20000;
+    constexpr int kFiles = 40000;  // enough that the run is still going when Ctrl-C comes
     for (int i = 0; i < kFiles; ++i) tree.Write("f" + std::to_string(i) + ".txt", "");
     test::RunningProcess p({TAVRIX_CLI, Folder(tree), "*.txt", "{$1}.ini"});
     p.WaitForLines(50);
