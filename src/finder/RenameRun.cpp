@@ -125,7 +125,8 @@ void TRenameState::PrepareRun(const std::string& ChosenFolder, const std::string
     folder_.clear();
     produced_.Clear();
     vacated_.Clear();
-    skippedFolders_.clear();
+    renamedFolders_.clear();
+    insideRenamedFolder_ = false;
 }
 
 std::string TRenameState::EntryLabel(const std::string& Directory, const std::string& Name) const {
@@ -147,6 +148,16 @@ void TRenameState::EnterFolder(const std::string& Directory) {
     folder_ = Directory;
     produced_.Clear();
     vacated_.Clear();
+    // Dry run: a folder that the run would have renamed no longer exists under its old path, so
+    // the real run finds nothing in it or below it.
+    insideRenamedFolder_ = false;
+    for (size_t slash = Directory.find('/', 1); dryRun_ && slash != std::string::npos;
+         slash = Directory.find('/', slash + 1)) {
+        if (renamedFolders_.count(Directory.substr(0, slash + 1)) != 0) {
+            insideRenamedFolder_ = true;
+            break;
+        }
+    }
 }
 
 // Dry run: what the move would answer after the moves planned so far in this folder.
@@ -163,13 +174,8 @@ void TRenameState::HandleFoundEntry(const std::string& Directory, const TSearchR
                                     bool& Stop, TRunView& View) {
     const std::string& name = SearchRec.Name;
     if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
-    if (dryRun_) {
-        // A folder that the run would have renamed no longer exists under its old path, so the
-        // real run finds nothing in it.
-        for (const std::string& gone : skippedFolders_)
-            if (Directory.compare(0, gone.size(), gone) == 0) return;
-    }
     EnterFolder(Directory);
+    if (insideRenamedFolder_) return;
     if (produced_.Contains(HashName(name))) return;
 
     View.ShowEntry(Directory, name);
@@ -183,7 +189,7 @@ void TRenameState::HandleFoundEntry(const std::string& Directory, const TSearchR
         produced_.Insert(HashName(newName));
         if (dryRun_ && newName != name) {
             vacated_.Insert(HashName(name));
-            if (SearchRec.Attr & faDirectory) skippedFolders_.push_back(oldPath + "/");
+            if (SearchRec.Attr & faDirectory) renamedFolders_.insert(oldPath + "/");
         }
         View.EntryRenamed(oldPath, newName);
     } else {

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,10 +100,11 @@ class TRenameState {
     Text oldPattern_;
     Text newPattern_;
     bool dryRun_ = false;
-    std::string folder_;                       // the folder whose names the sets below describe
-    NameSet produced_;                         // names this run produced in folder_
-    NameSet vacated_;                          // dry run: names planned away from folder_
-    std::vector<std::string> skippedFolders_;  // dry run: folders planned to be renamed
+    std::string folder_;                    // the folder whose names the sets below describe
+    NameSet produced_;                      // names this run produced in folder_
+    NameSet vacated_;                       // dry run: names planned away from folder_
+    std::set<std::string> renamedFolders_;  // dry run: folders planned to be renamed, with "/"
+    bool insideRenamedFolder_ = false;      // dry run: folder_ lies in one of them
 };
 
 }  // namespace tavrix
