@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include <algorithm>
 #include <stdexcept>
@@ -255,18 +259,39 @@ TEST(FileFinder, LinkLoopDoesNotTrapTheWalk) {
               Sorted({".", "..", "a", "self", "a/.", "a/..", "a/file", "a/loop"}));
 }
 
+// Runs Body in a child process as the unprivileged user "nobody" when this process is root (root
+// reads every folder whatever its permissions). Returns Body's result, or -1 when the child could
+// not give up root.
+int WithoutRoot(const std::function<int()>& Body) {
+    if (!test::PermissionsAreIgnored()) return Body();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(255);
+        _exit(Body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) return 254;
+    return WEXITSTATUS(status) == 255 ? -1 : WEXITSTATUS(status);
+}
+
 TEST(FileFinder, UnreadableFolderYieldsNothingAndTheWalkGoesOn) {
-    if (test::PermissionsAreIgnored())
-        GTEST_SKIP() << "running as root: a folder cannot be made unreadable for this process";
     TempTree tree{"locked/secret", "open/file"};
+    chmod(tree.Root().c_str(), 0755);
     chmod(tree.Path("locked").c_str(), 0);
-    Recorder r(tree.Root(), "*");
-    r.finder.Start();
-    const Strings got = r.Relative(tree.Root());
-    EXPECT_TRUE(std::count(got.begin(), got.end(), "locked"));
-    EXPECT_FALSE(std::count(got.begin(), got.end(), "locked/secret"));
-    EXPECT_TRUE(std::count(got.begin(), got.end(), "open/file"));
-    EXPECT_EQ(r.stops, 1);
+    // 0 when all holds; otherwise the number of the first check that failed.
+    const int result = WithoutRoot([&] {
+        Recorder r(tree.Root(), "*");
+        r.finder.Start();
+        const Strings got = r.Relative(tree.Root());
+        if (!std::count(got.begin(), got.end(), "locked")) return 1;
+        if (std::count(got.begin(), got.end(), "locked/secret")) return 2;
+        if (!std::count(got.begin(), got.end(), "open/file")) return 3;
+        if (r.stops != 1) return 4;
+        return 0;
+    });
+    if (result == -1) GTEST_SKIP() << "running as root and cannot switch to an unprivileged user";
+    EXPECT_EQ(result, 0);
 }
 
 TEST(FileFinder, FolderRefusingToListIsSkipped) {
