@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <set>
@@ -167,6 +171,62 @@ TEST(Cli, CtrlCStopsAfterTheEntryInHandAndLosesNothing) {
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.ends_with(".ini"); }),
               count);
+}
+
+// On a terminal, stderr carries a live status line (redrawn in place); the paths still go to
+// stdout, one a line.
+TEST(Cli, LiveStatusLineOnlyOnATerminal) {
+    TempTree tree;
+    for (int i = 0; i < 3000; ++i) tree.Write("sub/f" + std::to_string(i) + ".txt", "");
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        dup2(slave, 2);
+        close(master);
+        execl(TAVRIX_CLI, TAVRIX_CLI, "-r", Folder(tree).c_str(), "f*", "{$1}.x", nullptr);
+        _exit(127);
+    }
+    close(slave);
+    close(out[1]);
+    std::string stdoutText;
+    std::string terminal;
+    char buf[65536];
+    for (bool outOpen = true, ttyOpen = true; outOpen || ttyOpen;) {
+        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {ttyOpen ? master : -1, POLLIN, 0}};
+        if (poll(fds, 2, 10000) <= 0) break;
+        if (fds[0].revents) {
+            const ssize_t n = read(out[0], buf, sizeof buf);
+            if (n > 0)
+                stdoutText.append(buf, static_cast<size_t>(n));
+            else
+                outOpen = false;
+        }
+        if (fds[1].revents) {
+            const ssize_t n = read(master, buf, sizeof buf);  // EIO once the program has ended
+            if (n > 0)
+                terminal.append(buf, static_cast<size_t>(n));
+            else
+                ttyOpen = false;
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out[0]);
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(stdoutText.find("Finished! Found and Renamed 3000 files."), std::string::npos);
+    EXPECT_EQ(stdoutText.find("\033"), std::string::npos) << "no terminal codes in the output";
+    // The first entry draws the status line at once; it is cleared again at the end.
+    EXPECT_NE(terminal.find(" seen, "), std::string::npos) << terminal;
+    EXPECT_NE(terminal.find(" renamed, in " + tree.Root()), std::string::npos) << terminal;
+    EXPECT_EQ(terminal.size() >= 4 ? terminal.substr(terminal.size() - 4) : terminal, "\r\033[K")
+        << "the status line is cleared before the program ends";
 }
 
 }  // namespace
