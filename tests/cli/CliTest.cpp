@@ -180,7 +180,8 @@ TEST(Cli, LiveStatusLineOnlyOnATerminal) {
     for (int i = 0; i < 3000; ++i) tree.Write("sub/f" + std::to_string(i) + ".txt", "");
     int master = -1;
     int slave = -1;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal can be opened here";
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     const pid_t pid = fork();
