@@ -57,7 +57,7 @@ class TRenameState {
   public:
     int32_t FRenamed = 0;     // entries renamed so far in the current run
     int32_t FRootLen = 0;     // length of the chosen folder, without a trailing "/"
-    std::string FShortRoot;   // shown in place of the chosen folder in the entry label
+    std::string FShortRoot;   // "…" (U+2026): the chosen folder, shortened, in the entry label
     std::string FOldPattern;  // the old-name pattern as the run started
     std::string FNewPattern;  // the new-name pattern as the run started
 
@@ -70,7 +70,7 @@ class TRenameState {
                           TRunView& View);
 
     // The text of the entry label: FShortRoot, then at most 255 bytes of Directory behind the
-    // chosen folder, then Name.
+    // chosen folder (so "…/2019/IMG_1.JPG" for IMG_1.JPG in <chosen folder>/2019/), then Name.
     std::string EntryLabel(const std::string& Directory, const std::string& Name) const;
 
     // The progress bar position after Renamed entries: Renamed mod 100, where 0 gives 100.
