@@ -32,10 +32,6 @@ Strings Lines(const std::string& text) {
     return out;
 }
 
-std::string Folder(const TempTree& tree) {
-    return tree.Root().substr(0, tree.Root().size() - 1);
-}
-
 struct UsageRow {
     const char* name;
     Strings args;  // "@" stands for the temp folder
@@ -51,7 +47,7 @@ TEST_P(CliUsage, ExitCodeAndMessage) {
     TempTree tree{"file.txt"};
     Strings args;
     for (const auto& a : GetParam().args)
-        args.push_back(a == "@" ? Folder(tree) : a == "@file" ? tree.Path("file.txt") : a);
+        args.push_back(a == "@" ? tree.Folder() : a == "@file" ? tree.Path("file.txt") : a);
     const ProcessResult r = Cli(args);
     EXPECT_EQ(r.exitCode, GetParam().exitCode) << r.err;
     EXPECT_NE(r.err.find(GetParam().errContains), std::string::npos) << r.err;
@@ -81,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Cli, PrintsOldPathsThenFinishedLine) {
     TempTree tree{"a.txt", "sub/b.txt", "c.doc"};
-    const ProcessResult r = Cli({"-r", Folder(tree), "*.txt", "{$1}.ini"});
+    const ProcessResult r = Cli({"-r", tree.Folder(), "*.txt", "{$1}.ini"});
     EXPECT_EQ(r.exitCode, 0);
     const Strings out = Lines(r.out);
     ASSERT_EQ(out.size(), 3u);
@@ -94,14 +90,14 @@ TEST(Cli, PrintsOldPathsThenFinishedLine) {
 
 TEST(Cli, PatternBeginningWithDashAfterDoubleDash) {
     TempTree tree{"-x.txt"};
-    const ProcessResult r = Cli({"--", Folder(tree), "-*.txt", "{$1}.txt"});
+    const ProcessResult r = Cli({"--", tree.Folder(), "-*.txt", "{$1}.txt"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(tree.List(), Strings{"x.txt"});
 }
 
 TEST(Cli, RefusedMovesAreReportedAndCounted) {
     TempTree tree{"a.txt", "a.ini", "b.txt"};
-    const ProcessResult r = Cli({Folder(tree), "*.txt", "{$1}.ini"});
+    const ProcessResult r = Cli({tree.Folder(), "*.txt", "{$1}.ini"});
     EXPECT_EQ(r.exitCode, 0);
     const Strings err = Lines(r.err);
     ASSERT_EQ(err.size(), 2u) << r.err;
@@ -124,9 +120,9 @@ TEST(Cli, DryRunPlanEqualsTheRun) {
     for (const auto& pair : patternPairs) {
         TempTree work;
         for (const auto& p : before) work.Add(p);
-        const ProcessResult plan = Cli({"-r", "-n", Folder(work), pair.first, pair.second});
+        const ProcessResult plan = Cli({"-r", "-n", work.Folder(), pair.first, pair.second});
         EXPECT_TRUE(work.List() == before) << "a dry run changes nothing";
-        const ProcessResult run = Cli({"-r", Folder(work), pair.first, pair.second});
+        const ProcessResult run = Cli({"-r", work.Folder(), pair.first, pair.second});
         const Strings planLines = Lines(plan.out);
         const Strings runLines = Lines(run.out);
         ASSERT_EQ(planLines.size(), runLines.size()) << pair.first << " " << plan.out << run.out;
@@ -154,7 +150,7 @@ TEST(Cli, CtrlCStopsAfterTheEntryInHandAndLosesNothing) {
     TempTree tree;
     constexpr int kFiles = 40000;  // enough that the run is still going when Ctrl-C comes
     for (int i = 0; i < kFiles; ++i) tree.Write("f" + std::to_string(i) + ".txt", "");
-    test::RunningProcess p({TAVRIX_CLI, Folder(tree), "*.txt", "{$1}.ini"});
+    test::RunningProcess p({TAVRIX_CLI, tree.Folder(), "*.txt", "{$1}.ini"});
     p.WaitForLines(50);
     p.Signal(SIGINT);
     const ProcessResult r = p.Wait();
@@ -189,7 +185,7 @@ TEST(Cli, LiveStatusLineOnlyOnATerminal) {
         dup2(out[1], 1);
         dup2(slave, 2);
         close(master);
-        execl(TAVRIX_CLI, TAVRIX_CLI, "-r", Folder(tree).c_str(), "f*", "{$1}.x", nullptr);
+        execl(TAVRIX_CLI, TAVRIX_CLI, "-r", tree.Folder().c_str(), "f*", "{$1}.x", nullptr);
         _exit(127);
     }
     close(slave);

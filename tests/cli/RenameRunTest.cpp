@@ -80,7 +80,7 @@ TEST_P(RenameRunTable, RenamesInPlaceAndLosesNothing) {
     for (const auto& p : r.tree) tree.Add(p);
     const Strings before = ContentSet(tree);
     RecordingView view;
-    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    const std::string folder = tree.Folder();
     EXPECT_EQ(RunRename(folder, r.oldPattern, r.newPattern, r.subFolders, view), r.expectedCount);
     EXPECT_EQ(tree.List(), r.expectedTree);
     EXPECT_EQ(ContentSet(tree), before) << "every file keeps its content";
@@ -172,7 +172,7 @@ TEST(RenameRun, TwoEntriesAimingAtOneNameLeaveBothFilesIntact) {
     TempTree tree{"x1.txt", "x2.txt"};
     const Strings before = ContentSet(tree);
     RecordingView view;
-    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    const std::string folder = tree.Folder();
     EXPECT_EQ(RunRename(folder, "x*.txt", "same.txt", false, view), 1);
     // The listing order decides which one wins; the other keeps its name.
     const Strings names = tree.List();
@@ -188,7 +188,7 @@ TEST(RenameRun, FiveThousandFilesEachRenamedExactlyOnce) {
     TempTree tree;
     for (int i = 0; i < 5000; ++i) tree.Write("f" + std::to_string(i), std::to_string(i));
     RecordingView view;
-    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    const std::string folder = tree.Folder();
     EXPECT_EQ(RunRename(folder, "*", "{$1}.bak", false, view), 5000);
     const Strings names = tree.List();
     ASSERT_EQ(names.size(), 5000u);
@@ -202,7 +202,7 @@ TEST(RenameRun, StopBoxTickedBeforeEndsAfterFirstHandledEntry) {
     TempTree tree{"a.txt", "b.txt", "c.txt"};
     RecordingView view;
     view.stopBox = true;
-    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    const std::string folder = tree.Folder();
     EXPECT_EQ(RunRename(folder, "*.txt", "{$1}.ini", false, view), 1);
     EXPECT_EQ(view.shown.size(), 1u);
     const Strings names = tree.List();
@@ -249,7 +249,7 @@ TEST(RenameRun, DotFoldersSkippedWithoutAnyEffect) {
 TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {
     TempTree tree{"a.txt", "sub/b.txt"};
     RecordingView view;
-    const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
+    const std::string folder = tree.Folder();
     RunRename(folder, "*.txt", "{$1}.ini", true, view);
     EXPECT_EQ(view.lines, (Strings{tree.Path("a.txt"), tree.Path("sub/b.txt")}));
 }

@@ -18,6 +18,8 @@ class TempTree {
 
     // The root folder, ending in "/".
     const std::string& Root() const { return root_; }
+    // The root folder as a user names it, without the trailing "/".
+    std::string Folder() const { return root_.substr(0, root_.size() - 1); }
     std::string Path(const std::string& Relative) const { return root_ + Relative; }
 
     void Add(const std::string& Relative);
