@@ -79,8 +79,6 @@ class TRenameState {
     // The new name for an entry name under the run's patterns.
     std::string NewNameFor(const std::string& Name) const;
 
-    bool DryRun() const { return dryRun_; }
-
   private:
     // A small set of 64-bit name hashes, cleared whenever the folder changes.
     class NameSet {

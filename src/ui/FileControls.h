@@ -60,7 +60,6 @@ class TFileListBox : public QListWidget {
     QString Mask() const { return mask_; }
     void SetMask(const QString& Mask);
     void SetDirectory(const QString& Folder);
-    QString Directory() const { return folder_; }
 
   private:
     void Reload();

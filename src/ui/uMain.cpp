@@ -42,8 +42,7 @@ W* Named(W* widget, const char* name, const QRect& geometry = QRect()) {
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x, int y) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
+    auto* l = Named(new QLabel(text, parent), name);
     l->ensurePolished();
     l->adjustSize();
     l->move(x, y);
@@ -52,12 +51,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
 
 QToolButton* MakeSpeedButton(QWidget* parent, const char* name, const QString& hint, int x, int y,
                              int w, int h) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = Named(new QToolButton(parent), name, {x, y, w, h});
     b->setAutoRaise(true);  // flat
     b->setFocusPolicy(Qt::NoFocus);
     b->setToolTip(hint);
-    b->setGeometry(x, y, w, h);
     return b;
 }
 

@@ -85,8 +85,6 @@ class TMain_Frm : public QWidget, public TRenameState, private TRunView {
     void DoOnFileFinderFileFound(TFileFinder& Sender, const std::string& Directory,
                                  const TSearchRec& SearchRec, bool& Stop);
 
-    bool Running() const { return running_; }
-
   protected:
     void closeEvent(QCloseEvent* Event) override;  // FormClose
     void showEvent(QShowEvent* Event) override;
