@@ -6,11 +6,27 @@
 // Usage: QT_QPA_PLATFORM=offscreen window_bench FOLDER OLD_PATTERN NEW_PATTERN
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <cstdio>
 
-#include "Dialogs.h"
-#include "platform/MessagePump.h"
-#include "uMain.h"
+#include "ui/Dialogs.h"
+#include "ui/FileControls.h"
+#include "ui/RunPresenter.h"
+#include "ui/uMain.h"
+
+namespace {
+
+// A control of the window, by its object name.
+template <typename W>
+W* Control(const QWidget& form, const char* name) {
+    W* w = form.findChild<W*>(QString::fromLatin1(name));
+    if (w == nullptr) qFatal("no control %s", name);
+    return w;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -23,10 +39,12 @@ int main(int argc, char** argv) {
     tavrix::TMain_Frm form;
     form.show();
     const qint64 shown = startup.nsecsElapsed();
-    form.DirectoryListBox->SetDirectory(QString::fromLocal8Bit(argv[1]));
+    Control<tavrix::TDirectoryListBox>(form, "DirectoryListBox")
+        ->SetDirectory(QString::fromLocal8Bit(argv[1]));
     const qint64 chosen = startup.nsecsElapsed();
-    form.SearchPattern_Edt->setText(QString::fromLocal8Bit(argv[2]));
-    form.NewText_Edt->setText(QString::fromLocal8Bit(argv[3]));
+    Control<QLineEdit>(form, "SearchPattern_Edt")->setText(QString::fromLocal8Bit(argv[2]));
+    Control<QLineEdit>(form, "NewText_Edt")->setText(QString::fromLocal8Bit(argv[3]));
+    const QLabel* count = Control<QLabel>(form, "Progress_Lab");
 
     QString finished;
     tavrix::SetInformationBox(
@@ -38,25 +56,24 @@ int main(int argc, char** argv) {
     int nextMark = 10000;
     int countChanges = 0;
     QString lastCount;
-    tavrix::TMessagePump windowPump = tavrix::SetMessagePump(nullptr);
-    tavrix::SetMessagePump([&] {
-        windowPump();
-        if (form.Progress_Lab->text() != lastCount) {
-            lastCount = form.Progress_Lab->text();
-            ++countChanges;
-        }
-        if (form.FRenamed >= nextMark) {
-            const qint64 now = clock.nsecsElapsed();
-            blocks.push_back(now - blockStart);
-            blockStart = now;
-            nextMark += 10000;
-        }
-    });
+    // Looked at each time the run offers to pump, just before the window's own pump.
+    QObject::connect(Control<tavrix::TRunPresenter>(form, "RunPresenter"),
+                     &tavrix::TRunPresenter::Pumping, [&] {
+                         if (count->text() != lastCount) {
+                             lastCount = count->text();
+                             ++countChanges;
+                         }
+                         if (form.Renamed() >= nextMark) {
+                             const qint64 now = clock.nsecsElapsed();
+                             blocks.push_back(now - blockStart);
+                             blockStart = now;
+                             nextMark += 10000;
+                         }
+                     });
 
     clock.start();
-    form.Execute_Btn->click();
+    Control<QPushButton>(form, "Execute_Btn")->click();
     const double seconds = clock.nsecsElapsed() / 1e9;
-    tavrix::SetMessagePump(windowPump);
 
     std::printf("%s\n", qPrintable(finished));
     std::printf("window shown after %.3f s, folder chosen (file list filled) after %.3f s\n",

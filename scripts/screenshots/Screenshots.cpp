@@ -1,11 +1,14 @@
 // Makes the README's pictures: the window on each page, after renaming a demo folder of photos.
 // Usage (see scripts/screenshots.sh): tavrix_screenshots DEMO_FOLDER OUT_DIR
 #include <QApplication>
+#include <QLineEdit>
 #include <QPixmap>
-#include <QTimer>
+#include <QPushButton>
+#include <QTabWidget>
 
-#include "Dialogs.h"
-#include "uMain.h"
+#include "ui/Dialogs.h"
+#include "ui/FileControls.h"
+#include "ui/uMain.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -14,18 +17,21 @@ int main(int argc, char** argv) {
     const QString out = QString::fromLocal8Bit(argv[2]);
     tavrix::TMain_Frm form;
     form.show();
-    form.DirectoryListBox->SetDirectory(folder);
-    form.SearchPattern_Edt->setText(QStringLiteral("IMG*-*.JPG"));
-    form.NewText_Edt->setText(QStringLiteral("IMG{$2}--{$1}.JPG"));
+    form.findChild<tavrix::TDirectoryListBox*>(QStringLiteral("DirectoryListBox"))
+        ->SetDirectory(folder);
+    form.findChild<QLineEdit*>(QStringLiteral("SearchPattern_Edt"))
+        ->setText(QStringLiteral("IMG*-*.JPG"));
+    form.findChild<QLineEdit*>(QStringLiteral("NewText_Edt"))
+        ->setText(QStringLiteral("IMG{$2}--{$1}.JPG"));
     QApplication::processEvents();
     form.grab().save(out + QStringLiteral("/page-file.png"));
 
     // Rename, and picture the Result page while the finished box is up.
     tavrix::SetInformationBox([&](QWidget*, const QString&, const QString&) {
-        form.PC->setCurrentWidget(form.Result_TS);
+        form.findChild<QTabWidget*>(QStringLiteral("PC"))->setCurrentIndex(1);  // "Result"
         QApplication::processEvents();
         form.grab().save(out + QStringLiteral("/page-result.png"));
     });
-    form.Execute_Btn->click();
+    form.findChild<QPushButton*>(QStringLiteral("Execute_Btn"))->click();
     return 0;
 }

@@ -4,14 +4,12 @@
 //
 // Exit codes: 0 the run finished (refused moves included, see stderr); 1 the folder cannot be
 // used; 2 wrong usage; 130 stopped by Ctrl-C (the finished line is still printed).
-#include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "CliRun.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::vector<std::string> args(argv + 1, argv + argc);
     return tavrix::RunCli(args, stdout, stderr);
 }

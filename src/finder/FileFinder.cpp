@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "patterns/WildcardMatch.h"
-#include "platform/MessagePump.h"
 
 namespace tavrix {
 
@@ -42,6 +41,11 @@ void TFileFinder::Start() {
     SearchFolder(root_);
 }
 
+void TFileFinder::ListingFailed(const std::string& Path, int Error) {
+    if (OnListingError)
+        OnListingError(*this, Path, std::error_code(Error, std::generic_category()));
+}
+
 void TFileFinder::SearchFolder(const std::string& Path) {
     // Subfolders are entered after this folder's listing is closed, so only one listing is ever
     // open; the paths of the pending ones wait here.
@@ -50,18 +54,24 @@ void TFileFinder::SearchFolder(const std::string& Path) {
     TSearchRec rec;
     int result = 0;
     {
-        const auto listing = FindFirst(Path + "*.*", fileAttr_, readDetails_, rec, result);
-        while (result == 0 && !stopped_) {
+        const auto listing = files_->FindFirst(Path + "*.*", fileAttr_, readDetails_, rec, result);
+        if (result != 0 && result != kNoMoreFiles) ListingFailed(Path, result);
+        while (result == 0 && !Stopped()) {
+            // "." and ".." are this folder and its parent. A folder whose name begins with "."
+            // is hidden by convention (version control, caches, settings): never what a user
+            // means by "all subfolders", and renaming inside it can break the program it belongs
+            // to. Such folders are still reported, and renamed when their own name matches.
             if ((rec.Attr & faDirectory) && rec.Name[0] != '.')
                 subFolders.push_back(Path + rec.Name);
             if (NamePasses(rec.Name) && OnFileFound) OnFileFound(*this, Path, rec, stopArg);
-            if (stopArg) stopped_ = true;  // the argument can set the flag, never clear it
+            if (stopArg) Stop();  // the argument can set the flag, never clear it
             result = listing->FindNext(rec);
+            if (result != 0 && result != kNoMoreFiles) ListingFailed(Path, result);
             if (statusLabel_) statusLabel_(Path);
-            if (processMessages_) tavrix::ProcessMessages();
+            if (processMessages_ && messagePump_) messagePump_();
         }
     }  // find close
-    if (subFolders_ && !stopped_) {
+    if (subFolders_ && !Stopped()) {
         const size_t count = subFolders.size();
         for (size_t i = 0; i < count; ++i) SearchFolder(subFolders[i] + "/");
     }

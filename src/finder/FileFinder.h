@@ -2,18 +2,23 @@
 // whose name passes the name test against Filename.
 //
 // The walk is synchronous: Start returns when it is complete or stopped, and every report is made
-// from inside that call. After every entry the finder can pump the program's events
-// (ProcessMessages), so a window stays responsive and a stop request can reach the walk; a stop
-// ends the walk after the entry in hand.
+// from inside that call. After every entry the finder can pump the caller's events (the
+// MessagePump of this walk, when ProcessMessages is on), so a window stays responsive and a stop
+// request can reach the walk; a stop ends the walk after the entry in hand.
+//
+// A finder keeps all its state in itself and reaches the disk only through its FileSystem, so
+// walks of different finders can run on different threads. Stop may be called from any thread.
 //
 // Properties are read where they are used, every time: Filename, FuzzySearch, IgnoreCase,
-// OnFileFound, StatusLabel and ProcessMessages for every entry, FileAttr at every folder's
-// listing, SubFolders after every folder's listing, Root at the end of every folder.
+// OnFileFound, StatusLabel, ProcessMessages and MessagePump for every entry, FileAttr at every
+// folder's listing, SubFolders after every folder's listing, Root at the end of every folder.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <system_error>
 
 #include "patterns/Text.h"
 #include "platform/FileSystem.h"
@@ -30,6 +35,12 @@ class TFileFinder {
     using TNotifyEvent = std::function<void(TFileFinder& Sender)>;
     // Receives the folder being walked after every entry (a caption on the screen, a status line).
     using TStatusSink = std::function<void(const std::string& Folder)>;
+    // Handles the caller's pending events, then returns.
+    using TMessagePump = std::function<void()>;
+    // Directory: the folder that could not be listed, or whose listing broke off, ending in "/".
+    // Error: the file system's answer (an errno value in the generic category).
+    using TListingErrorEvent = std::function<void(TFileFinder& Sender, const std::string& Directory,
+                                                  std::error_code Error)>;
 
     TFileFinder() = default;
 
@@ -49,7 +60,13 @@ class TFileFinder {
     void SetFuzzySearch(bool Value) { fuzzySearch_ = Value; }
     bool IgnoreCase() const { return ignoreCase_; }
     void SetIgnoreCase(bool Value) { ignoreCase_ = Value; }
-    bool Stopped() const { return stopped_; }
+    // Pumped after every entry while ProcessMessages is on; none: nothing is pumped.
+    const TMessagePump& MessagePump() const { return messagePump_; }
+    void SetMessagePump(TMessagePump Value) { messagePump_ = std::move(Value); }
+    // Where the walk lists folders; the real file system unless set.
+    FileSystem& Files() const { return *files_; }
+    void SetFiles(FileSystem& Value) { files_ = &Value; }
+    bool Stopped() const { return stopped_.load(std::memory_order_relaxed); }
     // Whether records carry size, time and the read-only bit (one lstat an entry). A caller
     // that uses only Name and the folder and hidden bits turns this off.
     bool ReadDetails() const { return readDetails_; }
@@ -57,29 +74,35 @@ class TFileFinder {
 
     TFileFoundEvent OnFileFound;
     TNotifyEvent OnStop;
+    // A folder could not be listed (it is skipped) or its listing broke off (the rest of it is
+    // skipped); the walk goes on with the next folder.
+    TListingErrorEvent OnListingError;
 
     // Clears the stop flag and walks Root. An exception thrown by a callback leaves Start and
     // ends the walk; listings are closed on the way out.
     void Start();
     // Sets the stop flag; the walk ends after the entry in hand. A Stop before Start has no effect
-    // on that walk.
-    void Stop() { stopped_ = true; }
+    // on that walk. Safe to call from another thread than the walk's.
+    void Stop() { stopped_.store(true, std::memory_order_relaxed); }
 
     // The name test against the current Filename.
     bool NamePasses(const std::string& Name);
 
   private:
     void SearchFolder(const std::string& Path);
+    void ListingFailed(const std::string& Path, int Error);
 
     int32_t fileAttr_ = faAnyFile;
     std::string root_ = "/";
-    bool stopped_ = false;
+    std::atomic<bool> stopped_ = false;
     bool fuzzySearch_ = false;
     bool subFolders_ = true;
     bool processMessages_ = true;
     std::string filename_;
     bool ignoreCase_ = true;
     TStatusSink statusLabel_;
+    TMessagePump messagePump_;
+    FileSystem* files_ = &RealFileSystem();
     bool readDetails_ = true;
 
     // Filename decoded for the wildcard test, redone whenever Filename changes.

@@ -170,23 +170,9 @@ std::vector<std::string> SplitCommandLine(const std::string& CommandLine) {
     return args;
 }
 
-void RecordingDesktop::ShellExecute(const std::string& Verb, const std::string& File,
-                                    const std::string& Params) {
-    Calls.push_back({"shell", Verb, File, Params, false});
-}
-
-pid_t RecordingDesktop::CreateProcess(const std::string& CommandLine, bool Wait) {
-    Calls.push_back({"process", "", CommandLine, "", Wait});
-    return ProcessFails ? -1 : 1;
-}
-
 Desktop& RealDesktop() {
     static LinuxDesktop desktop;
     return desktop;
-}
-
-Desktop& CurrentDesktop() {
-    return Replaceable<Desktop>::Current(RealDesktop());
 }
 
 }  // namespace tavrix

@@ -8,9 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
-
 #include <vector>
-#include "Replaceable.h"
 
 namespace tavrix {
 
@@ -35,37 +33,13 @@ class Desktop {
     virtual std::string BrowserCommand() = 0;
 };
 
+// The desktop of this machine. It keeps no state: any thread may use it.
 Desktop& RealDesktop();
-Desktop& CurrentDesktop();
-
-// Puts a replacement in place for the lifetime of the object (tests).
-using ScopedDesktop = ScopedReplacement<Desktop>;
 
 // Splits a command line into arguments the way Windows programs do: blanks and tabs separate
 // arguments; double quotes group and are removed ("" inside quotes is one quote); 2n backslashes
 // before a quote give n backslashes and the quote acts, 2n+1 give n backslashes and a literal
 // quote; other backslashes are literal. The first token (the program) only groups by quotes.
 std::vector<std::string> SplitCommandLine(const std::string& CommandLine);
-
-// A desktop for tests: records every call, starts nothing.
-class RecordingDesktop final : public Desktop {
-  public:
-    struct Call {
-        std::string Kind;  // "shell" or "process"
-        std::string Verb;
-        std::string File;  // ShellExecute's file, or the command line
-        std::string Params;
-        bool Wait = false;
-    };
-
-    void ShellExecute(const std::string& Verb, const std::string& File,
-                      const std::string& Params) override;
-    pid_t CreateProcess(const std::string& CommandLine, bool Wait) override;
-    std::string BrowserCommand() override { return Browser; }
-
-    std::vector<Call> Calls;
-    std::string Browser = "\"/usr/bin/xdg-open\" \"%1\"";
-    bool ProcessFails = false;
-};
 
 }  // namespace tavrix

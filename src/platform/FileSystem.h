@@ -3,16 +3,15 @@
 //
 // Paths and names are bytes, exactly as the file system gives and takes them.
 //
-// Every call goes through the current FileSystem (CurrentFileSystem()); the real one talks to
-// Linux, tests install a scripted double with ScopedFileSystem.
+// Callers are handed the FileSystem to use (the real one talks to Linux; tests hand in the
+// scripted double of platform/testing), so nothing here is process-wide state and a walk can run
+// on any thread.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include "Replaceable.h"
 
 namespace tavrix {
 
@@ -80,28 +79,7 @@ class FileSystem {
     virtual int StatEntry(const std::string& Path, TSearchRec& F) = 0;
 };
 
-// The real file system of this machine.
+// The real file system of this machine. It keeps no state: any thread may use it.
 FileSystem& RealFileSystem();
-
-// The file system every caller uses: the real one unless a test has put another in place.
-FileSystem& CurrentFileSystem();
-
-// Puts a replacement in place for the lifetime of the object (tests).
-using ScopedFileSystem = ScopedReplacement<FileSystem>;
-
-// Short forms that go through CurrentFileSystem().
-inline std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern, int32_t Attr,
-                                                   bool Details, TSearchRec& F, int& Error) {
-    return CurrentFileSystem().FindFirst(PathPattern, Attr, Details, F, Error);
-}
-inline int MoveFile(const std::string& From, const std::string& To) {
-    return CurrentFileSystem().MoveFile(From, To);
-}
-inline int CheckMove(const std::string& From, const std::string& To) {
-    return CurrentFileSystem().CheckMove(From, To);
-}
-inline int StatEntry(const std::string& Path, TSearchRec& F) {
-    return CurrentFileSystem().StatEntry(Path, F);
-}
 
 }  // namespace tavrix

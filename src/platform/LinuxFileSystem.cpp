@@ -10,14 +10,16 @@
 #include <cstring>
 
 #include "FileSystem.h"
+#include "Path.h"
+
+// glibc names the flag in <stdio.h> from 2.28 on; the kernel's value, for older headers.
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1u << 0)
+#endif
 
 namespace tavrix {
 
 namespace {
-
-bool IsDotOrDotDot(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
 
 class LinuxListing final : public DirectoryListing {
   public:
@@ -43,7 +45,7 @@ class LinuxListing final : public DirectoryListing {
     // Builds the record; false when the entry is to be left out (mask, or gone meanwhile).
     bool Fill(const dirent& e, TSearchRec& F) const {
         int32_t attr = 0;
-        if (e.d_name[0] == '.' && !IsDotOrDotDot(e.d_name)) attr |= faHidden;
+        if (IsHiddenName(e.d_name)) attr |= faHidden;
         struct stat st;
         // lstat is needed for the details (size, time and the read-only bit all come from it) and
         // for the rare file system whose listing does not tell the entry's type.
@@ -81,9 +83,9 @@ class LinuxListing final : public DirectoryListing {
 
 // Splits "<folder>/<prefix>*.*" into the folder to open and the name prefix.
 void SplitPattern(const std::string& pattern, std::string& folder, std::string& prefix) {
-    const size_t slash = pattern.rfind('/');
-    folder = slash == std::string::npos ? std::string(".") : pattern.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    TPathParts parts = SplitPath(pattern);
+    folder = parts.Folder.empty() ? std::string(".") : std::move(parts.Folder);
+    std::string name = std::move(parts.Name);
     for (const char* suffix : {"*.*", "*"}) {
         const size_t n = std::strlen(suffix);
         if (name.size() >= n && name.compare(name.size() - n, n, suffix) == 0) {
@@ -96,8 +98,7 @@ void SplitPattern(const std::string& pattern, std::string& folder, std::string& 
 
 int RenameNoReplace(const char* from, const char* to) {
 #ifdef SYS_renameat2
-    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1u /* RENAME_NOREPLACE */) == 0)
-        return 0;
+    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     return errno;
 #else
     (void)from;
@@ -180,12 +181,11 @@ class LinuxFileSystem final : public FileSystem {
         struct stat st;
         if (lstat(From.c_str(), &st) != 0) return errno;
         if (From == To) return 0;
-        const size_t slash = To.rfind('/');
-        const std::string name = slash == std::string::npos ? To : To.substr(slash + 1);
-        if (name.size() > NAME_MAX) return ENAMETOOLONG;
+        const TPathParts target = SplitPath(To);
+        if (target.Name.size() > NAME_MAX) return ENAMETOOLONG;
         if (lstat(To.c_str(), &st) == 0) return SameEntry(From, To) ? 0 : EEXIST;
         if (errno != ENOENT) return errno;
-        const std::string folder = slash == std::string::npos ? "." : To.substr(0, slash + 1);
+        const std::string& folder = target.Folder.empty() ? std::string(".") : target.Folder;
         return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
     }
 
@@ -197,7 +197,7 @@ class LinuxFileSystem final : public FileSystem {
         F.Attr = 0;
         if (S_ISDIR(st.st_mode)) F.Attr |= faDirectory;
         if ((st.st_mode & S_IWUSR) == 0) F.Attr |= faReadOnly;
-        if (F.Name.size() > 1 && F.Name[0] == '.' && F.Name != "..") F.Attr |= faHidden;
+        if (IsHiddenName(F.Name)) F.Attr |= faHidden;
         F.Size = static_cast<int64_t>(st.st_size);
         F.Time = static_cast<int64_t>(st.st_mtim.tv_sec);
         return 0;
@@ -209,10 +209,6 @@ class LinuxFileSystem final : public FileSystem {
 FileSystem& RealFileSystem() {
     static LinuxFileSystem fs;
     return fs;
-}
-
-FileSystem& CurrentFileSystem() {
-    return Replaceable<FileSystem>::Current(RealFileSystem());
 }
 
 }  // namespace tavrix

@@ -31,18 +31,18 @@ bool Contains(const std::string& s, const char* part) {
 
 }  // namespace
 
-void OpenLink(const std::string& Target, const std::string& Params) {
+void OpenLink(Desktop& Shell, const std::string& Target, const std::string& Params) {
     const std::string key = LinkKey(Target);
     if (Contains(key, ".exe")) {
-        RunProgram(Target + " " + Params, false);
+        RunProgram(Shell, Target + " " + Params, false);
     } else if (Contains(key, "http:") || Contains(key, "/") || Contains(key, "www.")) {
-        OpenInBrowser(Target);
+        OpenInBrowser(Shell, Target);
     } else {
-        ShellOpen(Target, Params);
+        ShellOpen(Shell, Target, Params);
     }
 }
 
-void ShellOpen(const std::string& Target, const std::string& Params) {
+void ShellOpen(Desktop& Shell, const std::string& Target, const std::string& Params) {
     std::string program = Target;
     std::string params = Params;
     if (!Target.empty() && Target.back() != '"' && Contains(Target, " ")) {
@@ -60,23 +60,38 @@ void ShellOpen(const std::string& Target, const std::string& Params) {
     }
     if (program.empty() || program.front() != '"') program.insert(program.begin(), '"');
     if (program.back() != '"') program.push_back('"');
-    CurrentDesktop().ShellExecute("open", program, params);
+    Shell.ShellExecute("open", program, params);
 }
 
-void RunProgram(const std::string& CommandLine, bool Wait) {
-    if (CurrentDesktop().CreateProcess(CommandLine, Wait) < 0)
-        throw TRunError("Unable to run " + CommandLine);
+void RunProgram(Desktop& Shell, const std::string& CommandLine, bool Wait) {
+    if (Shell.CreateProcess(CommandLine, Wait) < 0) throw TRunError("Unable to run " + CommandLine);
 }
 
-void OpenInBrowser(const std::string& URL) {
-    const std::string command = CurrentDesktop().BrowserCommand();
+void OpenInBrowser(Desktop& Shell, const std::string& URL) {
+    const std::string command = Shell.BrowserCommand();
     if (command.empty()) return;
     const size_t first = command.find('"');
     const std::string afterFirst = first == std::string::npos ? command : command.substr(first + 1);
     const size_t second = afterFirst.find('"');
     const std::string program =
         second == std::string::npos ? std::string() : afterFirst.substr(0, second);
-    CurrentDesktop().ShellExecute("open", program, URL);
+    Shell.ShellExecute("open", program, URL);
+}
+
+void OpenLink(const std::string& Target, const std::string& Params) {
+    OpenLink(RealDesktop(), Target, Params);
+}
+
+void ShellOpen(const std::string& Target, const std::string& Params) {
+    ShellOpen(RealDesktop(), Target, Params);
+}
+
+void RunProgram(const std::string& CommandLine, bool Wait) {
+    RunProgram(RealDesktop(), CommandLine, Wait);
+}
+
+void OpenInBrowser(const std::string& URL) {
+    OpenInBrowser(RealDesktop(), URL);
 }
 
 }  // namespace tavrix

@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <exception>
 #include <utility>
 
 namespace tavrix {
@@ -20,6 +21,16 @@ void ShowInformation(QWidget* Parent, const QString& Text, const QString& Captio
 void ShowError(QWidget* Parent, const QString& Text) {
     if (g_error) return g_error(Parent, Text);
     QMessageBox::critical(Parent, QStringLiteral("Tavrix"), Text, QMessageBox::Ok);
+}
+
+void ShowCurrentException(QWidget* Parent) {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        ShowError(Parent, QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowError(Parent, QStringLiteral("An unknown error occurred."));
+    }
 }
 
 std::optional<QString> InputBox(QWidget* Parent, const QString& Caption, const QString& Prompt,

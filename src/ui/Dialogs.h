@@ -20,6 +20,9 @@ using TInputBoxFn = std::function<std::optional<QString>(
 
 void ShowInformation(QWidget* Parent, const QString& Text, const QString& Caption);
 void ShowError(QWidget* Parent, const QString& Text);
+// Shows the exception being handled (call it only inside a catch block) in the error box: its
+// message, or "An unknown error occurred." for one that is no std::exception.
+void ShowCurrentException(QWidget* Parent);
 std::optional<QString> InputBox(QWidget* Parent, const QString& Caption, const QString& Prompt,
                                 const QString& Default);
 

@@ -7,8 +7,8 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <algorithm>
-
 #include <stdexcept>
+
 #include "platform/FileSystem.h"
 
 namespace tavrix {
@@ -136,7 +136,8 @@ void TFileListBox::Reload() {
     TSearchRec rec;
     int result = 0;
     const std::string path = QFile::encodeName(folder_).toStdString() + "/*";
-    const auto listing = FindFirst(path, faAnyFile & ~(faDirectory | faHidden), false, rec, result);
+    const auto listing =
+        RealFileSystem().FindFirst(path, faAnyFile & ~(faDirectory | faHidden), false, rec, result);
     for (; result == 0; result = listing->FindNext(rec)) {
         const QString name =
             QString::fromUtf8(rec.Name.data(), static_cast<qsizetype>(rec.Name.size()));

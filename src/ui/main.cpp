@@ -1,6 +1,5 @@
 // Program start: the application titled "Tavrix", the main window, the event loop.
 #include <QApplication>
-#include <exception>
 
 #include "Dialogs.h"
 #include "uMain.h"
@@ -14,10 +13,8 @@ class TApplication : public QApplication {
     bool notify(QObject* Receiver, QEvent* Event) override {
         try {
             return QApplication::notify(Receiver, Event);
-        } catch (const std::exception& e) {
-            tavrix::ShowError(activeWindow(), QString::fromUtf8(e.what()));
         } catch (...) {
-            tavrix::ShowError(activeWindow(), QStringLiteral("An unknown error occurred."));
+            tavrix::ShowCurrentException(activeWindow());
         }
         return false;
     }

@@ -1,24 +1,38 @@
 // The main window: folder choice, the two patterns, "&Execute", the result list and the links.
+//
+// The window only presents: the rename itself is the engine's (TRenameRun), what a run shows is
+// the presenter's (TRunPresenter). Its controls are private; each has an object name (the name it
+// goes by below), by which tests find it.
 #pragma once
 
-#include <QCheckBox>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QStringList>
-#include <QTabWidget>
-#include <QToolButton>
 #include <QWidget>
+#include <cstdint>
 #include <functional>
+#include <string>
 
-#include "FileControls.h"
 #include "finder/FileFinder.h"
-#include "finder/RenameRun.h"
+#include "platform/Desktop.h"
+#include "rename/RenameRun.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
 
 namespace tavrix {
+
+class TDirectoryListBox;
+class TDriveComboBox;
+class TFileListBox;
+class TKeyPreview;
+class TLinkLabel;
+class TProgressBar;
+class TRunPresenter;
 
 // The maker's texts.
 inline const QString kTagline = QStringLiteral("Tavrix - rename many files at once, safely");
@@ -27,47 +41,18 @@ inline const QString kWebHint = QStringLiteral("Tavrix makes small, careful tool
 inline const std::string kSupportMail = "support@tavrix.example.org";
 inline const std::string kHomePage = " http://tavrix.example.org/software/tavrix/";
 
-class TMain_Frm : public QWidget, public TRenameState, private TRunView {
+class TMain_Frm : public QWidget {
     Q_OBJECT
   public:
-    explicit TMain_Frm(QWidget* Parent = nullptr);
+    // Links, mail and folders open through Shell.
+    explicit TMain_Frm(QWidget* Parent = nullptr, Desktop& Shell = RealDesktop());
     ~TMain_Frm() override;
 
-    // The controls, by the names they go by.
-    QLabel* URL_Lab;
-    QLabel* Note_Lab;
-    QToolButton* Email_Btn;
-    QToolButton* HomePage_Btn;
-    QTabWidget* PC;
-    QWidget* File_TS;
-    QWidget* Dir_Pnl;
-    QToolButton* OpenDir_Btn;
-    QLabel* Label6;
-    QLabel* Label1;
-    QLabel* Label7;
-    QLabel* Hint_Lab;
-    QToolButton* Insert_Btn;
-    QLabel* Label2;
-    TDriveComboBox* DriveComboBox;
-    TDirectoryListBox* DirectoryListBox;
-    TFileListBox* FileListBox;
-    QCheckBox* SubFolders_Chk;
-    QLineEdit* SearchPattern_Edt;
-    QLineEdit* NewText_Edt;
-    QPushButton* Execute_Btn;
-    QLineEdit* Mask_Edt;
-    QWidget* Progress_Pnl;
-    QLabel* Progress_Lab;
-    QLabel* CurFileName_Lab;
-    TProgressBar* ProgressBar;
-    QWidget* Result_TS;
-    QLabel* Label3;
-    QPlainTextEdit* ResultFileNames_Memo;
-    QCheckBox* Stop_Chk;
-    QMenu* PopupMenu;
-    QAction* Open_MI;
-
+    // The walk of every run; its stored settings are made in the constructor.
     TFileFinder FileFinder;
+
+    // Entries renamed so far in the current (or the last) run.
+    int32_t Renamed() const { return FRun.Renamed(); }
 
     // Handlers.
     void FormCreate();
@@ -88,32 +73,64 @@ class TMain_Frm : public QWidget, public TRenameState, private TRunView {
   protected:
     void closeEvent(QCloseEvent* Event) override;  // FormClose
     void showEvent(QShowEvent* Event) override;
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   private:
     void CreateControls();
+    void CreateFilePage();
+    void CreatePatternControls();
+    void CreateProgressPanel();
+    void CreateResultPage();
+    void ConnectHandlers();
     void CentreLabels();
-    void PumpMessages();
-    void PaintRunState(bool Force);
     // Runs a handler; an exception it raises is shown in a box and the window goes on.
     void Guarded(const std::function<void()>& Handler);
 
-    // TRunView: what a run shows; applied to the controls at most every ~25 ms.
-    void ShowEntry(const std::string& Directory, const std::string& Name) override;
-    void EntryRenamed(const std::string& OldPath, const std::string& NewName) override;
-    bool StopRequested() override;
+    // The controls, by the names they go by.
+    TLinkLabel* URL_Lab = nullptr;
+    QLabel* Note_Lab = nullptr;
+    QToolButton* Email_Btn = nullptr;
+    QToolButton* HomePage_Btn = nullptr;
+    QTabWidget* PC = nullptr;
+    QWidget* File_TS = nullptr;
+    QWidget* Dir_Pnl = nullptr;
+    QToolButton* OpenDir_Btn = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label7 = nullptr;
+    QLabel* Hint_Lab = nullptr;
+    QToolButton* Insert_Btn = nullptr;
+    QLabel* Label2 = nullptr;
+    TDriveComboBox* DriveComboBox = nullptr;
+    TDirectoryListBox* DirectoryListBox = nullptr;
+    TFileListBox* FileListBox = nullptr;
+    QCheckBox* SubFolders_Chk = nullptr;
+    QLineEdit* SearchPattern_Edt = nullptr;
+    QLineEdit* NewText_Edt = nullptr;
+    QPushButton* Execute_Btn = nullptr;
+    QLineEdit* Mask_Edt = nullptr;
+    QWidget* Progress_Pnl = nullptr;
+    QLabel* Progress_Lab = nullptr;
+    QLabel* CurFileName_Lab = nullptr;
+    TProgressBar* ProgressBar = nullptr;
+    QWidget* Result_TS = nullptr;
+    QLabel* Label3 = nullptr;
+    QPlainTextEdit* ResultFileNames_Memo = nullptr;
+    QCheckBox* Stop_Chk = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* Open_MI = nullptr;
 
+    Desktop& shell_;
+    TRunPresenter* presenter_;  // what a run shows; made before FRun, which reports to it
+
+    // The run state: the patterns as "&Execute" found them, and the run (which counts FRenamed).
+    std::string FOldPattern;
+    std::string FNewPattern;
+    TRenameRun FRun;
+
+    TKeyPreview* keyPreview_ = nullptr;
     bool running_ = false;
     bool closeRequested_ = false;
     bool centred_ = false;
-    std::string pendingDirectory_;
-    std::string pendingName_;
-    bool entryPending_ = false;
-    bool countPending_ = false;
-    QStringList pendingLines_;
-    QElapsedTimer clock_;
-    qint64 lastPaint_ = 0;
-    qint64 lastPump_ = -1;
 };
 
 }  // namespace tavrix

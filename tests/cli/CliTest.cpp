@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <sstream>
 
+#include "support/Rows.h"
 #include "support/Subprocess.h"
 #include "support/TempTree.h"
 
 namespace tavrix {
 namespace {
+
+using test::operator<<;
 
 using test::ProcessResult;
 using test::RunProcess;
@@ -38,7 +38,6 @@ struct UsageRow {
     int exitCode;
     std::string errContains;
     std::string outContains;
-    friend void PrintTo(const UsageRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class CliUsage : public ::testing::TestWithParam<UsageRow> {};
@@ -73,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageRow{"Help", {"--help"}, 0, "", "Usage: tavrix-cli"},
         UsageRow{"EmptyOldPattern", {"@", "", "x"}, 0, "", "Finished! Found and Renamed 0 files."},
         UsageRow{"NoMatch", {"@", "*.doc", "x"}, 0, "", "Finished! Found and Renamed 0 files."}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(Cli, PrintsOldPathsThenFinishedLine) {
     TempTree tree{"a.txt", "sub/b.txt", "c.doc"};
@@ -174,51 +173,18 @@ TEST(Cli, CtrlCStopsAfterTheEntryInHandAndLosesNothing) {
 TEST(Cli, LiveStatusLineOnlyOnATerminal) {
     TempTree tree;
     for (int i = 0; i < 3000; ++i) tree.Write("sub/f" + std::to_string(i) + ".txt", "");
-    int master = -1;
-    int slave = -1;
-    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
-        GTEST_SKIP() << "no pseudo-terminal can be opened here";
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], 1);
-        dup2(slave, 2);
-        close(master);
-        execl(TAVRIX_CLI, TAVRIX_CLI, "-r", tree.Folder().c_str(), "f*", "{$1}.x", nullptr);
-        _exit(127);
+    std::unique_ptr<test::RunningProcess> p;
+    try {
+        p = std::make_unique<test::RunningProcess>(
+            Strings{TAVRIX_CLI, "-r", tree.Folder(), "f*", "{$1}.x"}, /*StderrOnTerminal=*/true);
+    } catch (const test::NoTerminal& e) {
+        GTEST_SKIP() << e.what();
     }
-    close(slave);
-    close(out[1]);
-    std::string stdoutText;
-    std::string terminal;
-    char buf[65536];
-    for (bool outOpen = true, ttyOpen = true; outOpen || ttyOpen;) {
-        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {ttyOpen ? master : -1, POLLIN, 0}};
-        if (poll(fds, 2, 10000) <= 0) break;
-        if (fds[0].revents) {
-            const ssize_t n = read(out[0], buf, sizeof buf);
-            if (n > 0)
-                stdoutText.append(buf, static_cast<size_t>(n));
-            else
-                outOpen = false;
-        }
-        if (fds[1].revents) {
-            const ssize_t n = read(master, buf, sizeof buf);  // EIO once the program has ended
-            if (n > 0)
-                terminal.append(buf, static_cast<size_t>(n));
-            else
-                ttyOpen = false;
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(out[0]);
-    close(master);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(stdoutText.find("Finished! Found and Renamed 3000 files."), std::string::npos);
-    EXPECT_EQ(stdoutText.find("\033"), std::string::npos) << "no terminal codes in the output";
+    const ProcessResult r = p->Wait();
+    const std::string& terminal = r.err;
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.out.find("Finished! Found and Renamed 3000 files."), std::string::npos);
+    EXPECT_EQ(r.out.find("\033"), std::string::npos) << "no terminal codes in the output";
     // The first entry draws the status line at once; it is cleared again at the end.
     EXPECT_NE(terminal.find(" seen, "), std::string::npos) << terminal;
     EXPECT_NE(terminal.find(" renamed, in " + tree.Root()), std::string::npos) << terminal;

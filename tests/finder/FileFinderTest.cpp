@@ -3,18 +3,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
-
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 #include "finder/FileFinder.h"
-#include "platform/MessagePump.h"
-#include "platform/ScriptedFileSystem.h"
+#include "platform/testing/ScriptedFileSystem.h"
+#include "support/Rows.h"
 #include "support/TempTree.h"
 
 namespace tavrix {
 namespace {
+
+using test::operator<<;
 
 using test::TempTree;
 using Strings = std::vector<std::string>;
@@ -92,9 +93,8 @@ TEST(FileFinder, EmptyFilenameReportsNothingButWalksEverything) {
     TempTree tree{"a.txt", "sub/deeper/c.txt"};
     Recorder r(tree.Root(), "");
     int pumps = 0;
-    const auto previous = SetMessagePump([&] { ++pumps; });
+    r.finder.SetMessagePump([&] { ++pumps; });
     r.finder.Start();
-    SetMessagePump(previous);
     EXPECT_TRUE(r.reports.empty());
     EXPECT_EQ(r.stops, 1);
     EXPECT_EQ(Sorted(r.captions),
@@ -116,7 +116,6 @@ struct AttrRow {
     const char* name;
     int32_t attr;
     Strings expected;
-    friend void PrintTo(const AttrRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class FileFinderAttr : public ::testing::TestWithParam<AttrRow> {};
@@ -134,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AttrRow{"All", 63, {".h.txt", "a.txt", "sub/b.txt"}},
                       AttrRow{"NoFolderBitNoDescent", 63 & ~faDirectory, {".h.txt", "a.txt"}},
                       AttrRow{"NoHiddenBit", 63 & ~faHidden, {"a.txt", "sub/b.txt"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct NameRow {
     const char* name;
@@ -143,7 +142,6 @@ struct NameRow {
     std::string filename;
     std::string entry;
     bool passes;
-    friend void PrintTo(const NameRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class FileFinderNameTest : public ::testing::TestWithParam<NameRow> {};
@@ -174,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"ExactSame", false, false, "a.txt", "a.txt", true},
         NameRow{"DotPassesStar", true, true, "*", ".", true},
         NameRow{"InvalidUtf8Name", true, true, "caf?.txt", "caf\xE9.txt", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 enum class StopBy { CallbackArgument, StopInCallback, StopInPump, StopBeforeStart };
 
@@ -191,12 +189,11 @@ TEST_P(FileFinderStop, EndsAfterTheEntryInHand) {
         if (by == StopBy::StopInCallback) sender.Stop();
     };
     bool pumpStops = false;
-    TMessagePump previous = SetMessagePump([&] {
+    r.finder.SetMessagePump([&] {
         if (by == StopBy::StopInPump && !r.reports.empty()) pumpStops = true, r.finder.Stop();
     });
     if (by == StopBy::StopBeforeStart) r.finder.Stop();
     r.finder.Start();
-    SetMessagePump(previous);
 
     EXPECT_EQ(r.stops, 1) << "OnStop also after a stop";
     if (by == StopBy::StopBeforeStart) {
@@ -241,9 +238,8 @@ TEST(FileFinder, WithoutProcessMessagesThePumpIsNotCalled) {
     Recorder r(tree.Root(), "f*");
     r.finder.SetProcessMessages(false);
     int pumps = 0;
-    const auto previous = SetMessagePump([&] { ++pumps; });
+    r.finder.SetMessagePump([&] { ++pumps; });
     r.finder.Start();
-    SetMessagePump(previous);
     EXPECT_EQ(pumps, 0);
     EXPECT_EQ(r.reports.size(), 1u);
 }
@@ -302,10 +298,34 @@ TEST(FileFinder, FolderRefusingToListIsSkipped) {
     fs.AddEntry("/r/locked/", "secret", 0);
     fs.AddEntry("/r/open/", "file", 0);
     fs.Folders["/r/locked/"].OpenError = EACCES;
-    ScopedFileSystem scoped(fs);
     Recorder r("/r/", "*");
+    r.finder.SetFiles(fs);
     r.finder.Start();
     EXPECT_EQ(r.reports, (Strings{"/r/|locked", "/r/|open", "/r/open/|file"}));
+    EXPECT_EQ(r.stops, 1);
+}
+
+TEST(FileFinder, ListingErrorsAreReportedWithTheirFolderAndTheWalkGoesOn) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "locked", faDirectory);
+    fs.AddEntry("/r/", "broken", faDirectory);
+    fs.AddEntry("/r/", "open", faDirectory);
+    fs.AddEntry("/r/broken/", "first", 0);
+    fs.AddEntry("/r/broken/", "lost", 0);
+    fs.AddEntry("/r/open/", "file", 0);
+    fs.Folders["/r/locked/"].OpenError = EACCES;
+    fs.Folders["/r/broken/"].FailAfter = 1;
+    Recorder r("/r/", "*");
+    r.finder.SetFiles(fs);
+    Strings errors;
+    r.finder.OnListingError = [&](TFileFinder&, const std::string& dir, std::error_code error) {
+        errors.push_back(dir + ": " + error.message());
+    };
+    r.finder.Start();
+    EXPECT_EQ(errors, (Strings{"/r/locked/: " + std::generic_category().message(EACCES),
+                               "/r/broken/: " + std::generic_category().message(EIO)}));
+    EXPECT_EQ(r.reports, (Strings{"/r/|locked", "/r/|broken", "/r/|open", "/r/broken/|first",
+                                  "/r/open/|file"}));
     EXPECT_EQ(r.stops, 1);
 }
 
@@ -323,7 +343,7 @@ TEST(FileFinder, FolderRenamedByTheCallbackIsNotVisitedUnderItsNewName) {
     r.finder.OnFileFound = [&](TFileFinder&, const std::string& dir, const TSearchRec& rec, bool&) {
         r.reports.push_back(dir + "|" + rec.Name);
         if (rec.Name == "old") {
-            ASSERT_EQ(MoveFile(dir + rec.Name, dir + "new"), 0);
+            ASSERT_EQ(RealFileSystem().MoveFile(dir + rec.Name, dir + "new"), 0);
         }
     };
     r.finder.Start();
@@ -337,8 +357,8 @@ TEST(FileFinder, ExceptionFromCallbackLeavesStartAndClosesListings) {
     ScriptedFileSystem fs;
     fs.AddEntry("/r/", "sub", faDirectory);
     fs.AddEntry("/r/sub/", "boom", 0);
-    ScopedFileSystem scoped(fs);
     Recorder r("/r/", "*");
+    r.finder.SetFiles(fs);
     r.finder.OnFileFound = [](TFileFinder&, const std::string&, const TSearchRec& rec, bool&) {
         if (rec.Name == "boom") throw std::runtime_error("boom");
     };
@@ -352,8 +372,8 @@ TEST(FileFinder, OneListingOpenAtATimeAndSubfoldersInListingOrder) {
     fs.AddEntry("/r/", "z", faDirectory);
     fs.AddEntry("/r/", "a", faDirectory);
     fs.AddEntry("/r/z/", "deep", faDirectory);
-    ScopedFileSystem scoped(fs);
     Recorder r("/r/", "*");
+    r.finder.SetFiles(fs);
     r.finder.Start();
     EXPECT_EQ(fs.MostOpenListings, 1);
     EXPECT_EQ(fs.Opened, (Strings{"/r/", "/r/z/", "/r/z/deep/", "/r/a/"}));
@@ -365,8 +385,8 @@ TEST(FileFinder, FailedFindNextEndsThatFolderOnly) {
     fs.AddEntry("/r/", "lost", 0);
     fs.AddEntry("/r/sub/", "kept", 0);
     fs.Folders["/r/"].FailAfter = 1;
-    ScopedFileSystem scoped(fs);
     Recorder r("/r/", "*");
+    r.finder.SetFiles(fs);
     r.finder.Start();
     EXPECT_EQ(r.reports, (Strings{"/r/|sub", "/r/sub/|kept"}));
     EXPECT_EQ(r.stops, 1);

@@ -2,6 +2,7 @@
 
 #include "TestText.h"
 #include "patterns/FastStringUtils.h"
+#include "support/Rows.h"
 
 namespace tavrix {
 
@@ -11,11 +12,12 @@ void PrintTo(const TSubStrPos& p, std::ostream* os) {
 
 namespace {
 
+using test::operator<<;
+
 using test::T;
 
 struct PartsRow {
     const char* name;
-    friend void PrintTo(const PartsRow& r, std::ostream* os) { *os << r.name; }
     std::string source;
     std::string pattern;
     uint32_t startPos;
@@ -87,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         Builder("StartPosZeroRefused", "abc", "*", false, 0, 0, {}, 0),
         Builder("AccentedFolds", "\xC3\xA9t\xC3\xA9.JPG", "\xC3\x89T*.jpg", true, 1, 7,
                 {{3, 1}, {8, 0}})),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     OtherModes, FindPatternPartsTable,
@@ -149,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  3,
                  {{2, 2}, {3, 0}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(FindPatternParts, GuardFailureLeavesPartsUntouched) {
     TSubStrPosArray parts{{7, 7}};

@@ -2,15 +2,17 @@
 
 #include "TestText.h"
 #include "patterns/FastStringUtils.h"
+#include "support/Rows.h"
 
 namespace tavrix {
 namespace {
+
+using test::operator<<;
 
 using test::T;
 
 struct ReplaceRow {
     const char* name;
-    friend void PrintTo(const ReplaceRow& r, std::ostream* os) { *os << r.name; }
     std::string source;
     std::string oldPattern;
     std::string newPattern;
@@ -56,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceRow{"EmptyNewPattern", "x.txt", "*.txt", "", 0, ""},
         ReplaceRow{"EmptySource", "", "*", "x", 0, ""},
         ReplaceRow{"TwoMatchesWithText", "xaybxazb", "a*b", "<{$1}>", 0, "x<y>x<z>"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 INSTANTIATE_TEST_SUITE_P(
     RealWorld, ReplaceByPatternTable,
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceRow{"NegativeMaxCountMeansAll", "abab", "ab", "X", -3, "XX"},
                       ReplaceRow{"MaxCountTwoOfThree", "a.a.a", "a", "b", 2, "b.b.a"},
                       ReplaceRow{"EmptyOldPattern", "name", "", "x", 0, "name"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(ReplaceByPattern, NameWithInvalidBytesKeepsEveryByteOutsideTheMatch) {
     // Bytes 0x80..0xFF that are not UTF-8 surround the match; all of them must come back as they

@@ -3,9 +3,12 @@
 #include "TestText.h"
 #include "patterns/Searches.h"
 #include "patterns/SplitByChars.h"
+#include "support/Rows.h"
 
 namespace tavrix {
 namespace {
+
+using test::operator<<;
 
 using test::T;
 
@@ -13,7 +16,6 @@ enum class Dir { Forward, Backward };
 
 struct SearchRow {
     const char* name;
-    friend void PrintTo(const SearchRow& r, std::ostream* os) { *os << r.name; }
     Dir dir;
     bool caseSensitive;
     std::string source;
@@ -70,11 +72,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchRow{"BackwardFindLenZero", B, true, "abc", "a", -1, 0, 0, 0},
         SearchRow{"BackwardNegativeStartCountsAsZero", B, true, "abab", "ab", -1, -1, -5, 3},
         SearchRow{"BackwardNotFound", B, true, "abc", "x", -1, -1, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct ReplaceRow {
     const char* name;
-    friend void PrintTo(const ReplaceRow& r, std::ostream* os) { *os << r.name; }
     std::string source;
     std::string find;
     std::string replace;
@@ -100,11 +101,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceRow{"CaseSensitiveMisses", "ABC", "b", "x", true, "ABC"},
                       ReplaceRow{"NoCaseFinds", "ABC", "b", "x", false, "AxC"},
                       ReplaceRow{"EmptyFindChangesNothing", "abc", "", "x", true, "abc"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct SplitRow {
     const char* name;
-    friend void PrintTo(const SplitRow& r, std::ostream* os) { *os << r.name; }
     std::string source;
     std::string delimiters;
     std::vector<std::string> expected;
@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitRow{"OnlyDelimiters", "***", "*", {}}, SplitRow{"Empty", "", "*", {}},
                       SplitRow{"SeveralDelimiters", "a-b_c", "-_", {"a", "b", "c"}},
                       SplitRow{"NoDelimiter", "abc", "*", {"abc"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 }  // namespace
 }  // namespace tavrix

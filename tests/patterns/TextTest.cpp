@@ -2,13 +2,15 @@
 
 #include "TestText.h"
 #include "patterns/Text.h"
+#include "support/Rows.h"
 
 namespace tavrix {
 namespace {
 
+using test::operator<<;
+
 struct RoundTripRow {
     const char* name;
-    friend void PrintTo(const RoundTripRow& r, std::ostream* os) { *os << r.name; }
     std::string bytes;
     size_t codePoints;
 };
@@ -39,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(Names, Utf8RoundTrip,
                                                         5},
                                            RoundTripRow{"AllHighBytes", "\xFF\xFE\xFD", 3},
                                            RoundTripRow{"Empty", "", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 TEST(Utf8, InvalidBytesMapToTheEscapeRange) {
     const Text t = FromUtf8("x\xE9y");
@@ -58,7 +60,6 @@ TEST(Utf8, EveryByteSequenceOfLengthTwoRoundTrips) {
 
 struct CaseRow {
     const char* name;
-    friend void PrintTo(const CaseRow& r, std::ostream* os) { *os << r.name; }
     char32_t lower;
     char32_t upper;
 };
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseRow{"SharpSHasNoSimpleUpper", 0xDF, 0xDF}, CaseRow{"Greek", 0x3B1, 0x391},
                       CaseRow{"Cyrillic", 0x434, 0x414}, CaseRow{"ByteEscapeStays", 0xDCE9, 0xDCE9},
                       CaseRow{"Deseret", 0x10428, 0x10400}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 }  // namespace
 }  // namespace tavrix

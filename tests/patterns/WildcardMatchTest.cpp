@@ -2,15 +2,17 @@
 
 #include "TestText.h"
 #include "patterns/WildcardMatch.h"
+#include "support/Rows.h"
 
 namespace tavrix {
 namespace {
+
+using test::operator<<;
 
 using test::T;
 
 struct MatchRow {
     const char* name;
-    friend void PrintTo(const MatchRow& r, std::ostream* os) { *os << r.name; }
     std::string pattern;
     std::string entry;
     bool ignoreCase;
@@ -52,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchRow{"LastPieceOverlapsEarlierMatch", "ab*bc", "abc", false, true},
                       MatchRow{"EmptyPatternEmptyName", "", "", false, true},
                       MatchRow{"EmptyNameStarsOnly", "**", "", false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 // Names the documented table does not show: code points, folding beyond ASCII, our own choices.
 INSTANTIATE_TEST_SUITE_P(
@@ -74,11 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchRow{"EmptyPatternOtherName", "", "x", false, false},
         MatchRow{"DotMatchesStar", "*", ".", true, true},
         MatchRow{"DotDotMatchesStarDot", "*.", "..", true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct PosRow {
     const char* name;
-    friend void PrintTo(const PosRow& r, std::ostream* os) { *os << r.name; }
     std::string piece;
     std::string subject;
     int32_t expected;
@@ -99,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(Documented, WildcardPosTable,
                                            PosRow{"FitsAtEnd", "?c", "abc", 2},
                                            PosRow{"OnlyQuestions", "??", "abc", 1},
                                            PosRow{"PlainNotFound", "zz", "abc", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test::RowName());
 
 TEST(CutAtStar, CutsBeforeFirstStar) {
     Text value = T("ab*cd*e");

@@ -6,10 +6,13 @@
 #include <map>
 
 #include "platform/FileSystem.h"
+#include "support/Rows.h"
 #include "support/TempTree.h"
 
 namespace tavrix {
 namespace {
+
+using test::operator<<;
 
 using test::TempTree;
 
@@ -61,7 +64,6 @@ struct MaskRow {
     const char* name;
     int32_t mask;
     std::vector<std::string> expected;
-    friend void PrintTo(const MaskRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class EnumerationMask : public ::testing::TestWithParam<MaskRow> {};
@@ -82,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         MaskRow{"NoHidden", 63 & ~faHidden, {".", "..", "file.txt", "folder"}},
         MaskRow{"OnlyPlainFiles", 0, {"file.txt"}},
         MaskRow{"ReadOnlyBitChangesNothing", faReadOnly, {"file.txt"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(Enumeration, PrefixBeforeStarSelectsNames) {
     TempTree tree{"photo1.jpg", "photo2.jpg", "other.jpg"};
@@ -107,7 +109,6 @@ struct MoveRow {
     std::string to;
     int expectedError;
     std::vector<std::string> expectedList;
-    friend void PrintTo(const MoveRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class MoveFileTable : public ::testing::TestWithParam<MoveRow> {};
@@ -116,7 +117,7 @@ TEST_P(MoveFileTable, RenamesWithoutReplacing) {
     const MoveRow& r = GetParam();
     TempTree tree;
     for (const auto& p : r.tree) tree.Add(p);
-    EXPECT_EQ(MoveFile(tree.Path(r.from), tree.Path(r.to)), r.expectedError);
+    EXPECT_EQ(RealFileSystem().MoveFile(tree.Path(r.from), tree.Path(r.to)), r.expectedError);
     EXPECT_EQ(tree.List(), r.expectedList);
     // Every file still holds what it was created with.
     for (const auto& entry : tree.Contents()) {
@@ -144,19 +145,19 @@ INSTANTIATE_TEST_SUITE_P(
         MoveRow{"Name255Bytes", {"a"}, "a", k255, 0, {k255}},
         MoveRow{"Name256BytesRefused", {"a"}, "a", k256, ENAMETOOLONG, {"a"}},
         MoveRow{"MissingSource", {"a"}, "nope", "b", ENOENT, {"a"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(MoveFile, TwoHardLinksOfOneFileAreTwoEntries) {
     TempTree tree{"a"};
     ASSERT_EQ(link(tree.Path("a").c_str(), tree.Path("b").c_str()), 0);
-    EXPECT_EQ(MoveFile(tree.Path("a"), tree.Path("b")), EEXIST);
+    EXPECT_EQ(RealFileSystem().MoveFile(tree.Path("a"), tree.Path("b")), EEXIST);
     EXPECT_EQ(tree.List(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(MoveFile, LinkIsRenamedNotItsTarget) {
     TempTree tree{"target"};
     tree.Link("link", "target");
-    EXPECT_EQ(MoveFile(tree.Path("link"), tree.Path("renamed")), 0);
+    EXPECT_EQ(RealFileSystem().MoveFile(tree.Path("link"), tree.Path("renamed")), 0);
     EXPECT_EQ(tree.List(), (std::vector<std::string>{"renamed", "target"}));
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/ScriptedFileSystem.h"
+#include "platform/testing/ScriptedFileSystem.h"
 
 namespace tavrix {
 namespace {

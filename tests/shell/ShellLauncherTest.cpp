@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "platform/Desktop.h"
+#include "platform/testing/RecordingDesktop.h"
 #include "shell/ShellLauncher.h"
+#include "support/Rows.h"
 
 namespace tavrix {
 namespace {
+
+using test::operator<<;
 
 // One recorded desktop call as text: "shell open|FILE|PARAMS" or "process|COMMAND LINE".
 std::string Show(const RecordingDesktop::Call& c) {
@@ -17,7 +20,6 @@ struct LinkRow {
     std::string target;
     std::string browser;  // the browser command the desktop reports
     std::vector<std::string> expected;
-    friend void PrintTo(const LinkRow& r, std::ostream* os) { *os << r.name; }
 };
 
 const std::string kXdg = "\"/usr/bin/xdg-open\" \"%1\"";
@@ -27,8 +29,7 @@ class OpenLinkTable : public ::testing::TestWithParam<LinkRow> {};
 TEST_P(OpenLinkTable, HandsTheTargetOn) {
     RecordingDesktop desktop;
     desktop.Browser = GetParam().browser;
-    ScopedDesktop scoped(desktop);
-    OpenLink(GetParam().target, "");
+    OpenLink(desktop, GetParam().target, "");
     std::vector<std::string> got;
     for (const auto& c : desktop.Calls) got.push_back(Show(c));
     EXPECT_EQ(got, GetParam().expected);
@@ -85,14 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"/opt/browser\" --new-window \"%1\"",
                 {"shell open|/opt/browser|http://example.org"}},
         LinkRow{"NoBrowserCommandNothingHappens", "http://example.org", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(OpenLink, ExeWebAddressFailsWithUnableToRun) {
     RecordingDesktop desktop;
     desktop.ProcessFails = true;
-    ScopedDesktop scoped(desktop);
     try {
-        OpenLink("http://dl.example.org/setup.exe", "");
+        OpenLink(desktop, "http://dl.example.org/setup.exe", "");
         FAIL() << "no error";
     } catch (const TRunError& e) {
         EXPECT_STREQ(e.what(), "Unable to run http://dl.example.org/setup.exe ");
@@ -101,9 +101,8 @@ TEST(OpenLink, ExeWebAddressFailsWithUnableToRun) {
 
 TEST(OpenLink, ParamsFollowAfterOneBlank) {
     RecordingDesktop desktop;
-    ScopedDesktop scoped(desktop);
-    OpenLink("tool.exe", "-v x");
-    OpenLink("D:\\doc", "p");
+    OpenLink(desktop, "tool.exe", "-v x");
+    OpenLink(desktop, "D:\\doc", "p");
     ASSERT_EQ(desktop.Calls.size(), 2u);
     EXPECT_EQ(Show(desktop.Calls[0]), "process|tool.exe -v x");
     EXPECT_EQ(Show(desktop.Calls[1]), "shell open|\"D:\\doc\"|p");
@@ -115,15 +114,13 @@ struct ShellOpenRow {
     std::string params;
     std::string file;
     std::string expectedParams;
-    friend void PrintTo(const ShellOpenRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class ShellOpenSplit : public ::testing::TestWithParam<ShellOpenRow> {};
 
 TEST_P(ShellOpenSplit, SplitsAndQuotes) {
     RecordingDesktop desktop;
-    ScopedDesktop scoped(desktop);
-    ShellOpen(GetParam().target, GetParam().params);
+    ShellOpen(desktop, GetParam().target, GetParam().params);
     ASSERT_EQ(desktop.Calls.size(), 1u);
     EXPECT_EQ(desktop.Calls[0].Verb, "open");
     EXPECT_EQ(desktop.Calls[0].File, GetParam().file);
@@ -142,13 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ShellOpenRow{"RestCutAt255", "a " + std::string(300, 'x'), "p", "\"a\"",
                                    std::string(255, 'x') + " p"},
                       ShellOpenRow{"AlreadyQuotedAtFront", "\"a", "", "\"a\"", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 struct SplitRow {
     const char* name;
     std::string line;
     std::vector<std::string> args;
-    friend void PrintTo(const SplitRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class CommandLineSplit : public ::testing::TestWithParam<SplitRow> {};
@@ -176,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitRow{"LeadingAndTrailingBlanks", "  p  a  ", {"p", "a"}},
         SplitRow{"ShellCharactersAreData", "p ;$(x) -rf", {"p", ";$(x)", "-rf"}},
         SplitRow{"Empty", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 }  // namespace
 }  // namespace tavrix

@@ -1,6 +1,7 @@
 #include "Subprocess.h"
 
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,10 +14,16 @@ extern char** environ;
 
 namespace tavrix::test {
 
-RunningProcess::RunningProcess(const std::vector<std::string>& Argv) {
+RunningProcess::RunningProcess(const std::vector<std::string>& Argv, bool StderrOnTerminal) {
     int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
+    int err[2];  // read end, write end; or a terminal's master and slave side
+    if (StderrOnTerminal) {
+        if (openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0)
+            throw NoTerminal("no pseudo-terminal can be opened here");
+    } else if (pipe(err) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -51,6 +58,7 @@ void RunningProcess::Pump(bool block) {
     char buf[65536];
     for (int i = 0; i < 2; ++i) {
         if (fds[i].revents == 0) continue;
+        // A terminal's master side answers EIO once the program has ended.
         const ssize_t n = read(fds[i].fd, buf, sizeof buf);
         if (n > 0) {
             (i == 0 ? result_.out : result_.err).append(buf, static_cast<size_t>(n));

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,18 @@ struct ProcessResult {
 // Runs Argv[0] with the arguments and waits for it.
 ProcessResult RunProcess(const std::vector<std::string>& Argv);
 
+// Thrown when a program is to write to a terminal and no pseudo-terminal can be opened here.
+class NoTerminal : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // A started program whose stdout and stderr are read while it runs.
 class RunningProcess {
   public:
-    explicit RunningProcess(const std::vector<std::string>& Argv);
+    // With StderrOnTerminal, the program's stderr is a pseudo-terminal (what it writes there is
+    // still collected as err); throws NoTerminal when none can be opened.
+    explicit RunningProcess(const std::vector<std::string>& Argv, bool StderrOnTerminal = false);
     ~RunningProcess();
     // Reads until stdout holds at least Lines lines (or the program ends).
     void WaitForLines(size_t Lines);

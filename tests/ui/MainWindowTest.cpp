@@ -1,13 +1,21 @@
+#include <QAction>
 #include <QApplication>
-#include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
 
-#include "Dialogs.h"
-#include "platform/Desktop.h"
-#include "platform/MessagePump.h"
+#include "platform/testing/RecordingDesktop.h"
 #include "support/TempTree.h"
-#include "uMain.h"
+#include "ui/Dialogs.h"
+#include "ui/FileControls.h"
+#include "ui/RunPresenter.h"
+#include "ui/uMain.h"
 
 using namespace tavrix;
 using test::TempTree;
@@ -35,7 +43,6 @@ class MainWindowTest : public QObject {
   private:
     std::unique_ptr<TMain_Frm> form_;
     std::unique_ptr<RecordingDesktop> desktop_;
-    std::unique_ptr<ScopedDesktop> scopedDesktop_;
     FinishedBox box_;
     QStringList errors_;
 
@@ -43,46 +50,59 @@ class MainWindowTest : public QObject {
         SetInputBox([folder](QWidget*, const QString&, const QString&, const QString&) {
             return std::optional<QString>(Q(folder));
         });
-        QTest::mouseClick(form_->OpenDir_Btn, Qt::LeftButton);
+        QTest::mouseClick(Control<QToolButton>("OpenDir_Btn"), Qt::LeftButton);
         SetInputBox(nullptr);
     }
 
     void TypePatterns(const QString& oldPattern, const QString& newPattern) {
-        form_->SearchPattern_Edt->clear();
-        form_->NewText_Edt->clear();
-        QTest::keyClicks(form_->SearchPattern_Edt, oldPattern);
-        QTest::keyClicks(form_->NewText_Edt, newPattern);
+        Control<QLineEdit>("SearchPattern_Edt")->clear();
+        Control<QLineEdit>("NewText_Edt")->clear();
+        QTest::keyClicks(Control<QLineEdit>("SearchPattern_Edt"), oldPattern);
+        QTest::keyClicks(Control<QLineEdit>("NewText_Edt"), newPattern);
     }
 
-    void Execute() { QTest::mouseClick(form_->Execute_Btn, Qt::LeftButton); }
+    void Execute() { QTest::mouseClick(Control<QPushButton>("Execute_Btn"), Qt::LeftButton); }
+
+    // A control of the window, by its object name.
+    template <typename W>
+    W* Control(const char* name) const {
+        W* w = form_->findChild<W*>(QString::fromLatin1(name));
+        if (w == nullptr) qFatal("no control %s", name);
+        return w;
+    }
+
+    // Runs Hook every time the window's run offers to pump events, for as long as the object
+    // lives.
+    QMetaObject::Connection DuringRun(std::function<void()> Hook) {
+        return connect(Control<TRunPresenter>("RunPresenter"), &TRunPresenter::Pumping, this,
+                       std::move(Hook));
+    }
 
     QStringList MemoLines() const {
-        const QString text = form_->ResultFileNames_Memo->toPlainText();
+        const QString text = Control<QPlainTextEdit>("ResultFileNames_Memo")->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
 
   private slots:
     void init() {
         desktop_ = std::make_unique<RecordingDesktop>();
-        scopedDesktop_ = std::make_unique<ScopedDesktop>(*desktop_);
         box_ = FinishedBox();
         errors_.clear();
         SetInformationBox([this](QWidget*, const QString& text, const QString& caption) {
             box_.texts << text;
             box_.captions << caption;
-            box_.executeEnabledWhileOpen = form_->Execute_Btn->isEnabled();
+            box_.executeEnabledWhileOpen = Control<QPushButton>("Execute_Btn")->isEnabled();
             box_.cursorBusyWhileOpen = QApplication::overrideCursor() != nullptr;
-            box_.barPositionWhileOpen = form_->ProgressBar->Position();
+            box_.barPositionWhileOpen = Control<TProgressBar>("ProgressBar")->Position();
         });
         SetErrorBox([this](QWidget*, const QString& text) { errors_ << text; });
-        form_ = std::make_unique<TMain_Frm>();
+        form_ = std::make_unique<TMain_Frm>(nullptr, *desktop_);
         form_->show();
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
     }
 
     void cleanup() {
         form_.reset();
-        scopedDesktop_.reset();
         desktop_.reset();
         SetInformationBox(nullptr);
         SetErrorBox(nullptr);
@@ -166,25 +186,29 @@ class MainWindowTest : public QObject {
         QCOMPARE(form_->size(), QSize(495, 568));
         QCOMPARE(form_->minimumSize(), form_->maximumSize());
         QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(form_->Execute_Btn->x(), 162);
-        QCOMPARE(form_->PC->currentWidget(), form_->File_TS);
-        QVERIFY(!form_->Progress_Pnl->isVisible());
-        QVERIFY(!form_->SubFolders_Chk->isChecked());
-        QVERIFY(!form_->Stop_Chk->isChecked());
-        QCOMPARE(form_->DirectoryListBox->Directory(), QDir::cleanPath(QDir::currentPath()));
+        QCOMPARE(Control<QPushButton>("Execute_Btn")->x(), 162);
+        QCOMPARE(Control<QTabWidget>("PC")->currentWidget(), Control<QWidget>("File_TS"));
+        QVERIFY(!Control<QWidget>("Progress_Pnl")->isVisible());
+        QVERIFY(!Control<QCheckBox>("SubFolders_Chk")->isChecked());
+        QVERIFY(!Control<QCheckBox>("Stop_Chk")->isChecked());
+        QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->Directory(),
+                 QDir::cleanPath(QDir::currentPath()));
         QCOMPARE(form_->FileFinder.FileAttr(), 63);
         QVERIFY(form_->FileFinder.IgnoreCase());
         QVERIFY(form_->FileFinder.FuzzySearch());
         QVERIFY(form_->FileFinder.ProcessMessages());
         // Centred labels: (outer width - label width) div 2.
-        QCOMPARE(form_->Note_Lab->x(),
-                 (form_->frameGeometry().width() - form_->Note_Lab->width()) / 2);
+        QCOMPARE(Control<QLabel>("Note_Lab")->x(),
+                 (form_->frameGeometry().width() - Control<QLabel>("Note_Lab")->width()) / 2);
         // Tab order of the page "File".
-        QWidget* w = form_->DriveComboBox;
-        const QList<QWidget*> order{form_->DirectoryListBox, form_->FileListBox,
-                                    form_->SubFolders_Chk,   form_->SearchPattern_Edt,
-                                    form_->NewText_Edt,      form_->Execute_Btn,
-                                    form_->Mask_Edt};
+        QWidget* w = Control<TDriveComboBox>("DriveComboBox");
+        const QList<QWidget*> order{Control<TDirectoryListBox>("DirectoryListBox"),
+                                    Control<TFileListBox>("FileListBox"),
+                                    Control<QCheckBox>("SubFolders_Chk"),
+                                    Control<QLineEdit>("SearchPattern_Edt"),
+                                    Control<QLineEdit>("NewText_Edt"),
+                                    Control<QPushButton>("Execute_Btn"),
+                                    Control<QLineEdit>("Mask_Edt")};
         for (QWidget* next : order) {
             // The next widget that Tab reaches: skip inner parts that take no focus.
             QWidget* n = w->nextInFocusChain();
@@ -198,7 +222,7 @@ class MainWindowTest : public QObject {
         TempTree tree{"readme.txt", "notes.TXT", "keep.doc", "sub/deep.txt"};
         const std::string folder = tree.Root().substr(0, tree.Root().size() - 1);
         ChooseFolder(folder);
-        QCOMPARE(form_->DirectoryListBox->Directory(), Q(folder));
+        QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->Directory(), Q(folder));
         TypePatterns("*.txt", "{$1}.ini");
         Execute();
 
@@ -206,27 +230,27 @@ class MainWindowTest : public QObject {
         QCOMPARE(box_.captions, QStringList{"Tavrix"});
         QVERIFY(!box_.executeEnabledWhileOpen);
         QVERIFY(!box_.cursorBusyWhileOpen);
-        QCOMPARE(box_.barPositionWhileOpen, form_->FileListBox->count());
+        QCOMPARE(box_.barPositionWhileOpen, Control<TFileListBox>("FileListBox")->count());
         QCOMPARE(tree.List(), (std::vector<std::string>{"keep.doc", "notes.ini", "readme.ini",
                                                         "sub/", "sub/deep.txt"}));
         QStringList lines = MemoLines();
         lines.sort();
         QCOMPARE(lines, (QStringList{Q(tree.Path("notes.TXT")), Q(tree.Path("readme.txt"))}));
-        QCOMPARE(form_->FRenamed, 2);
-        QVERIFY(form_->CurFileName_Lab->text().isEmpty());
-        QVERIFY(form_->Progress_Lab->text().isEmpty());
-        QCOMPARE(form_->ProgressBar->Max(), 0);
-        QCOMPARE(form_->ProgressBar->Position(), 0);
-        QCOMPARE(form_->ProgressBar->value(), 0);
-        QVERIFY(form_->Progress_Pnl->isVisible());
-        QVERIFY(form_->Execute_Btn->isEnabled());
+        QCOMPARE(form_->Renamed(), 2);
+        QVERIFY(Control<QLabel>("CurFileName_Lab")->text().isEmpty());
+        QVERIFY(Control<QLabel>("Progress_Lab")->text().isEmpty());
+        QCOMPARE(Control<TProgressBar>("ProgressBar")->Max(), 0);
+        QCOMPARE(Control<TProgressBar>("ProgressBar")->Position(), 0);
+        QCOMPARE(Control<TProgressBar>("ProgressBar")->value(), 0);
+        QVERIFY(Control<QWidget>("Progress_Pnl")->isVisible());
+        QVERIFY(Control<QPushButton>("Execute_Btn")->isEnabled());
         QVERIFY(errors_.isEmpty());
     }
 
     void subFoldersAndOrderOfLines() {
         TempTree tree{"a.txt", "sub/b.txt", "sub/deeper/c.txt"};
         ChooseFolder(tree.Root());
-        form_->SubFolders_Chk->setChecked(true);
+        Control<QCheckBox>("SubFolders_Chk")->setChecked(true);
         TypePatterns("*.TXT", "{$1}.md");
         Execute();
         QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 3 files."});
@@ -238,11 +262,11 @@ class MainWindowTest : public QObject {
     void stopTickedBeforeRun() {
         TempTree tree{"a.txt", "b.txt", "c.txt"};
         ChooseFolder(tree.Root());
-        form_->Stop_Chk->setChecked(true);
+        Control<QCheckBox>("Stop_Chk")->setChecked(true);
         TypePatterns("*.txt", "{$1}.ini");
         Execute();
         QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 1 files."});
-        QVERIFY(form_->Stop_Chk->isChecked());  // the run never clears it
+        QVERIFY(Control<QCheckBox>("Stop_Chk")->isChecked());  // the run never clears it
     }
 
     void stopTickedDuringRun() {
@@ -250,13 +274,11 @@ class MainWindowTest : public QObject {
         for (int i = 0; i < 10; ++i) tree.Add("f" + std::to_string(i) + ".txt");
         ChooseFolder(tree.Root());
         TypePatterns("*.txt", "{$1}.ini");
-        TMessagePump windowPump = SetMessagePump(nullptr);
-        SetMessagePump([&] {
-            if (form_->FRenamed == 2) form_->Stop_Chk->setChecked(true);
-            windowPump();
+        const auto hook = DuringRun([&] {
+            if (form_->Renamed() == 2) Control<QCheckBox>("Stop_Chk")->setChecked(true);
         });
         Execute();
-        SetMessagePump(windowPump);
+        disconnect(hook);
         // The box is read after the move: the next entry is still renamed, then the walk ends.
         QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 3 files."});
         QCOMPARE(MemoLines().size(), 3);
@@ -267,17 +289,15 @@ class MainWindowTest : public QObject {
         for (int i = 0; i < 10; ++i) tree.Add("f" + std::to_string(i) + ".txt");
         ChooseFolder(tree.Root());
         TypePatterns("*.txt", "{$1}.ini");
-        TMessagePump windowPump = SetMessagePump(nullptr);
         bool closed = false;
-        SetMessagePump([&] {
-            if (form_->FRenamed == 2 && !closed) {
+        const auto hook = DuringRun([&] {
+            if (form_->Renamed() == 2 && !closed) {
                 closed = true;
                 form_->close();
             }
-            windowPump();
         });
         Execute();
-        SetMessagePump(windowPump);
+        disconnect(hook);
         QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 2 files."});
         QTRY_VERIFY(!form_->isVisible());  // then the window closes, which ends the program
     }
@@ -306,8 +326,8 @@ class MainWindowTest : public QObject {
     }
     void f1OpensHomePage() {
         QFETCH(int, modifiers);
-        form_->SearchPattern_Edt->setFocus();
-        QTRY_VERIFY(form_->SearchPattern_Edt->hasFocus());
+        Control<QLineEdit>("SearchPattern_Edt")->setFocus();
+        QTRY_VERIFY(Control<QLineEdit>("SearchPattern_Edt")->hasFocus());
         int releasesSeenByEdit = 0;
         struct Counter : QObject {
             int* n;
@@ -319,11 +339,13 @@ class MainWindowTest : public QObject {
                 return false;
             }
         } counter(&releasesSeenByEdit);
-        form_->SearchPattern_Edt->installEventFilter(&counter);
-        QTest::keyPress(form_->SearchPattern_Edt, Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+        Control<QLineEdit>("SearchPattern_Edt")->installEventFilter(&counter);
+        QTest::keyPress(Control<QLineEdit>("SearchPattern_Edt"), Qt::Key_F1,
+                        Qt::KeyboardModifiers(modifiers));
         QVERIFY(desktop_->Calls.empty());  // on release, not on press
-        QTest::keyRelease(form_->SearchPattern_Edt, Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
-        form_->SearchPattern_Edt->removeEventFilter(&counter);
+        QTest::keyRelease(Control<QLineEdit>("SearchPattern_Edt"), Qt::Key_F1,
+                          Qt::KeyboardModifiers(modifiers));
+        Control<QLineEdit>("SearchPattern_Edt")->removeEventFilter(&counter);
         QCOMPARE(desktop_->Calls.size(), size_t(1));
         QCOMPARE(Q(desktop_->Calls[0].File), QStringLiteral("/usr/bin/xdg-open"));
         QCOMPARE(Q(desktop_->Calls[0].Params), Q(kHomePage));
@@ -353,15 +375,16 @@ class MainWindowTest : public QObject {
         TempTree tree{"my folder; $(x) www.site.exe/"};
         ChooseFolder(tree.Path("my folder; $(x) www.site.exe"));
         if (handler == "URL_Lab") {
-            QTest::mouseClick(form_->URL_Lab, Qt::LeftButton);
+            QTest::mouseClick(Control<QLabel>("URL_Lab"), Qt::LeftButton);
         } else if (handler == "Email_Btn") {
-            QTest::mouseClick(form_->Email_Btn, Qt::LeftButton);
+            QTest::mouseClick(Control<QToolButton>("Email_Btn"), Qt::LeftButton);
         } else if (handler == "HomePage_Btn") {
-            QTest::mouseClick(form_->HomePage_Btn, Qt::LeftButton);
+            QTest::mouseClick(Control<QToolButton>("HomePage_Btn"), Qt::LeftButton);
         } else {
-            form_->Open_MI->trigger();
+            Control<QAction>("Open_MI")->trigger();
         }
-        file.replace(QLatin1String("%DIR%"), form_->DirectoryListBox->Directory());
+        file.replace(QLatin1String("%DIR%"),
+                     Control<TDirectoryListBox>("DirectoryListBox")->Directory());
         QCOMPARE(desktop_->Calls.size(), size_t(1));
         QCOMPARE(Q(desktop_->Calls[0].Kind), QStringLiteral("shell"));
         QCOMPARE(Q(desktop_->Calls[0].Verb), QStringLiteral("open"));
@@ -371,21 +394,21 @@ class MainWindowTest : public QObject {
 
     void handlerErrorIsShownAndWindowGoesOn() {
         desktop_->ProcessFails = true;
-        form_->URL_Lab->setText(QStringLiteral("http://dl.example.org/setup.exe"));
-        QTest::mouseClick(form_->URL_Lab, Qt::LeftButton);
+        Control<QLabel>("URL_Lab")->setText(QStringLiteral("http://dl.example.org/setup.exe"));
+        QTest::mouseClick(Control<QLabel>("URL_Lab"), Qt::LeftButton);
         QCOMPARE(errors_, QStringList{"Unable to run http://dl.example.org/setup.exe "});
         QVERIFY(form_->isVisible());
     }
 
     void insertReplacesSelection() {
-        form_->SearchPattern_Edt->setFocus();
-        form_->NewText_Edt->setText(QStringLiteral("abcdef"));
-        form_->NewText_Edt->setSelection(2, 2);
-        QTest::mouseClick(form_->Insert_Btn, Qt::LeftButton);
-        QCOMPARE(form_->NewText_Edt->text(), QStringLiteral("ab{$1}ef"));
-        QTest::mouseClick(form_->Insert_Btn, Qt::LeftButton);
-        QCOMPARE(form_->NewText_Edt->text(), QStringLiteral("ab{$1}{$1}ef"));
-        QVERIFY(form_->Insert_Btn->focusPolicy() == Qt::NoFocus);
+        Control<QLineEdit>("SearchPattern_Edt")->setFocus();
+        Control<QLineEdit>("NewText_Edt")->setText(QStringLiteral("abcdef"));
+        Control<QLineEdit>("NewText_Edt")->setSelection(2, 2);
+        QTest::mouseClick(Control<QToolButton>("Insert_Btn"), Qt::LeftButton);
+        QCOMPARE(Control<QLineEdit>("NewText_Edt")->text(), QStringLiteral("ab{$1}ef"));
+        QTest::mouseClick(Control<QToolButton>("Insert_Btn"), Qt::LeftButton);
+        QCOMPARE(Control<QLineEdit>("NewText_Edt")->text(), QStringLiteral("ab{$1}{$1}ef"));
+        QVERIFY(Control<QToolButton>("Insert_Btn")->focusPolicy() == Qt::NoFocus);
     }
 
     void maskFiltersFileList_data() {
@@ -402,13 +425,13 @@ class MainWindowTest : public QObject {
         QFETCH(QStringList, files);
         TempTree tree{"a.txt", "B.jpg", "c.JPG", "README", ".hidden.txt", "folder.txt/"};
         ChooseFolder(tree.Root());
-        form_->Mask_Edt->clear();
-        QTest::keyClicks(form_->Mask_Edt, mask);
+        Control<QLineEdit>("Mask_Edt")->clear();
+        QTest::keyClicks(Control<QLineEdit>("Mask_Edt"), mask);
         QStringList shown;
-        for (int i = 0; i < form_->FileListBox->count(); ++i)
-            shown << form_->FileListBox->item(i)->text();
+        for (int i = 0; i < Control<TFileListBox>("FileListBox")->count(); ++i)
+            shown << Control<TFileListBox>("FileListBox")->item(i)->text();
         QCOMPARE(shown, files);
-        QCOMPARE(form_->FileListBox->Mask(), mask);
+        QCOMPARE(Control<TFileListBox>("FileListBox")->Mask(), mask);
     }
 
     void inputBoxAnswers_data() {
@@ -421,7 +444,7 @@ class MainWindowTest : public QObject {
     void inputBoxAnswers() {
         QFETCH(int, kind);
         TempTree tree{"file"};
-        const QString before = form_->DirectoryListBox->Directory();
+        const QString before = Control<TDirectoryListBox>("DirectoryListBox")->Directory();
         QString askedCaption;
         QString askedPrompt;
         QString preset;
@@ -435,11 +458,11 @@ class MainWindowTest : public QObject {
             if (kind == 2) return Q(tree.Path("missing"));
             return Q(tree.Path("file"));
         });
-        QTest::mouseClick(form_->OpenDir_Btn, Qt::LeftButton);
+        QTest::mouseClick(Control<QToolButton>("OpenDir_Btn"), Qt::LeftButton);
         QCOMPARE(askedCaption, QStringLiteral("Directry Path"));
         QCOMPARE(askedPrompt, QStringLiteral("Directory:"));
         QCOMPARE(preset, before);
-        QCOMPARE(form_->DirectoryListBox->Directory(), before);
+        QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->Directory(), before);
         QCOMPARE(errors_.size(), kind >= 2 ? 1 : 0);
         if (kind >= 2) QVERIFY(errors_[0].startsWith(QStringLiteral("Cannot open the folder")));
         QVERIFY(form_->isVisible());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Path.h"
+
 namespace tavrix {
 
 namespace {
@@ -37,12 +39,6 @@ class ScriptedListing final : public DirectoryListing {
     size_t delivered_ = 0;
 };
 
-void SplitPath(const std::string& path, std::string& folder, std::string& name) {
-    const size_t slash = path.rfind('/');
-    folder = path.substr(0, slash + 1);
-    name = path.substr(slash + 1);
-}
-
 }  // namespace
 
 ScriptedFileSystem::Folder& ScriptedFileSystem::AddFolder(const std::string& Path) {
@@ -58,9 +54,7 @@ void ScriptedFileSystem::AddEntry(const std::string& FolderPath, const std::stri
 std::unique_ptr<DirectoryListing> ScriptedFileSystem::FindFirst(const std::string& PathPattern,
                                                                 int32_t Attr, bool /*Details*/,
                                                                 TSearchRec& F, int& Error) {
-    std::string folder;
-    std::string name;
-    SplitPath(PathPattern, folder, name);
+    const std::string folder = SplitPath(PathPattern).Folder;
     Opened.push_back(folder);
     const auto it = Folders.find(folder);
     if (it == Folders.end() || it->second.OpenError != 0) {
@@ -74,12 +68,11 @@ std::unique_ptr<DirectoryListing> ScriptedFileSystem::FindFirst(const std::strin
 }
 
 const TSearchRec* ScriptedFileSystem::Find(const std::string& Path) const {
-    std::string folder, name;
-    SplitPath(Path, folder, name);
-    const auto it = Folders.find(folder);
+    const TPathParts parts = SplitPath(Path);
+    const auto it = Folders.find(parts.Folder);
     if (it == Folders.end()) return nullptr;
     for (const TSearchRec& r : it->second.Entries)
-        if (r.Name == name) return &r;
+        if (r.Name == parts.Name) return &r;
     return nullptr;
 }
 
@@ -103,9 +96,8 @@ int ScriptedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
 
 int ScriptedFileSystem::MoveFile(const std::string& From, const std::string& To) {
     if (MoveError != 0) return MoveError;
-    std::string fromFolder, fromName, toFolder, toName;
-    SplitPath(From, fromFolder, fromName);
-    SplitPath(To, toFolder, toName);
+    const auto [fromFolder, fromName] = SplitPath(From);
+    const auto [toFolder, toName] = SplitPath(To);
     auto& fromEntries = Folders[fromFolder].Entries;
     auto& toEntries = Folders[toFolder].Entries;
     auto named = [](const std::string& n) {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
-#include "finder/FileFinder.h"
-#include "finder/RenameRun.h"
-#include "platform/MessagePump.h"
+#include "rename/RenameRun.h"
+#include "support/Rows.h"
 #include "support/TempTree.h"
 
 namespace tavrix {
 namespace {
+
+using test::operator<<;
 
 using test::TempTree;
 using Strings = std::vector<std::string>;
@@ -19,38 +20,29 @@ class RecordingView : public TRunView {
     void ShowEntry(const std::string& dir, const std::string& name) override {
         shown.push_back(dir + name);
     }
-    void EntryRenamed(const std::string& oldPath, const std::string&) override {
-        lines.push_back(oldPath);
-    }
-    void EntryRefused(const std::string& oldPath, const std::string& newName, int error) override {
-        refused.push_back(oldPath + " -> " + newName + ": " + RefusalReason(error));
+    void EntryHandled(const TEntryOutcome& outcome) override {
+        if (outcome.Kind == TOutcomeKind::Renamed) {
+            lines.push_back(outcome.OldPath());
+        } else {
+            refused.push_back(outcome.OldPath() + " -> " + std::string(outcome.NewName) + ": " +
+                              RefusalReason(outcome.Reason));
+        }
     }
     bool StopRequested() override { return stopBox; }
+    void ProcessMessages() override { ++pumps; }
 
     Strings shown;
     Strings lines;
     Strings refused;
     bool stopBox = false;
+    int pumps = 0;
 };
 
-// The run as both front ends set it up.
+// The run as both front ends start it.
 int32_t RunRename(const std::string& folder, const std::string& oldPattern,
-                  const std::string& newPattern, bool subFolders, RecordingView& view,
-                  bool dryRun = false) {
-    TRenameState state;
-    state.PrepareRun(folder, oldPattern, newPattern, dryRun);
-    TFileFinder finder;
-    finder.SetFileAttr(63);
-    finder.SetIgnoreCase(true);
-    finder.SetFuzzySearch(true);
-    finder.SetReadDetails(false);
-    finder.SetRoot(folder + "/");
-    finder.SetSubFolders(subFolders);
-    finder.SetFilename(oldPattern);
-    finder.OnFileFound = [&](TFileFinder&, const std::string& dir, const TSearchRec& rec,
-                             bool& stop) { state.HandleFoundEntry(dir, rec, stop, view); };
-    finder.Start();
-    return state.FRenamed;
+                  const std::string& newPattern, bool subFolders, RecordingView& view) {
+    TRenameRun run({folder, oldPattern, newPattern, subFolders, false}, view);
+    return run.Execute();
 }
 
 // Every file's content is the path it was created under; the contents must all survive.
@@ -69,7 +61,6 @@ struct RunRow {
     bool subFolders;
     Strings expectedTree;
     int32_t expectedCount;
-    friend void PrintTo(const RunRow& r, std::ostream* os) { *os << r.name; }
 };
 
 class RenameRunTable : public ::testing::TestWithParam<RunRow> {};
@@ -166,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                {"\xC3\x89T\xC3\x89.png"},
                1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test::RowName());
 
 TEST(RenameRun, TwoEntriesAimingAtOneNameLeaveBothFilesIntact) {
     TempTree tree{"x1.txt", "x2.txt"};
@@ -215,34 +206,26 @@ TEST(RenameRun, RefusedMoveStillReadsStopAndPumps) {
     TempTree tree{"a.txt", "a.ini"};
     RecordingView view;
     view.stopBox = true;
-    int pumps = 0;
-    const auto previous = SetMessagePump([&] { ++pumps; });
-    TRenameState state;
-    state.PrepareRun(tree.Root(), "*.txt", "{$1}.ini");
+    TRenameRun run({tree.Root(), "*.txt", "{$1}.ini", false, false}, view);
     bool stop = false;
-    state.HandleFoundEntry(tree.Root(), TSearchRec{"a.txt", 0, 0, 0}, stop, view);
-    SetMessagePump(previous);
+    run.HandleFoundEntry(tree.Root(), TSearchRec{"a.txt", 0, 0, 0}, stop);
     EXPECT_TRUE(stop);
-    EXPECT_EQ(pumps, 1);
+    EXPECT_EQ(view.pumps, 1);
     EXPECT_EQ(view.refused.size(), 1u);
-    EXPECT_EQ(state.FRenamed, 0);
+    EXPECT_EQ(run.Renamed(), 0);
 }
 
 TEST(RenameRun, DotFoldersSkippedWithoutAnyEffect) {
     TempTree tree;
     RecordingView view;
     view.stopBox = true;
-    int pumps = 0;
-    const auto previous = SetMessagePump([&] { ++pumps; });
-    TRenameState state;
-    state.PrepareRun(tree.Root(), "*", "x");
+    TRenameRun run({tree.Root(), "*", "x", false, false}, view);
     for (const char* name : {".", ".."}) {
         bool stop = false;
-        state.HandleFoundEntry(tree.Root(), TSearchRec{name, faDirectory, 0, 0}, stop, view);
+        run.HandleFoundEntry(tree.Root(), TSearchRec{name, faDirectory, 0, 0}, stop);
         EXPECT_FALSE(stop) << name;
     }
-    SetMessagePump(previous);
-    EXPECT_EQ(pumps, 0);
+    EXPECT_EQ(view.pumps, 0);
     EXPECT_TRUE(view.shown.empty());
 }
 
@@ -254,60 +237,10 @@ TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {
     EXPECT_EQ(view.lines, (Strings{tree.Path("a.txt"), tree.Path("sub/b.txt")}));
 }
 
-struct ProgressRow {
-    int32_t renamed;
-    int position;
-};
-
-class ProgressRule : public ::testing::TestWithParam<ProgressRow> {};
-
-TEST_P(ProgressRule, FillsAtEveryHundredth) {
-    EXPECT_EQ(TRenameState::ProgressPosition(GetParam().renamed), GetParam().position);
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, ProgressRule,
-                         ::testing::Values(ProgressRow{1, 1}, ProgressRow{99, 99},
-                                           ProgressRow{100, 100}, ProgressRow{101, 1},
-                                           ProgressRow{200, 100}, ProgressRow{0, 100}));
-
-struct LabelRow {
-    const char* name;
-    std::string chosen;
-    std::string directory;
-    std::string entry;
-    std::string expected;
-    friend void PrintTo(const LabelRow& r, std::ostream* os) { *os << r.name; }
-};
-
-class EntryLabel : public ::testing::TestWithParam<LabelRow> {};
-
-TEST_P(EntryLabel, ShortRootThenRest) {
-    TRenameState state;
-    state.PrepareRun(GetParam().chosen, "*", "x");
-    EXPECT_EQ(state.EntryLabel(GetParam().directory, GetParam().entry), GetParam().expected);
-}
-
-const std::string kEllipsis = "\xE2\x80\xA6";
-const std::string kLongFolder = "/p/" + std::string(300, 'd') + "/";
-
-INSTANTIATE_TEST_SUITE_P(
-    Paths, EntryLabel,
-    ::testing::Values(LabelRow{"TopFolder", "/home/u/Photos", "/home/u/Photos/", "IMG_1.JPG",
-                               kEllipsis + "/IMG_1.JPG"},
-                      LabelRow{"Subfolder", "/home/u/Photos", "/home/u/Photos/2019/", "IMG_1.JPG",
-                               kEllipsis + "/2019/IMG_1.JPG"},
-                      LabelRow{"ChosenWithSlash", "/home/u/Photos/", "/home/u/Photos/2019/", "a",
-                               kEllipsis + "/2019/a"},
-                      LabelRow{"FileSystemRoot", "/", "/etc/", "hosts", kEllipsis + "/etc/hosts"},
-                      LabelRow{"RestCutAt255", "/p", kLongFolder, "n",
-                               kEllipsis + kLongFolder.substr(2, 255) + "n"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 struct NameRow {
     const char* name;
     std::string newName;
-    int expected;
-    friend void PrintTo(const NameRow& r, std::ostream* os) { *os << r.name; }
+    std::error_code expected;
 };
 
 class NewNameGuard : public ::testing::TestWithParam<NameRow> {};
@@ -317,16 +250,16 @@ TEST_P(NewNameGuard, RefusesNamesThatLeaveTheFolder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, NewNameGuard,
-                         ::testing::Values(NameRow{"Plain", "a.txt", 0},
-                                           NameRow{"Empty", "", kRefusedEmptyName},
-                                           NameRow{"Dot", ".", kRefusedDotName},
-                                           NameRow{"DotDot", "..", kRefusedDotName},
-                                           NameRow{"ThreeDotsAllowed", "...", 0},
-                                           NameRow{"Hidden", ".a", 0},
-                                           NameRow{"Slash", "a/b", kRefusedSeparator},
-                                           NameRow{"Nul", std::string("a\0b", 3), kRefusedNul},
-                                           NameRow{"Backslash", "a\\b", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(NameRow{"Plain", "a.txt", {}},
+                                           NameRow{"Empty", "", TRefusal::EmptyName},
+                                           NameRow{"Dot", ".", TRefusal::DotName},
+                                           NameRow{"DotDot", "..", TRefusal::DotName},
+                                           NameRow{"ThreeDotsAllowed", "...", {}},
+                                           NameRow{"Hidden", ".a", {}},
+                                           NameRow{"Slash", "a/b", TRefusal::Separator},
+                                           NameRow{"Nul", std::string("a\0b", 3), TRefusal::Nul},
+                                           NameRow{"Backslash", "a\\b", {}}),
+                         test::RowName());
 
 }  // namespace
 }  // namespace tavrix

@@ -1,13 +1,13 @@
-// A file system for tests: folders and their entries are scripted in memory, failures can be
-// planted, and every listing and move is recorded. Moves rename the scripted entry, never
-// replacing one that exists, like the real layer.
+// A file system for tests (linked into tests only): folders and their entries are scripted in
+// memory, failures can be planted, and every listing and move is recorded. Moves rename the
+// scripted entry, never replacing one that exists, like the real layer.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
-#include "FileSystem.h"
+#include "platform/FileSystem.h"
 
 namespace tavrix {
 

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Fails when a source file under src/ includes a header of a layer it must not use:
+#   patterns <- finder <- rename <- ui, cli;  platform <- finder, rename, shell, ui, cli;
+#   shell <- ui;  platform/testing only in tests;  Qt only in ui.
+# A folder's own headers are included by their plain name; every other header by "<layer>/...".
+set -euo pipefail
+cd "$(dirname "$0")/../src"
+
+declare -A allowed=(
+    [patterns]=""
+    [platform]=""
+    [platform/testing]="platform"
+    [finder]="patterns platform"
+    [rename]="finder patterns platform"
+    [shell]="platform"
+    [cli]="rename finder patterns platform"
+    [ui]="rename finder patterns platform shell"
+)
+
+status=0
+complain() {
+    echo "check-layers: $1" >&2
+    status=1
+}
+
+while IFS= read -r file; do
+    layer=$(dirname "$file")
+    [ -n "${allowed[$layer]+set}" ] || { complain "$file: folder $layer is not a known layer"; continue; }
+    while IFS= read -r line; do
+        header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/' <<<"$line")
+        case "$header" in
+            Q*|Qt*/*)
+                [ "$layer" = ui ] || complain "$file includes Qt ($header); only src/ui may"
+                continue ;;
+            */*) ;;
+            *) continue ;;  # the system's headers, or the folder's own
+        esac
+        target=${header%/*}
+        [ "$target" = "$layer" ] && continue
+        [ "$target" = platform/testing ] && { complain "$file includes a test double ($header)"; continue; }
+        [[ " ${allowed[$layer]} " == *" $target "* ]] && continue
+        case "$target" in
+            sys|linux|bits|asm|arpa|net|netinet) continue ;;  # the system's own folders
+        esac
+        complain "$file ($layer) includes $header from $target, which it must not use"
+    done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file" || true)
+done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
+
+[ $status -eq 0 ] && echo "check-layers: every include points down"
+exit $status

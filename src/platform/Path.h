@@ -1,0 +1,27 @@
+// Path helpers shared by every layer. Paths and names are bytes; a folder path that the walk
+// hands around ends in "/", and a name never holds one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrix {
+
+// Folder with a "/" appended when it does not end in one already; "" gives "/".
+std::string WithTrailingSlash(std::string Folder);
+
+// A path cut behind its last "/": Folder keeps that "/" (and is "" when there is none), Name is
+// the rest (and is "" when the path ends in "/").
+struct TPathParts {
+    std::string Folder;
+    std::string Name;
+};
+TPathParts SplitPath(std::string_view Path);
+
+// "." or "..": the folder itself and its parent, listed in every folder.
+bool IsDotOrDotDot(std::string_view Name);
+
+// A name that begins with "." but is not "." or "..": hidden by convention.
+bool IsHiddenName(std::string_view Name);
+
+}  // namespace tavrix

@@ -1,0 +1,50 @@
+// What became of one entry of a run, as the engine hands it to its front end.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace tavrix {
+
+// New names that a run refuses before asking the file system: they would move the entry out of
+// its folder, or are no name at all.
+enum class TRefusal {
+    EmptyName = 1,  // the new name is empty
+    DotName,        // the new name is "." or ".."
+    Separator,      // the new name holds "/"
+    Nul,            // the new name holds a NUL byte
+};
+
+const std::error_category& RefusalCategory();
+std::error_code make_error_code(TRefusal Refusal);
+
+// The refusal for a new name, or no error when it is a name that stays in its folder.
+std::error_code CheckNewName(const std::string& NewName);
+
+// Why a move did not happen, in words: a refusal above, or the file system's errno (generic
+// category); an existing target reads "an entry with the new name already exists".
+std::string RefusalReason(const std::error_code& Reason);
+
+enum class TOutcomeKind {
+    Renamed,  // moved (a dry run: would be moved) to NewName
+    Skipped,  // left as it is; Reason says why
+};
+
+// One handled entry. The views point into the run's own strings: valid during the call that
+// hands the outcome over, so a front end copies what it keeps.
+struct TEntryOutcome {
+    TOutcomeKind Kind = TOutcomeKind::Renamed;
+    std::string_view Directory;  // the entry's folder, ending in "/"
+    std::string_view Name;       // its name before the run
+    std::string_view NewName;    // the name the patterns gave it
+    std::error_code Reason;      // Skipped: why
+
+    // Directory + Name.
+    std::string OldPath() const;
+};
+
+}  // namespace tavrix
+
+template <>
+struct std::is_error_code_enum<tavrix::TRefusal> : std::true_type {};

@@ -1,0 +1,125 @@
+#include "RenameRun.h"
+
+#include "patterns/FastStringUtils.h"
+#include "platform/Path.h"
+
+namespace tavrix {
+
+namespace {
+
+std::error_code FromErrno(int Error) {
+    return {Error, std::generic_category()};
+}
+
+}  // namespace
+
+void SetUpFinder(TFileFinder& Finder, const TRunOptions& Options, FileSystem& Files) {
+    Finder.SetFileAttr(faAnyFile);
+    Finder.SetIgnoreCase(true);
+    Finder.SetFuzzySearch(true);
+    Finder.SetReadDetails(false);
+    Finder.SetRoot(WithTrailingSlash(Options.Folder));
+    Finder.SetSubFolders(Options.SubFolders);
+    Finder.SetFilename(Options.OldPattern);
+    Finder.SetFiles(Files);
+}
+
+TRenameRun::TRenameRun(TRunView& View, FileSystem& Files) : view_(View), files_(Files) {}
+
+TRenameRun::TRenameRun(const TRunOptions& Options, TRunView& View, FileSystem& Files)
+    : TRenameRun(View, Files) {
+    Prepare(Options);
+}
+
+void TRenameRun::Prepare(const TRunOptions& Options) {
+    options_ = Options;
+    renamed_ = 0;
+    oldPattern_ = FromUtf8(Options.OldPattern);
+    newPattern_ = FromUtf8(Options.NewPattern);
+    folder_.clear();
+    produced_.Clear();
+    vacated_.Clear();
+    renamedFolders_.clear();
+    insideRenamedFolder_ = false;
+}
+
+int32_t TRenameRun::Execute() {
+    SetUpFinder(finder_, options_, files_);
+    finder_.OnFileFound = [this](TFileFinder&, const std::string& Directory,
+                                 const TSearchRec& SearchRec,
+                                 bool& Stop) { HandleFoundEntry(Directory, SearchRec, Stop); };
+    finder_.SetStatusLabel([this](const std::string& Directory) { view_.EntryListed(Directory); });
+    finder_.SetMessagePump([this] { view_.ProcessMessages(); });
+    finder_.Start();
+    return renamed_;
+}
+
+std::string TRenameRun::NewNameFor(const std::string& Name) const {
+    return ToUtf8(ReplaceByPattern(FromUtf8(Name), oldPattern_, newPattern_, 0));
+}
+
+void TRenameRun::EnterFolder(const std::string& Directory) {
+    if (Directory == folder_) return;
+    folder_ = Directory;
+    produced_.Clear();
+    vacated_.Clear();
+    // Dry run: a folder that the run would have renamed no longer exists under its old path, so
+    // the real run finds nothing in it or below it.
+    insideRenamedFolder_ = false;
+    for (size_t slash = Directory.find('/', 1); options_.DryRun && slash != std::string::npos;
+         slash = Directory.find('/', slash + 1)) {
+        if (renamedFolders_.count(Directory.substr(0, slash + 1)) != 0) {
+            insideRenamedFolder_ = true;
+            break;
+        }
+    }
+}
+
+std::error_code TRenameRun::Move(const std::string& Directory, const std::string& Name,
+                                 const std::string& NewName) {
+    if (const std::error_code refused = CheckNewName(NewName)) return refused;
+    if (options_.DryRun) return PlanMove(Directory, Name, NewName);
+    return FromErrno(files_.MoveFile(Directory + Name, Directory + NewName));
+}
+
+// Dry run: what the move would answer after the moves planned so far in this folder.
+std::error_code TRenameRun::PlanMove(const std::string& Directory, const std::string& Name,
+                                     const std::string& NewName) {
+    const uint64_t target = TNameSet::Hash(NewName);
+    if (NewName != Name && produced_.Contains(target)) return FromErrno(EEXIST);
+    int err = files_.CheckMove(Directory + Name, Directory + NewName);
+    if (err == EEXIST && vacated_.Contains(target)) err = 0;
+    return FromErrno(err);
+}
+
+void TRenameRun::Report(TOutcomeKind Kind, const std::string& Directory, const std::string& Name,
+                        const std::string& NewName, std::error_code Reason) {
+    view_.EntryHandled(TEntryOutcome{Kind, Directory, Name, NewName, Reason});
+}
+
+void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec,
+                                  bool& Stop) {
+    const std::string& name = SearchRec.Name;
+    if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
+    EnterFolder(Directory);
+    if (insideRenamedFolder_) return;
+    if (produced_.Contains(TNameSet::Hash(name))) return;
+
+    view_.ShowEntry(Directory, name);
+    const std::string newName = NewNameFor(name);
+    if (const std::error_code err = Move(Directory, name, newName)) {
+        Report(TOutcomeKind::Skipped, Directory, name, newName, err);
+    } else {
+        ++renamed_;
+        produced_.Insert(TNameSet::Hash(newName));
+        if (options_.DryRun && newName != name) {
+            vacated_.Insert(TNameSet::Hash(name));
+            if (SearchRec.Attr & faDirectory) renamedFolders_.insert(Directory + name + "/");
+        }
+        Report(TOutcomeKind::Renamed, Directory, name, newName, {});
+    }
+    Stop = view_.StopRequested();
+    view_.ProcessMessages();
+}
+
+}  // namespace tavrix

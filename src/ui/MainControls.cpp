@@ -1,0 +1,223 @@
+// The window's controls: made, named and placed as the window is designed (client 495 x 568).
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "FileControls.h"
+#include "Icons.h"
+#include "LinkLabel.h"
+#include "RunPresenter.h"
+#include "uMain.h"
+
+namespace tavrix {
+
+namespace {
+
+// Gives a new widget its name and, when one is given, its place.
+template <typename W>
+W* Named(W* widget, const char* name, const QRect& geometry = QRect()) {
+    widget->setObjectName(QString::fromLatin1(name));
+    if (!geometry.isNull()) widget->setGeometry(geometry);
+    return widget;
+}
+
+// A label sized to its text.
+QLabel* Caption(QLabel* label, const char* name, int x, int y) {
+    Named(label, name);
+    label->ensurePolished();
+    label->adjustSize();
+    label->move(x, y);
+    return label;
+}
+
+}  // namespace
+
+// Flat buttons that take no focus, with a hint and a picture or a text.
+struct TSpeedButtonRow {
+    QToolButton* TMain_Frm::*Field;
+    const char* Name;
+    const char* Hint;
+    bool OnForm;  // else on the folder panel of the page "File"
+    QRect Geometry;
+    QIcon (*Icon)();
+    const char* Text;
+    bool LinkCursor;
+};
+
+// Captions of the page "File", at (X, Y), or X behind the right edge of the caption After.
+struct TCaptionRow {
+    QLabel* TMain_Frm::*Field;
+    const char* Name;
+    const char* Text;
+    int X;
+    int Y;
+    bool Bold;
+    QLabel* TMain_Frm::*After;
+};
+
+void TMain_Frm::CreateControls() {
+    ensurePolished();  // so that labels size themselves in their final font
+    URL_Lab = new TLinkLabel(kWebAddress, this);
+    URL_Lab->setToolTip(kWebHint);
+    QFont urlFont(QStringLiteral("Verdana"));
+    urlFont.setPixelSize(12);
+    urlFont.setUnderline(true);
+    URL_Lab->setFont(urlFont);
+    URL_Lab->setStyleSheet(QStringLiteral("color: blue;"));
+    URL_Lab->setCursor(Qt::PointingHandCursor);
+    Caption(URL_Lab, "URL_Lab", 0, 547)->setFixedHeight(14);
+    Note_Lab = Caption(new QLabel(kTagline, this), "Note_Lab", 0, 532);
+    Note_Lab->setFixedHeight(14);
+
+    PC = Named(new QTabWidget(this), "PC", {7, 7, 481, 522});
+    File_TS = Named(new QWidget(), "File_TS");
+    PC->addTab(File_TS, QStringLiteral("File"));
+    Dir_Pnl = Named(new QWidget(File_TS), "Dir_Pnl", {0, 0, 462, 494});
+
+    static const TSpeedButtonRow kSpeedButtons[] = {
+        {&TMain_Frm::Email_Btn,
+         "Email_Btn",
+         "Email Support",
+         true,
+         {462, 535, 26, 26},
+         MailIcon,
+         nullptr,
+         true},
+        {&TMain_Frm::HomePage_Btn,
+         "HomePage_Btn",
+         "Homepage of Tavrix",
+         true,
+         {7, 535, 26, 26},
+         HomeIcon,
+         nullptr,
+         true},
+        {&TMain_Frm::OpenDir_Btn,
+         "OpenDir_Btn",
+         "Select Directory By Path",
+         false,
+         {438, 8, 18, 18},
+         FolderIcon,
+         nullptr,
+         false},
+        {&TMain_Frm::Insert_Btn,
+         "Insert_Btn",
+         "Insert {$1}",
+         false,
+         {431, 333, 25, 17},
+         nullptr,
+         "{$1}",
+         false},
+    };
+    for (const TSpeedButtonRow& row : kSpeedButtons) {
+        auto* b = Named(new QToolButton(row.OnForm ? this : Dir_Pnl), row.Name, row.Geometry);
+        b->setAutoRaise(true);  // flat
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(QString::fromUtf8(row.Hint));
+        if (row.Icon != nullptr) b->setIcon(row.Icon());
+        if (row.Text != nullptr) b->setText(QString::fromUtf8(row.Text));
+        if (row.LinkCursor) b->setCursor(Qt::PointingHandCursor);
+        this->*row.Field = b;
+    }
+
+    CreateFilePage();
+    CreateProgressPanel();
+    CreateResultPage();
+    presenter_->SetControls(
+        {CurFileName_Lab, Progress_Lab, ProgressBar, ResultFileNames_Memo, Stop_Chk});
+
+    PopupMenu = Named(new QMenu(this), "PopupMenu");
+    Open_MI = PopupMenu->addAction(QStringLiteral("Open"));
+    Open_MI->setObjectName(QStringLiteral("Open_MI"));
+
+    // Tab order of the page "File" and the page "Result".
+    QWidget* const order[] = {DriveComboBox,     DirectoryListBox, FileListBox, SubFolders_Chk,
+                              SearchPattern_Edt, NewText_Edt,      Execute_Btn, Mask_Edt};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    QWidget::setTabOrder(ResultFileNames_Memo, Stop_Chk);
+}
+
+void TMain_Frm::CreateFilePage() {
+    QFont bold = font();
+    bold.setBold(true);
+    bold.setPixelSize(11);
+    static const TCaptionRow kCaptions[] = {
+        {&TMain_Frm::Label6, "Label6", "Old Filename Pattern ", 8, 290, true, nullptr},
+        {&TMain_Frm::Label1, "Label1", " (e.g.  *.txt, IMG*-*.JPG)", 8, 290, false,
+         &TMain_Frm::Label6},
+        {&TMain_Frm::Label7, "Label7", "New Filename Pattern", 8, 335, true, nullptr},
+        {&TMain_Frm::Hint_Lab, "Hint_Lab", "(e.g.   {$1}.ini,  IMG{$2}--{$1}.JPG   )", 14, 335,
+         false, &TMain_Frm::Label7},
+        {&TMain_Frm::Label2, "Label2", "Filename Mask", 8, 170, false, nullptr},
+    };
+    for (const TCaptionRow& row : kCaptions) {
+        auto* label = new QLabel(QString::fromUtf8(row.Text), Dir_Pnl);
+        if (row.Bold) label->setFont(bold);
+        const int x = row.X + (row.After != nullptr ? (this->*row.After)->width() : 0);
+        this->*row.Field = Caption(label, row.Name, x, row.Y);
+    }
+    Hint_Lab->setToolTip(QStringLiteral(
+        "You can also use {$1} to reference the text that the first '*' on behalf of. And use "
+        "{$2} for the second and son."));
+
+    DriveComboBox = Named(new TDriveComboBox(Dir_Pnl), "DriveComboBox", {8, 6, 424, 22});
+    DirectoryListBox = Named(new TDirectoryListBox(Dir_Pnl), "DirectoryListBox", {8, 32, 448, 128});
+    FileListBox = Named(new TFileListBox(Dir_Pnl), "FileListBox", {8, 192, 448, 92});
+    FileListBox->setStyleSheet(QStringLiteral("QListWidget { background: #ffffe1; }"));
+    DriveComboBox->SetDirList(DirectoryListBox);
+    DirectoryListBox->SetFileList(FileListBox);
+    DirectoryListBox->SetDriveBox(DriveComboBox);
+    DriveComboBox->ShowVolumeOf(DirectoryListBox->Directory());
+    FileListBox->SetDirectory(DirectoryListBox->Directory());
+    CreatePatternControls();
+}
+
+void TMain_Frm::CreatePatternControls() {
+    SubFolders_Chk = Named(new QCheckBox(QStringLiteral("Include Sub Folders"), Dir_Pnl),
+                           "SubFolders_Chk", {316, 166, 140, 22});
+    SearchPattern_Edt = Named(new QLineEdit(Dir_Pnl), "SearchPattern_Edt", {8, 307, 448, 22});
+    NewText_Edt = Named(new QLineEdit(Dir_Pnl), "NewText_Edt", {8, 352, 448, 22});
+    Execute_Btn =
+        Named(new QPushButton(ExecuteIcon(), QStringLiteral("&Execute"), Dir_Pnl), "Execute_Btn");
+    Execute_Btn->setIconSize(QSize(24, 24));
+    Execute_Btn->setStyleSheet(
+        QStringLiteral("QPushButton { padding-left: 12px; padding-right: 16px; }"));
+    Execute_Btn->setGeometry(0, 382, 137, 40);
+    Mask_Edt = Named(new QLineEdit(QStringLiteral("*.*"), Dir_Pnl), "Mask_Edt",
+                     {8 + Label2->width() + 8, 166, 150, 22});
+}
+
+void TMain_Frm::CreateProgressPanel() {
+    Progress_Pnl = Named(new QWidget(File_TS), "Progress_Pnl", {0, 428, 462, 46});
+    Progress_Pnl->hide();
+    Progress_Lab =
+        Caption(new QLabel(QStringLiteral("Progress"), Progress_Pnl), "Progress_Lab", 8, 2);
+    Progress_Lab->resize(100, 16);
+    CurFileName_Lab =
+        Named(new QLabel(QStringLiteral("FileName"), Progress_Pnl), "CurFileName_Lab");
+    CurFileName_Lab->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    CurFileName_Lab->setGeometry(462 - 8 - 345, 2, 345, 16);
+    ProgressBar = Named(new TProgressBar(Progress_Pnl), "ProgressBar", {8, 22, 448, 16});
+}
+
+void TMain_Frm::CreateResultPage() {
+    Result_TS = Named(new QWidget(), "Result_TS");
+    PC->addTab(Result_TS, QStringLiteral("Result"));
+    Label3 = Caption(new QLabel(QStringLiteral("File List "), Result_TS), "Label3", 8, 8);
+    ResultFileNames_Memo = Named(new QPlainTextEdit(Result_TS), "ResultFileNames_Memo");
+    ResultFileNames_Memo->setReadOnly(true);
+    ResultFileNames_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ResultFileNames_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ResultFileNames_Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ResultFileNames_Memo->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: palette(window); }"));
+    ResultFileNames_Memo->setGeometry(8, 28, 458, 462);
+    Stop_Chk =
+        Named(new QCheckBox(QStringLiteral("Stop"), Result_TS), "Stop_Chk", {410, 4, 56, 22});
+}
+
+}  // namespace tavrix
