@@ -18,6 +18,90 @@ int32_t Length(TextView t) {
 
 }  // namespace
 
+namespace {
+
+// The pattern cut at its '*'s, and what every phase of the search needs to know of it.
+struct TPatternSearch {
+    TextView source;
+    std::vector<TextView> pieces;
+    int32_t sourceLen;
+    bool caseSensitive;
+
+    int32_t Count() const { return static_cast<int32_t>(pieces.size()); }
+    // The first place of Find within the first Within characters, at or after From; 0: none.
+    int32_t Forward(TextView find, int32_t within, int32_t from) const {
+        return SearchForward(source, find, within, Length(find), from, caseSensitive);
+    }
+};
+
+// First phase: each piece at its first occurrence after the previous one. False when a piece is
+// missing; Parts holds the pieces found before it.
+bool PlacePieces(const TPatternSearch& s, int32_t start, TSubStrPosArray& Parts,
+                 int32_t& MatchStart, int32_t& MatchEnd) {
+    const int32_t P = s.Count();
+    int32_t pos = start;
+    for (int32_t i = 0; i < P; ++i) {
+        const int32_t len = Length(s.pieces[i]);
+        const int32_t p = s.Forward(s.pieces[i], s.sourceLen, pos);
+        if (p == 0) return false;
+        Parts[i] = {p, len};
+        if (i == 0) MatchStart = p;
+        if (i == P - 1) MatchEnd = p + len - 1;
+        pos = p + len;
+    }
+    return true;
+}
+
+// Second phase: when the first piece occurs again before the last piece, every piece but the
+// last moves to its latest place before the next one (and with StarSpans the middle pieces move
+// forward again to their earliest place after the previous one).
+void TightenPieces(const TPatternSearch& s, TSubStrPosArray& Parts, int32_t& MatchStart,
+                   bool StarSpans) {
+    const int32_t P = s.Count();
+    const int32_t l0 = Length(s.pieces[0]);
+    const int32_t lastStart = Parts[P - 1].Start;
+    if (s.Forward(s.pieces[0], lastStart, Parts[0].Start + l0) == 0) return;
+    for (int32_t k = P - 2; k >= 0; --k) {
+        const int32_t len = Length(s.pieces[k]);
+        Parts[k].Start = SearchBackward(s.source, s.pieces[k], s.sourceLen, len,
+                                        Parts[k + 1].Start - len, s.caseSensitive);
+    }
+    MatchStart = Parts[0].Start;
+    if (StarSpans) {
+        for (int32_t j = 1; j <= P - 2; ++j)
+            Parts[j].Start =
+                s.Forward(s.pieces[j], lastStart, Parts[j - 1].Start + Parts[j - 1].Len);
+    }
+}
+
+// Third phase: rewrites Parts in place, from the end, into the stretches covered by the '*'s,
+// followed by the text after the last piece.
+void PiecesToSpans(const TPatternSearch& s, int32_t start, bool beginsStar, bool endsStar,
+                   TSubStrPosArray& Parts, int32_t& MatchStart, int32_t& MatchEnd) {
+    const int32_t P = s.Count();
+    const int32_t b = beginsStar ? 1 : 0;
+    const int32_t e = endsStar ? 1 : 0;
+    const int32_t lastEnd = Parts[P - 1].Start + Parts[P - 1].Len - 1;
+    const TSubStrPos tail{lastEnd + 1, s.sourceLen - lastEnd};
+    Parts.resize(static_cast<size_t>(P + b + e));
+    int32_t nextStart = Parts[P - 1].Start;
+    Parts[P + b + e - 1] = tail;
+    if (endsStar) Parts[P + b - 1] = tail;
+    for (int32_t i = P - 2; i >= 0; --i) {
+        const TSubStrPos cur = Parts[i];
+        const int32_t curEnd = cur.Start + cur.Len - 1;
+        Parts[b + i] = {curEnd + 1, nextStart - curEnd - 1};
+        nextStart = cur.Start;
+    }
+    if (beginsStar) {
+        Parts[0] = {start, nextStart - start};
+        MatchStart = start;
+    }
+    if (endsStar) MatchEnd = s.sourceLen;
+}
+
+}  // namespace
+
 bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
                       const Text& Source, const Text& Pattern, int32_t SourceLen, bool Tighten,
                       uint32_t StartPos, bool CaseSensitive, bool StarSpans) {
@@ -36,74 +120,47 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
         return true;
     }
 
-    const TextView source(Source);
-    std::vector<TextView> pieces;
-    SplitByChars(pieces, TextView(Pattern), TextView(kStarSet));
-    const auto P = static_cast<int32_t>(pieces.size());
+    TPatternSearch s{TextView(Source), {}, SourceLen, CaseSensitive};
+    SplitByChars(s.pieces, TextView(Pattern), TextView(kStarSet));
     const bool beginsStar = Pattern.front() == kStar;
     const bool endsStar = Pattern.back() == kStar;
-    Parts.resize(static_cast<size_t>(P + (endsStar ? 1 : 0)));
-    if (P == 0) return false;
+    Parts.resize(static_cast<size_t>(s.Count() + (endsStar ? 1 : 0)));
+    if (s.Count() == 0) return false;
 
-    auto forward = [&](TextView find, int32_t sourceLen, int32_t from) {
-        return SearchForward(source, find, sourceLen, Length(find), from, CaseSensitive);
-    };
-
-    // First pass: each piece at its first occurrence after the previous one.
-    int32_t pos = start;
-    for (int32_t i = 0; i < P; ++i) {
-        const int32_t len = Length(pieces[i]);
-        const int32_t p = forward(pieces[i], SourceLen, pos);
-        if (p == 0) return false;
-        Parts[i] = {p, len};
-        if (i == 0) MatchStart = p;
-        if (i == P - 1) MatchEnd = p + len - 1;
-        pos = p + len;
-    }
-
-    // Tightening: when piece 0 occurs again within 1 .. LastStart, pull the pieces to the right.
-    if (Tighten && P >= 2) {
-        const int32_t l0 = Length(pieces[0]);
-        const int32_t lastStart = Parts[P - 1].Start;
-        if (forward(pieces[0], lastStart, Parts[0].Start + l0) != 0) {
-            for (int32_t k = P - 2; k >= 0; --k) {
-                const int32_t len = Length(pieces[k]);
-                Parts[k].Start = SearchBackward(source, pieces[k], SourceLen, len,
-                                                Parts[k + 1].Start - len, CaseSensitive);
-            }
-            MatchStart = Parts[0].Start;
-            if (StarSpans) {
-                for (int32_t j = 1; j <= P - 2; ++j)
-                    Parts[j].Start =
-                        forward(pieces[j], lastStart, Parts[j - 1].Start + Parts[j - 1].Len);
-            }
-        }
-    }
-
-    if (!StarSpans) return true;
-
-    // Spans: rewrite Parts in place, from the end, into the stretches covered by the '*'s.
-    const int32_t b = beginsStar ? 1 : 0;
-    const int32_t e = endsStar ? 1 : 0;
-    const int32_t lastEnd = Parts[P - 1].Start + Parts[P - 1].Len - 1;
-    const TSubStrPos tail{lastEnd + 1, SourceLen - lastEnd};
-    Parts.resize(static_cast<size_t>(P + b + e));
-    int32_t nextStart = Parts[P - 1].Start;
-    Parts[P + b + e - 1] = tail;
-    if (endsStar) Parts[P + b - 1] = tail;
-    for (int32_t i = P - 2; i >= 0; --i) {
-        const TSubStrPos cur = Parts[i];
-        const int32_t curEnd = cur.Start + cur.Len - 1;
-        Parts[b + i] = {curEnd + 1, nextStart - curEnd - 1};
-        nextStart = cur.Start;
-    }
-    if (beginsStar) {
-        Parts[0] = {start, nextStart - start};
-        MatchStart = start;
-    }
-    if (endsStar) MatchEnd = SourceLen;
+    if (!PlacePieces(s, start, Parts, MatchStart, MatchEnd)) return false;
+    if (Tighten && s.Count() >= 2) TightenPieces(s, Parts, MatchStart, StarSpans);
+    if (StarSpans) PiecesToSpans(s, start, beginsStar, endsStar, Parts, MatchStart, MatchEnd);
     return true;
 }
+
+namespace {
+
+// Fills "{$1}", "{$2}", ... of NewPattern with the stretches of Source that Spans name; Scratch
+// is working room that keeps its memory from one call to the next.
+void FillPlaceholders(Text& Result, Text& Scratch, const Text& NewPattern, TextView Source,
+                      const TSubStrPosArray& Spans) {
+    Result.assign(NewPattern);
+    for (size_t k = 1; k < Spans.size(); ++k) {
+        if (Result.find(U"{$") == Text::npos) break;
+        // "{$" + k in decimal + "}", built without touching the heap.
+        char32_t placeholder[16];
+        size_t len = 0;
+        char digits[12];
+        size_t nd = 0;
+        for (size_t v = k; v > 0; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
+        placeholder[len++] = U'{';
+        placeholder[len++] = U'$';
+        while (nd > 0) placeholder[len++] = static_cast<char32_t>(digits[--nd]);
+        placeholder[len++] = U'}';
+        const TSubStrPos span = Spans[k - 1];
+        const TextView captured =
+            Source.substr(static_cast<size_t>(span.Start - 1), static_cast<size_t>(span.Len));
+        if (ReplaceAllInto(Scratch, Result, TextView(placeholder, len), captured, true))
+            Result.swap(Scratch);
+    }
+}
+
+}  // namespace
 
 Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& NewPattern,
                       int32_t MaxCount) {
@@ -121,25 +178,7 @@ Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& Ne
                             static_cast<uint32_t>(searchStart), false, true)) {
         result.append(source.substr(static_cast<size_t>(searchStart - 1),
                                     static_cast<size_t>(matchStart - searchStart)));
-        working.assign(NewPattern);
-        for (size_t k = 1; k < parts.size(); ++k) {
-            if (working.find(U"{$") == Text::npos) break;
-            // "{$" + k in decimal + "}", built without touching the heap.
-            char32_t buffer[16];
-            size_t len = 0;
-            char digits[12];
-            size_t nd = 0;
-            for (size_t v = k; v > 0; v /= 10) digits[nd++] = static_cast<char>('0' + v % 10);
-            buffer[len++] = U'{';
-            buffer[len++] = U'$';
-            while (nd > 0) buffer[len++] = static_cast<char32_t>(digits[--nd]);
-            buffer[len++] = U'}';
-            const TSubStrPos span = parts[k - 1];
-            const TextView captured =
-                source.substr(static_cast<size_t>(span.Start - 1), static_cast<size_t>(span.Len));
-            if (ReplaceAllInto(scratch, working, TextView(buffer, len), captured, true))
-                working.swap(scratch);
-        }
+        FillPlaceholders(working, scratch, NewPattern, source, parts);
         result.append(working);
         ++count;
         searchStart = matchEnd + 1;

@@ -5,9 +5,9 @@ class QWidget;
 
 namespace tavrix {
 
-// Client width := RightControl's right edge + RightMargin (+ its parent's Left when that parent
-// is not Form); client height := BottomControl's bottom edge + BottomMargin (+ its parent's Top
-// likewise). Only one level of parent is added.
+// Sizes Form's client area: its width becomes RightControl's right edge + RightMargin (+ that
+// control's parent's Left when the parent is not Form), its height BottomControl's bottom edge +
+// BottomMargin (+ the parent's Top likewise). Only one level of parent is added.
 void FitClientToControls(QWidget* Form, QWidget* RightControl, QWidget* BottomControl,
                          int RightMargin, int BottomMargin);
 

@@ -62,6 +62,30 @@ struct TCaptionRow {
 
 void TMain_Frm::CreateControls() {
     ensurePolished();  // so that labels size themselves in their final font
+    CreateLinkLabels();
+    PC = Named(new QTabWidget(this), "PC", {7, 7, 481, 522});
+    File_TS = Named(new QWidget(), "File_TS");
+    PC->addTab(File_TS, QStringLiteral("File"));
+    Dir_Pnl = Named(new QWidget(File_TS), "Dir_Pnl", {0, 0, 462, 494});
+
+    CreateSpeedButtons();
+    CreateFilePage();
+    CreateProgressPanel();
+    CreateResultPage();
+    presenter_->SetControls(
+        {CurFileName_Lab, Progress_Lab, ProgressBar, ResultFileNames_Memo, Stop_Chk});
+    PopupMenu = Named(new QMenu(this), "PopupMenu");
+    Open_MI = PopupMenu->addAction(QStringLiteral("Open"));
+    Open_MI->setObjectName(QStringLiteral("Open_MI"));
+
+    // Tab order of the page "File" and the page "Result".
+    QWidget* const order[] = {DriveComboBox,     DirectoryListBox, FileListBox, SubFolders_Chk,
+                              SearchPattern_Edt, NewText_Edt,      Execute_Btn, Mask_Edt};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    QWidget::setTabOrder(ResultFileNames_Memo, Stop_Chk);
+}
+
+void TMain_Frm::CreateLinkLabels() {
     URL_Lab = new TLinkLabel(kWebAddress, this);
     URL_Lab->setToolTip(kWebHint);
     QFont urlFont(QStringLiteral("Verdana"));
@@ -73,46 +97,22 @@ void TMain_Frm::CreateControls() {
     Caption(URL_Lab, "URL_Lab", 0, 547)->setFixedHeight(14);
     Note_Lab = Caption(new QLabel(kTagline, this), "Note_Lab", 0, 532);
     Note_Lab->setFixedHeight(14);
+}
 
-    PC = Named(new QTabWidget(this), "PC", {7, 7, 481, 522});
-    File_TS = Named(new QWidget(), "File_TS");
-    PC->addTab(File_TS, QStringLiteral("File"));
-    Dir_Pnl = Named(new QWidget(File_TS), "Dir_Pnl", {0, 0, 462, 494});
-
+void TMain_Frm::CreateSpeedButtons() {
+    // clang-format off
     static const TSpeedButtonRow kSpeedButtons[] = {
-        {&TMain_Frm::Email_Btn,
-         "Email_Btn",
-         "Email Support",
-         true,
-         {462, 535, 26, 26},
-         MailIcon,
-         nullptr,
-         true},
-        {&TMain_Frm::HomePage_Btn,
-         "HomePage_Btn",
-         "Homepage of Tavrix",
-         true,
-         {7, 535, 26, 26},
-         HomeIcon,
-         nullptr,
-         true},
-        {&TMain_Frm::OpenDir_Btn,
-         "OpenDir_Btn",
-         "Select Directory By Path",
-         false,
-         {438, 8, 18, 18},
-         FolderIcon,
-         nullptr,
-         false},
-        {&TMain_Frm::Insert_Btn,
-         "Insert_Btn",
-         "Insert {$1}",
-         false,
-         {431, 333, 25, 17},
-         nullptr,
-         "{$1}",
-         false},
+        // field, name, hint, on the form, geometry;  icon, text, link cursor
+        {&TMain_Frm::Email_Btn, "Email_Btn", "Email Support", true, {462, 535, 26, 26},
+         MailIcon, nullptr, true},
+        {&TMain_Frm::HomePage_Btn, "HomePage_Btn", "Homepage of Tavrix", true, {7, 535, 26, 26},
+         HomeIcon, nullptr, true},
+        {&TMain_Frm::OpenDir_Btn, "OpenDir_Btn", "Select Directory By Path", false,
+         {438, 8, 18, 18}, FolderIcon, nullptr, false},
+        {&TMain_Frm::Insert_Btn, "Insert_Btn", "Insert {$1}", false, {431, 333, 25, 17},
+         nullptr, "{$1}", false},
     };
+    // clang-format on
     for (const TSpeedButtonRow& row : kSpeedButtons) {
         auto* b = Named(new QToolButton(row.OnForm ? this : Dir_Pnl), row.Name, row.Geometry);
         b->setAutoRaise(true);  // flat
@@ -123,22 +123,6 @@ void TMain_Frm::CreateControls() {
         if (row.LinkCursor) b->setCursor(Qt::PointingHandCursor);
         this->*row.Field = b;
     }
-
-    CreateFilePage();
-    CreateProgressPanel();
-    CreateResultPage();
-    presenter_->SetControls(
-        {CurFileName_Lab, Progress_Lab, ProgressBar, ResultFileNames_Memo, Stop_Chk});
-
-    PopupMenu = Named(new QMenu(this), "PopupMenu");
-    Open_MI = PopupMenu->addAction(QStringLiteral("Open"));
-    Open_MI->setObjectName(QStringLiteral("Open_MI"));
-
-    // Tab order of the page "File" and the page "Result".
-    QWidget* const order[] = {DriveComboBox,     DirectoryListBox, FileListBox, SubFolders_Chk,
-                              SearchPattern_Edt, NewText_Edt,      Execute_Btn, Mask_Edt};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
-    QWidget::setTabOrder(ResultFileNames_Memo, Stop_Chk);
 }
 
 void TMain_Frm::CreateFilePage() {

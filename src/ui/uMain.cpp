@@ -200,7 +200,7 @@ int TMain_Frm::RunRename() {
     options.OldPattern = FOldPattern;
     options.NewPattern = FNewPattern;
     options.SubFolders = SubFolders_Chk->isChecked();
-    FRun.Prepare(options);  // FRenamed := 0
+    FRun.Prepare(options);  // the count starts again at 0
     presenter_->Begin(FRun);
 
     BusyCursor busy;

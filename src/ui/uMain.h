@@ -76,6 +76,8 @@ class TMain_Frm : public QWidget {
 
   private:
     void CreateControls();
+    void CreateLinkLabels();
+    void CreateSpeedButtons();
     void CreateFilePage();
     void CreatePatternControls();
     void CreateProgressPanel();
