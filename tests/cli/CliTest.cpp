@@ -62,6 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UsageRow{"NoArguments", {}, 2, "expected FOLDER OLD_PATTERN NEW_PATTERN", ""},
         UsageRow{"TwoArguments", {"@", "*"}, 2, "got 2 arguments", ""},
+        // What an unquoted pattern that the shell expanded gives.
+        UsageRow{"TooManyArguments", {"@", "a.txt", "b.txt", "{$1}.ini"}, 2, "got 4 arguments", ""},
         UsageRow{"UnknownOption", {"-x", "@", "a", "b"}, 2, "unknown option '-x'", ""},
         UsageRow{"MissingFolder",
                  {"/no/such/folder", "a", "b"},

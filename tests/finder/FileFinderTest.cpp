@@ -220,6 +220,20 @@ INSTANTIATE_TEST_SUITE_P(Paths, FileFinderStop,
                                            StopBy::StopInPump, StopBy::StopBeforeStart),
                          StopName);
 
+TEST(FileFinder, AfterAStopNoFurtherFolderIsListed) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "sub", faDirectory);
+    fs.AddEntry("/r/", "f", 0);
+    fs.AddEntry("/r/sub/", "f", 0);
+    Recorder r("/r/", "f");
+    r.finder.SetFiles(fs);
+    r.finder.OnFileFound = [](TFileFinder& sender, const std::string&, const TSearchRec&, bool&) {
+        sender.Stop();
+    };
+    r.finder.Start();
+    EXPECT_EQ(fs.Opened, Strings{"/r/"});
+}
+
 TEST(FileFinder, CallbackArgumentCannotClearAStop) {
     TempTree tree{"f1", "f2"};
     Recorder r(tree.Root(), "f*");

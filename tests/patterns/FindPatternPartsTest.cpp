@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         Builder("FromStartPosSix", "A.JPG.JPG", "*.JPG", true, 6, 9, {{6, 0}, {10, 0}}, 6),
         Builder("BackwardAndMiddlePass", "aXaYbaYbZc", "a*b*c", true, 6, 10,
                 {{7, 1}, {9, 1}, {11, 0}}),
+        Builder("MiddlePieceBackToItsEarliestPlace", "aXabYbZc", "a*b*c", true, 3, 8,
+                {{4, 0}, {5, 3}, {9, 0}}),
         Builder("FirstPieceDoesNotRecur", "aXbYbZc", "a*b*c", true, 1, 7, {{2, 1}, {4, 3}, {8, 0}}),
         Builder("TriggerOverlapStays", "abXabc", "ab*bc", true, 1, 6, {{3, 2}, {7, 0}}),
         Builder("RunOfStarsOneElement", "abc", "a**c", true, 1, 3, {{2, 1}, {4, 0}}),

@@ -62,19 +62,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     RealWorld, ReplaceByPatternTable,
-    ::testing::Values(ReplaceRow{"AccentedCaptureKeepsCase", "\xC3\x89T\xC3\x89.jpg", "*.JPG",
-                                 "{$1}.png", 0, "\xC3\x89T\xC3\x89.png"},
-                      ReplaceRow{"AccentedPieceFolds", "caf\xC3\xA9-1.txt", "CAF\xC3\x89-*",
-                                 "cafe-{$1}", 0, "cafe-1.txt"},
-                      ReplaceRow{"InvalidBytesOutsideMatchKept", "\xFF\xFE-IMG_1.JPG", "IMG_*.JPG",
-                                 "P{$1}.jpg", 0, "\xFF\xFE-P1.jpg"},
-                      ReplaceRow{"InvalidBytesInsideCaptureKept", "a\xE9\x80z.txt", "*.txt",
-                                 "{$1}.md", 0, "a\xE9\x80z.md"},
-                      ReplaceRow{"NewlineAndLeadingDashKept", "-x\ny.txt", "*.txt", "{$1}.ini", 0,
-                                 "-x\ny.ini"},
-                      ReplaceRow{"NegativeMaxCountMeansAll", "abab", "ab", "X", -3, "XX"},
-                      ReplaceRow{"MaxCountTwoOfThree", "a.a.a", "a", "b", 2, "b.b.a"},
-                      ReplaceRow{"EmptyOldPattern", "name", "", "x", 0, "name"}),
+    ::testing::Values(
+        ReplaceRow{"AccentedCaptureKeepsCase", "\xC3\x89T\xC3\x89.jpg", "*.JPG", "{$1}.png", 0,
+                   "\xC3\x89T\xC3\x89.png"},
+        ReplaceRow{"AccentedPieceFolds", "caf\xC3\xA9-1.txt", "CAF\xC3\x89-*", "cafe-{$1}", 0,
+                   "cafe-1.txt"},
+        ReplaceRow{"InvalidBytesOutsideMatchKept", "\xFF\xFE-IMG_1.JPG", "IMG_*.JPG", "P{$1}.jpg",
+                   0, "\xFF\xFE-P1.jpg"},
+        ReplaceRow{"InvalidBytesInsideCaptureKept", "a\xE9\x80z.txt", "*.txt", "{$1}.md", 0,
+                   "a\xE9\x80z.md"},
+        ReplaceRow{"NewlineAndLeadingDashKept", "-x\ny.txt", "*.txt", "{$1}.ini", 0, "-x\ny.ini"},
+        ReplaceRow{"NegativeMaxCountMeansAll", "abab", "ab", "X", -3, "XX"},
+        ReplaceRow{"MaxCountTwoOfThree", "a.a.a", "a", "b", 2, "b.b.a"},
+        ReplaceRow{"EmptyOldPattern", "name", "", "x", 0, "name"},
+        ReplaceRow{"OneCharacterLeftAfterLastMatch", "a.txtb", "*.txt", "{$1}.ini", 0, "a.inib"},
+        ReplaceRow{"MatchAtTheVeryEnd", "xab", "ab", "Y", 0, "xY"}),
     test::RowName());
 
 TEST(ReplaceByPattern, NameWithInvalidBytesKeepsEveryByteOutsideTheMatch) {

@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchRow{"NameUsedUpBehindMiddlePieceEndsB", "x*ab*b", "xab", false, false},
                       MatchRow{"LastPieceOverlapsEarlierMatch", "ab*bc", "abc", false, true},
                       MatchRow{"EmptyPatternEmptyName", "", "", false, true},
-                      MatchRow{"EmptyNameStarsOnly", "**", "", false, true}),
+                      MatchRow{"EmptyNameStarsOnly", "**", "", false, true},
+                      MatchRow{"QuestionAfterLastStar", "*.?pg", "a.jpg", false, true}),
     test::RowName());
 
 // Names the documented table does not show: code points, folding beyond ASCII, our own choices.

@@ -144,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveRow{"FolderWithContent", {"d/x"}, "d", "e", 0, {"e/", "e/x"}},
         MoveRow{"Name255Bytes", {"a"}, "a", k255, 0, {k255}},
         MoveRow{"Name256BytesRefused", {"a"}, "a", k256, ENAMETOOLONG, {"a"}},
-        MoveRow{"MissingSource", {"a"}, "nope", "b", ENOENT, {"a"}}),
+        MoveRow{"MissingSource", {"a"}, "nope", "b", ENOENT, {"a"}},
+        MoveRow{"MissingSourceOntoItself", {"a"}, "nope", "nope", ENOENT, {"a"}}),
     test::RowName());
 
 TEST(MoveFile, TwoHardLinksOfOneFileAreTwoEntries) {

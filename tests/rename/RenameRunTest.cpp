@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/testing/ScriptedFileSystem.h"
 #include "rename/RenameRun.h"
 #include "support/Rows.h"
 #include "support/TempTree.h"
@@ -23,6 +24,7 @@ class RecordingView : public TRunView {
     void EntryHandled(const TEntryOutcome& outcome) override {
         if (outcome.Kind == TOutcomeKind::Renamed) {
             lines.push_back(outcome.OldPath());
+            renames.push_back(outcome.OldPath() + " -> " + std::string(outcome.NewName));
         } else {
             refused.push_back(outcome.OldPath() + " -> " + std::string(outcome.NewName) + ": " +
                               RefusalReason(outcome.Reason));
@@ -33,6 +35,7 @@ class RecordingView : public TRunView {
 
     Strings shown;
     Strings lines;
+    Strings renames;  // "old path -> new name"
     Strings refused;
     bool stopBox = false;
     int pumps = 0;
@@ -227,6 +230,27 @@ TEST(RenameRun, DotFoldersSkippedWithoutAnyEffect) {
     }
     EXPECT_EQ(view.pumps, 0);
     EXPECT_TRUE(view.shown.empty());
+}
+
+// The listing order is fixed by the scripted file system: "dx" comes first and frees its name,
+// which "d" then takes. The plan must foresee that, whatever a real file system's order.
+TEST(RenameRun, DryRunPlansAChainInOneFolderAsTheRunMakesIt) {
+    const auto script = [](ScriptedFileSystem& fs) {
+        fs.AddEntry("/r/", "dx", 0);
+        fs.AddEntry("/r/", "d", 0);
+    };
+    ScriptedFileSystem planned;
+    ScriptedFileSystem renamed;
+    script(planned);
+    script(renamed);
+    RecordingView plan;
+    RecordingView run;
+    EXPECT_EQ(TRenameRun({"/r", "*", "{$1}x", false, true}, plan, planned).Execute(), 2);
+    EXPECT_EQ(TRenameRun({"/r", "*", "{$1}x", false, false}, run, renamed).Execute(), 2);
+    EXPECT_EQ(plan.renames, (Strings{"/r/dx -> dxx", "/r/d -> dx"}));
+    EXPECT_EQ(plan.renames, run.renames);
+    EXPECT_EQ(plan.refused, run.refused);
+    EXPECT_TRUE(planned.Moves.empty()) << "a dry run moves nothing";
 }
 
 TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {

@@ -8,7 +8,10 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <chrono>
 #include <functional>
+#include <map>
+#include <thread>
 
 #include "platform/testing/RecordingDesktop.h"
 #include "support/TempTree.h"
@@ -300,6 +303,35 @@ class MainWindowTest : public QObject {
         disconnect(hook);
         QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 2 files."});
         QTRY_VERIFY(!form_->isVisible());  // then the window closes, which ends the program
+    }
+
+    // The bar fills at every hundredth renamed entry and starts again at 1, on the screen.
+    void progressBarFillsAtEveryHundredth() {
+        TempTree tree;
+        for (int i = 0; i < 200; ++i) tree.Add("f" + std::to_string(1000 + i) + ".txt");
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.ini");
+        // At a checkpoint the test lets the paint interval pass, so that the window paints; the
+        // next pump (still at that count) reads what it painted.
+        std::map<int, int> bar;
+        std::map<int, QString> count;
+        int waitedAt = -1;
+        const auto hook = DuringRun([&] {
+            const int n = form_->Renamed();
+            if (n != 100 && n != 101 && n != 200) return;
+            if (waitedAt != n) {
+                waitedAt = n;
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            } else if (bar.count(n) == 0) {
+                bar[n] = Control<TProgressBar>("ProgressBar")->Position();
+                count[n] = Control<QLabel>("Progress_Lab")->text();
+            }
+        });
+        Execute();
+        disconnect(hook);
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 200 files."});
+        QCOMPARE(bar, (std::map<int, int>{{100, 100}, {101, 1}, {200, 100}}));
+        QCOMPARE(count, (std::map<int, QString>{{100, "100"}, {101, "101"}, {200, "200"}}));
     }
 
     void noMatchAndEmptyPattern_data() {
