@@ -8,7 +8,11 @@ With --window, also renames the flat tree through the window (offscreen, driven 
 bench/WindowBench.cpp) against tavrix-cli, in turns, and prints the window's time per block of
 10,000 entries.
 
-Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--window] [--only-window]
+With --against DIR, the tavrix-cli (and with --window the window) of a second build, say of an
+earlier commit, runs in the same turns, so that a change can be measured against what it replaces.
+
+Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--against DIR] [--window]
+                        [--only-window]
 Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Debian packages).
 """
 import argparse
@@ -54,6 +58,7 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--files", type=int, default=100_000)
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
+    ap.add_argument("--against", help="a second build folder to measure in the same turns")
     ap.add_argument("--window", action="store_true", help="also time the window")
     ap.add_argument("--only-window", action="store_true", help="time only window vs tavrix-cli")
     args = ap.parse_args()
@@ -72,12 +77,23 @@ def main():
     subprocess.check_call(["gcc", "-O2", "-o", floor, os.path.join(HERE, "floor.c")])
     pin = ["taskset", "-c", "0"]
 
+    other = None
+    if args.against:
+        other = os.path.abspath(os.path.join(args.against, "src", "cli", "tavrix-cli"))
+        if not os.access(other, os.X_OK):
+            sys.exit("build tavrix-cli there first: " + other)
+
+    def cli_command(program):
+        return lambda t, nested: pin + [program] + (["-r"] if nested else []) + [t, "*.txt", "{$1}.ini"]
+
     tools = {
         "floor (readdir+renameat2)": lambda t, nested: pin + [floor, t],
-        "tavrix-cli": lambda t, nested: pin + [cli] + (["-r"] if nested else []) + [t, "*.txt", "{$1}.ini"],
+        "tavrix-cli": cli_command(cli),
         "mmv": lambda t, nested: " ".join(pin) + (" mmv ';*.txt' '#1#2.ini'" if nested else " mmv '*.txt' '#1.ini'"),
         "perl rename": lambda t, nested: "find . -name '*.txt' -print0 | " + " ".join(pin) + " rename -0 's/\\.txt$/.ini/'",
     }
+    if other:
+        tools["tavrix-cli (--against)"] = cli_command(other)
     trees = [("flat, 1 folder", 1), ("1,000 folders of %d" % (args.files // 1000), 1000)]
 
     try:
@@ -128,27 +144,36 @@ def main():
 
 
 def compare_window(args, work, cli, pin):
-    harness = os.path.abspath(os.path.join(args.build, "bench", "window_bench"))
-    if not os.access(harness, os.X_OK):
-        sys.exit("build window_bench first: " + harness)
+    harnesses = {"window": os.path.abspath(os.path.join(args.build, "bench", "window_bench"))}
+    if args.against:
+        harnesses["window (--against)"] = os.path.abspath(
+            os.path.join(args.against, "bench", "window_bench"))
+    for harness in harnesses.values():
+        if not os.access(harness, os.X_OK):
+            sys.exit("build window_bench first: " + harness)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     template = os.path.join(work, "template")
     make_tree(template, args.files, 1)
-    times = {"tavrix-cli": [], "window": [], "window, the run alone": []}
+    times = {"tavrix-cli": []}
+    for name in harnesses:
+        times[name] = []
+        times[name + ", the run alone"] = []
     blocks = ""
     for _ in range(args.rounds):
-        for name in ("tavrix-cli", "window"):
+        for name in ["tavrix-cli"] + list(harnesses):
             t = os.path.join(work, "t")
             subprocess.check_call(["cp", "-a", template, t])
             subprocess.check_call(["sync"])
-            if name == "window":
+            if name in harnesses:
                 start = time.perf_counter()
-                out = subprocess.run(pin + [harness, t, "*.txt", "{$1}.ini"], env=env, check=True,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+                out = subprocess.run(pin + [harnesses[name], t, "*.txt", "{$1}.ini"], env=env,
+                                     check=True, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True).stdout
                 times[name].append(time.perf_counter() - start)
                 run = [l for l in out.splitlines() if l.startswith("run seconds")][0]
-                times["window, the run alone"].append(float(run.split()[-1]))
-                blocks = out
+                times[name + ", the run alone"].append(float(run.split()[-1]))
+                if name == "window":
+                    blocks = out
             else:
                 times[name].append(run_measured(pin + [cli, t, "*.txt", "{$1}.ini"], cwd=t))
             if count(t, ".ini") != args.files:
