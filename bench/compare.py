@@ -109,8 +109,12 @@ def main():
             template = os.path.join(work, "template")
             make_tree(template, args.files, folders)
             times = {name: [] for name in tools}
-            for _ in range(args.rounds):
-                for name, make_cmd in tools.items():
+            names = list(tools)
+            for r in range(args.rounds):
+                # Each round starts with another tool, so that none always runs right after
+                # the same neighbour's clean-up (the file system's journal is still busy then).
+                for name in names[r % len(names):] + names[:r % len(names)]:
+                    make_cmd = tools[name]
                     t = os.path.join(work, "t")
                     subprocess.check_call(["cp", "-a", template, t])
                     subprocess.check_call(["sync"])
@@ -159,8 +163,9 @@ def compare_window(args, work, cli, pin):
         times[name] = []
         times[name + ", the run alone"] = []
     blocks = ""
-    for _ in range(args.rounds):
-        for name in ["tavrix-cli"] + list(harnesses):
+    order = ["tavrix-cli"] + list(harnesses)
+    for r in range(args.rounds):
+        for name in order[r % len(order):] + order[:r % len(order)]:
             t = os.path.join(work, "t")
             subprocess.check_call(["cp", "-a", template, t])
             subprocess.check_call(["sync"])

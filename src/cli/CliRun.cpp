@@ -1,5 +1,6 @@
 #include "CliRun.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "CliOptions.h"
@@ -25,11 +26,30 @@ std::string FolderProblem(FileSystem& Files, const std::string& Folder) {
 }
 
 // The closing lines on stderr, after the finished line on stdout.
-void PrintSummary(const TCliView& View, bool DryRun, std::FILE* Err) {
-    if (View.Skipped() > 0)
-        std::fprintf(Err, "%d entr%s skipped.\n", View.Skipped(),
-                     View.Skipped() == 1 ? "y" : "ies");
-    if (DryRun) std::fputs("Dry run: nothing was renamed.\n", Err);
+void PrintSummary(const TRenameRun& Run, std::FILE* Err) {
+    std::string counts;
+    if (Run.Skipped() > 0)
+        counts = std::to_string(Run.Skipped()) + (Run.Skipped() == 1 ? " entry" : " entries") +
+                 " skipped";
+    if (Run.Unreadable() > 0) {
+        if (!counts.empty()) counts += ", ";
+        counts += std::to_string(Run.Unreadable()) +
+                  (Run.Unreadable() == 1 ? " folder" : " folders") + " could not be read";
+    }
+    if (!counts.empty()) std::fprintf(Err, "%s.\n", counts.c_str());
+    if (Run.Options().DryRun) std::fputs("Dry run: nothing was renamed.\n", Err);
+}
+
+const char* SignalName(int Signal) {
+    switch (Signal) {
+        case SIGINT:
+            return "Ctrl-C";
+        case SIGTERM:
+            return "SIGTERM";
+        case SIGHUP:
+            return "SIGHUP";
+    }
+    return "a signal";
 }
 
 }  // namespace
@@ -58,15 +78,20 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     InstallInterruptFlag();
     const int32_t renamed = rename.Execute();
 
-    view.ClearStatus();
-    std::fprintf(Out, "Finished! Found and Renamed %d files.\n", renamed);
-    std::fflush(Out);
-    PrintSummary(view, run.DryRun, Err);
-    if (InterruptRequested()) {
-        std::fputs("Stopped by Ctrl-C.\n", Err);
-        return kExitInterrupted;
+    const bool written = view.Finish(renamed);
+    PrintSummary(rename, Err);
+    if (!written) {
+        std::fprintf(Err,
+                     "tavrix-cli: the list of renamed entries could not be written: %s; the run "
+                     "stopped after the entry in hand.\n",
+                     std::strerror(view.OutputError()));
+        return kExitOutputFailed;
     }
-    return kExitOk;
+    if (const int signal = InterruptSignal(); signal != 0) {
+        std::fprintf(Err, "Stopped by %s.\n", SignalName(signal));
+        return kExitSignalBase + signal;
+    }
+    return rename.Skipped() > 0 || rename.Unreadable() > 0 ? kExitIncomplete : kExitOk;
 }
 
 }  // namespace tavrix

@@ -7,10 +7,13 @@
 
 namespace tavrix {
 
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitBadFolder = 1;
-inline constexpr int kExitUsage = 2;
-inline constexpr int kExitInterrupted = 130;
+inline constexpr int kExitOk = 0;            // every matching entry went through
+inline constexpr int kExitBadFolder = 1;     // the folder cannot be used
+inline constexpr int kExitUsage = 2;         // wrong arguments
+inline constexpr int kExitIncomplete = 3;    // some entries were skipped or folders not read
+inline constexpr int kExitOutputFailed = 4;  // the list could not be written
+// Stopped by a signal: 128 + its number (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).
+inline constexpr int kExitSignalBase = 128;
 
 // Runs tavrix-cli with Args (without the program name); writes to Out and Err.
 int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err);

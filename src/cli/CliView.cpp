@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/Console.h"
 
 namespace tavrix {
@@ -16,15 +18,36 @@ void Write(std::string_view Text, std::FILE* To) {
 
 }  // namespace
 
+std::string FitStatusLine(const std::string& Line, int Columns) {
+    if (Columns < 2) return {};
+    const auto width = static_cast<size_t>(Columns - 1);
+    if (Line.size() <= width) return Line;
+    const std::string ellipsis = width > 3 ? "..." : "";
+    size_t from = Line.size() - (width - ellipsis.size());
+    // Never begin inside a UTF-8 sequence.
+    while (from < Line.size() && (static_cast<unsigned char>(Line[from]) & 0xC0) == 0x80) ++from;
+    return ellipsis + Line.substr(from);
+}
+
 TCliView::TCliView(std::FILE* Out, std::FILE* Err, bool DryRun)
     : out_(Out), err_(Err), dryRun_(DryRun), live_(IsTerminal(fileno(Err))) {}
 
 void TCliView::EntryHandled(const TEntryOutcome& Outcome) {
-    ClearStatus();
-    if (Outcome.Kind == TOutcomeKind::Renamed) {
-        Renamed(Outcome);
-    } else {
-        Skipped(Outcome);
+    switch (Outcome.Kind) {
+        case TOutcomeKind::Renamed:
+            ClearStatus();
+            Renamed(Outcome);
+            break;
+        case TOutcomeKind::Unchanged:
+            break;
+        case TOutcomeKind::Skipped:
+            ClearStatus();
+            Problem("skipped", Outcome);
+            break;
+        case TOutcomeKind::Unreadable:
+            ClearStatus();
+            Problem("unreadable", Outcome);
+            break;
     }
 }
 
@@ -37,17 +60,27 @@ void TCliView::Renamed(const TEntryOutcome& Outcome) {
         Write(Outcome.NewName, out_);
     }
     std::fputc('\n', out_);
+    CheckOutput();
 }
 
-void TCliView::Skipped(const TEntryOutcome& Outcome) {
+// "skipped: PATH -> NEW NAME: reason" or "unreadable: FOLDER: reason".
+void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
     std::fflush(out_);  // keeps stdout and stderr in order on one terminal
-    ++skipped_;
-    std::fputs("skipped: ", err_);
+    CheckOutput();
+    std::fprintf(err_, "%s: ", Kind);
     Write(Outcome.Directory, err_);
     Write(Outcome.Name, err_);
-    std::fputs(" -> ", err_);
-    Write(Outcome.NewName, err_);
+    if (Outcome.Kind == TOutcomeKind::Skipped) {
+        std::fputs(" -> ", err_);
+        Write(Outcome.NewName, err_);
+    }
     std::fprintf(err_, ": %s\n", RefusalReason(Outcome.Reason).c_str());
+}
+
+void TCliView::CheckOutput() {
+    if (outputError_ != 0 || !std::ferror(out_)) return;
+    outputError_ = errno != 0 ? errno : EIO;
+    if (run_ != nullptr) run_->Stop();
 }
 
 void TCliView::EntryListed(const std::string& Directory) {
@@ -56,10 +89,9 @@ void TCliView::EntryListed(const std::string& Directory) {
     const int64_t now = MonotonicMs();
     if (now - lastDraw_ < kStatusIntervalMs) return;
     lastDraw_ = now;
-    std::string line =
-        std::to_string(seen_) + " seen, " + std::to_string(renamed_) + " renamed, in " + Directory;
-    const size_t width = static_cast<size_t>(TerminalColumns(fileno(err_))) - 1;
-    if (line.size() > width) line = "..." + line.substr(line.size() - width + 3);
+    const std::string line = FitStatusLine(
+        std::to_string(seen_) + " seen, " + std::to_string(renamed_) + " renamed, in " + Directory,
+        TerminalColumns(fileno(err_)));
     std::fprintf(err_, "\r\033[K%s", line.c_str());
     std::fflush(err_);
     statusShown_ = true;
@@ -73,6 +105,14 @@ void TCliView::ClearStatus() {
     if (!statusShown_) return;
     std::fputs("\r\033[K", err_);
     statusShown_ = false;
+}
+
+bool TCliView::Finish(int32_t Renamed) {
+    ClearStatus();
+    std::fprintf(out_, "Finished! Found and Renamed %d files.\n", Renamed);
+    std::fflush(out_);
+    CheckOutput();
+    return outputError_ == 0;
 }
 
 }  // namespace tavrix

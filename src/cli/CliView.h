@@ -1,20 +1,27 @@
 // What the command line shows of a run: each renamed entry's old path on stdout (a dry run adds
-// " -> new name"), each skipped entry on stderr, and on a terminal a live status line on stderr.
-// Ctrl-C stops the run after the entry in hand.
+// " -> new name"), each skipped entry and each folder that could not be read on stderr, and on a
+// terminal a live status line on stderr. Entries that keep their name print nothing. Ctrl-C,
+// SIGTERM and SIGHUP stop the run after the entry in hand, and so does a failed write of the list.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "rename/RenameRun.h"
 
 namespace tavrix {
 
+// Line fitted to a status line of Columns terminal columns: the last column stays free (so the
+// terminal never wraps), and a longer line keeps its end behind "...". Never more than
+// Columns - 1 bytes; empty when that leaves no room.
+std::string FitStatusLine(const std::string& Line, int Columns);
+
 class TCliView final : public TRunView {
   public:
     TCliView(std::FILE* Out, std::FILE* Err, bool DryRun);
 
-    // The run that Ctrl-C stops.
+    // The run that a signal or a failed write stops.
     void Watch(TRenameRun& Run) { run_ = &Run; }
 
     void EntryHandled(const TEntryOutcome& Outcome) override;
@@ -23,11 +30,15 @@ class TCliView final : public TRunView {
 
     // Removes the status line, if one is shown.
     void ClearStatus();
-    int Skipped() const { return skipped_; }
+    // Writes the finished line and flushes the list. False when the list could not be written.
+    bool Finish(int32_t Renamed);
+    // The errno of the first failed write to Out, or 0.
+    int OutputError() const { return outputError_; }
 
   private:
     void Renamed(const TEntryOutcome& Outcome);
-    void Skipped(const TEntryOutcome& Outcome);
+    void Problem(const char* Kind, const TEntryOutcome& Outcome);
+    void CheckOutput();
 
     std::FILE* out_;
     std::FILE* err_;
@@ -38,7 +49,7 @@ class TCliView final : public TRunView {
     int64_t lastDraw_ = 0;
     int64_t seen_ = 0;
     int64_t renamed_ = 0;
-    int skipped_ = 0;
+    int outputError_ = 0;
 };
 
 }  // namespace tavrix

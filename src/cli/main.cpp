@@ -2,8 +2,7 @@
 //
 //   tavrix-cli [-r|--subfolders] [-n|--dry-run] FOLDER OLD_PATTERN NEW_PATTERN
 //
-// Exit codes: 0 the run finished (refused moves included, see stderr); 1 the folder cannot be
-// used; 2 wrong usage; 130 stopped by Ctrl-C (the finished line is still printed).
+// Exit codes: see CliRun.h and --help.
 #include <string>
 #include <vector>
 

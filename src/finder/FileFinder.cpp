@@ -38,7 +38,10 @@ bool TFileFinder::NamePasses(const std::string& Name) {
 
 void TFileFinder::Start() {
     stopped_ = false;
-    SearchFolder(root_);
+    // A walk keeps the root it started with: a change of Root during the walk (from a callback
+    // or a pump) cannot redirect the rest of it.
+    walkRoot_ = root_;
+    SearchFolder(walkRoot_);
 }
 
 void TFileFinder::ListingFailed(const std::string& Path, int Error) {
@@ -75,7 +78,7 @@ void TFileFinder::SearchFolder(const std::string& Path) {
         const size_t count = subFolders.size();
         for (size_t i = 0; i < count; ++i) SearchFolder(subFolders[i] + "/");
     }
-    if (Path == root_ && OnStop) OnStop(*this);
+    if (Path == walkRoot_ && OnStop) OnStop(*this);
 }
 
 }  // namespace tavrix

@@ -11,7 +11,8 @@
 //
 // Properties are read where they are used, every time: Filename, FuzzySearch, IgnoreCase,
 // OnFileFound, StatusLabel, ProcessMessages and MessagePump for every entry, FileAttr at every
-// folder's listing, SubFolders after every folder's listing, Root at the end of every folder.
+// folder's listing, SubFolders after every folder's listing. Root is read once, when Start
+// begins the walk.
 #pragma once
 
 #include <atomic>
@@ -94,6 +95,7 @@ class TFileFinder {
 
     int32_t fileAttr_ = faAnyFile;
     std::string root_ = "/";
+    std::string walkRoot_;  // Root as the walk in progress began
     std::atomic<bool> stopped_ = false;
     bool fuzzySearch_ = false;
     bool subFolders_ = true;

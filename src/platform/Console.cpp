@@ -5,14 +5,16 @@
 
 #include <csignal>
 #include <ctime>
+#include <initializer_list>
 
 namespace tavrix {
 
 namespace {
-volatile std::sig_atomic_t g_interrupted = 0;
+// Signals reach the whole process, so the flag is process-wide by nature.
+volatile std::sig_atomic_t g_interruptSignal = 0;
 
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
+extern "C" void OnInterrupt(int Signal) {
+    if (g_interruptSignal == 0) g_interruptSignal = Signal;
 }
 }  // namespace
 
@@ -20,12 +22,21 @@ void InstallInterruptFlag() {
     struct sigaction sa {};
     sa.sa_handler = OnInterrupt;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;  // the next Ctrl-C ends the program
-    sigaction(SIGINT, &sa, nullptr);
+    // The next signal of the same kind ends the program; a blocked write goes on afterwards.
+    sa.sa_flags = SA_RESETHAND | SA_RESTART;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &sa, nullptr);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 bool InterruptRequested() {
-    return g_interrupted != 0;
+    return g_interruptSignal != 0;
+}
+
+int InterruptSignal() {
+    return g_interruptSignal;
 }
 
 bool IsTerminal(int Fd) {

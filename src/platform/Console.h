@@ -6,12 +6,18 @@
 
 namespace tavrix {
 
-// From now on SIGINT (Ctrl-C) only sets a flag; a second SIGINT ends the program as usual.
+// From now on SIGINT (Ctrl-C), SIGTERM and SIGHUP only record that a stop was asked for; a
+// second one ends the program as usual. System calls that a signal interrupts are restarted, so
+// no output is lost. SIGPIPE is ignored: a write to a closed pipe fails with EPIPE, which the
+// writer can report, instead of ending the program silently.
 void InstallInterruptFlag();
 bool InterruptRequested();
+// The signal that asked for the stop (SIGINT, SIGTERM or SIGHUP), or 0.
+int InterruptSignal();
 
 bool IsTerminal(int Fd);
-// Columns of the terminal on Fd, or 80 when unknown.
+// Columns of the terminal on Fd, or 80 when unknown (asked anew at every call: a terminal can be
+// resized at any time).
 int TerminalColumns(int Fd);
 
 // Milliseconds from an arbitrary start, never going back.

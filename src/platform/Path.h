@@ -18,6 +18,11 @@ struct TPathParts {
 };
 TPathParts SplitPath(std::string_view Path);
 
+// Path made absolute (against the process's current folder) and cleaned as text: "." parts and
+// repeated "/" go, ".." takes the part before it away (never above "/"), and no "/" ends it but
+// the root's. Links are not resolved.
+std::string AbsoluteCleanPath(std::string_view Path);
+
 // "." or "..": the folder itself and its parent, listed in every folder.
 bool IsDotOrDotDot(std::string_view Name);
 

@@ -27,18 +27,20 @@ std::error_code CheckNewName(const std::string& NewName);
 std::string RefusalReason(const std::error_code& Reason);
 
 enum class TOutcomeKind {
-    Renamed,  // moved (a dry run: would be moved) to NewName
-    Skipped,  // left as it is; Reason says why
+    Renamed,     // moved (a dry run: would be moved) to NewName
+    Unchanged,   // the patterns gave it its own name back: nothing to do, nothing counted
+    Skipped,     // left as it is; Reason says why
+    Unreadable,  // a folder that could not be listed (Directory; Name is empty); Reason says why
 };
 
-// One handled entry. The views point into the run's own strings: valid during the call that
-// hands the outcome over, so a front end copies what it keeps.
+// One handled entry, or one folder that could not be read. The views point into the run's own
+// strings: valid during the call that hands the outcome over, so a front end copies what it keeps.
 struct TEntryOutcome {
     TOutcomeKind Kind = TOutcomeKind::Renamed;
     std::string_view Directory;  // the entry's folder, ending in "/"
     std::string_view Name;       // its name before the run
     std::string_view NewName;    // the name the patterns gave it
-    std::error_code Reason;      // Skipped: why
+    std::error_code Reason;      // Skipped, Unreadable: why
 
     // Directory + Name.
     std::string OldPath() const;

@@ -33,7 +33,7 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TRunView& View, FileSystem& F
 
 void TRenameRun::Prepare(const TRunOptions& Options) {
     options_ = Options;
-    renamed_ = 0;
+    renamed_ = unchanged_ = skipped_ = unreadable_ = 0;
     oldPattern_ = FromUtf8(Options.OldPattern);
     newPattern_ = FromUtf8(Options.NewPattern);
     folder_.clear();
@@ -48,6 +48,10 @@ int32_t TRenameRun::Execute() {
     finder_.OnFileFound = [this](TFileFinder&, const std::string& Directory,
                                  const TSearchRec& SearchRec,
                                  bool& Stop) { HandleFoundEntry(Directory, SearchRec, Stop); };
+    finder_.OnListingError = [this](TFileFinder&, const std::string& Directory,
+                                    std::error_code Error) {
+        HandleListingError(Directory, Error);
+    };
     finder_.SetStatusLabel([this](const std::string& Directory) { view_.EntryListed(Directory); });
     finder_.SetMessagePump([this] { view_.ProcessMessages(); });
     finder_.Start();
@@ -65,14 +69,16 @@ void TRenameRun::EnterFolder(const std::string& Directory) {
     vacated_.Clear();
     // Dry run: a folder that the run would have renamed no longer exists under its old path, so
     // the real run finds nothing in it or below it.
-    insideRenamedFolder_ = false;
-    for (size_t slash = Directory.find('/', 1); options_.DryRun && slash != std::string::npos;
+    insideRenamedFolder_ = options_.DryRun && UnderRenamedFolder(Directory);
+}
+
+bool TRenameRun::UnderRenamedFolder(const std::string& Directory) const {
+    if (renamedFolders_.empty()) return false;
+    for (size_t slash = Directory.find('/', 1); slash != std::string::npos;
          slash = Directory.find('/', slash + 1)) {
-        if (renamedFolders_.count(Directory.substr(0, slash + 1)) != 0) {
-            insideRenamedFolder_ = true;
-            break;
-        }
+        if (renamedFolders_.count(Directory.substr(0, slash + 1)) != 0) return true;
     }
+    return false;
 }
 
 std::error_code TRenameRun::Move(const std::string& Directory, const std::string& Name,
@@ -86,7 +92,7 @@ std::error_code TRenameRun::Move(const std::string& Directory, const std::string
 std::error_code TRenameRun::PlanMove(const std::string& Directory, const std::string& Name,
                                      const std::string& NewName) {
     const uint64_t target = TNameSet::Hash(NewName);
-    if (NewName != Name && produced_.Contains(target)) return FromErrno(EEXIST);
+    if (produced_.Contains(target)) return FromErrno(EEXIST);
     int err = files_.CheckMove(Directory + Name, Directory + NewName);
     if (err == EEXIST && vacated_.Contains(target)) err = 0;
     return FromErrno(err);
@@ -95,6 +101,14 @@ std::error_code TRenameRun::PlanMove(const std::string& Directory, const std::st
 void TRenameRun::Report(TOutcomeKind Kind, const std::string& Directory, const std::string& Name,
                         const std::string& NewName, std::error_code Reason) {
     view_.EntryHandled(TEntryOutcome{Kind, Directory, Name, NewName, Reason});
+}
+
+void TRenameRun::HandleListingError(const std::string& Directory, std::error_code Error) {
+    // The walk enters subfolders by the paths it listed; one that this run has renamed is gone
+    // from that path, as it should be.
+    if (Error == std::errc::no_such_file_or_directory && UnderRenamedFolder(Directory)) return;
+    ++unreadable_;
+    Report(TOutcomeKind::Unreadable, Directory, std::string(), std::string(), Error);
 }
 
 void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec,
@@ -107,15 +121,17 @@ void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec
 
     view_.ShowEntry(Directory, name);
     const std::string newName = NewNameFor(name);
-    if (const std::error_code err = Move(Directory, name, newName)) {
+    if (newName == name) {
+        ++unchanged_;
+        Report(TOutcomeKind::Unchanged, Directory, name, newName, {});
+    } else if (const std::error_code err = Move(Directory, name, newName)) {
+        ++skipped_;
         Report(TOutcomeKind::Skipped, Directory, name, newName, err);
     } else {
         ++renamed_;
         produced_.Insert(TNameSet::Hash(newName));
-        if (options_.DryRun && newName != name) {
-            vacated_.Insert(TNameSet::Hash(name));
-            if (SearchRec.Attr & faDirectory) renamedFolders_.insert(Directory + name + "/");
-        }
+        if (options_.DryRun) vacated_.Insert(TNameSet::Hash(name));
+        if (SearchRec.Attr & faDirectory) renamedFolders_.insert(Directory + name + "/");
         Report(TOutcomeKind::Renamed, Directory, name, newName, {});
     }
     Stop = view_.StopRequested();

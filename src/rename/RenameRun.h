@@ -5,9 +5,13 @@
 // built with ReplaceByPattern(name, old pattern, new pattern, 0) and the entry is moved from
 // Directory + name to Directory + new name, never replacing anything. After every handled entry,
 // moved or not, the view's stop state is copied into the finder's Stop argument and the view
-// pumps its events once.
+// pumps its events once. The view is told what became of every entry (TEntryOutcome), and of
+// every folder that could not be listed.
 //
-// Two guards go beyond a plain rename loop:
+// Three guards go beyond a plain rename loop:
+//  - a new name that is byte for byte the old one is no rename: the entry is "unchanged", not
+//    moved and not counted (the loose name test and '?', which captures nothing, often give an
+//    entry its own name back);
 //  - a new name that is empty, "." or "..", or holds "/" or a NUL byte is refused (CheckNewName):
 //    it would move the entry out of its folder or is no name at all;
 //  - a name that this run has already produced in the folder being listed is not handled again
@@ -55,6 +59,10 @@ class TRenameRun {
     FileSystem& Files() const { return files_; }
     // Entries renamed so far in the current run (a dry run: planned).
     int32_t Renamed() const { return renamed_; }
+    // Entries that kept their name, entries skipped, and folders that could not be listed.
+    int32_t Unchanged() const { return unchanged_; }
+    int32_t Skipped() const { return skipped_; }
+    int32_t Unreadable() const { return unreadable_; }
 
     // Walks the chosen folder with a finder of its own, set up by SetUpFinder, and returns the
     // count. The view sees every listed entry and pumps after each.
@@ -64,12 +72,17 @@ class TRenameRun {
 
     // The whole handling of one reported entry (a finder's OnFileFound).
     void HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec, bool& Stop);
+    // A folder that the walk could not list, or whose listing broke off (a finder's
+    // OnListingError): counted and reported.
+    void HandleListingError(const std::string& Directory, std::error_code Error);
 
     // The new name for an entry name under the run's patterns.
     std::string NewNameFor(const std::string& Name) const;
 
   private:
     void EnterFolder(const std::string& Directory);
+    // Directory is, or lies below, a folder that this run renamed (a dry run: would rename).
+    bool UnderRenamedFolder(const std::string& Directory) const;
     std::error_code Move(const std::string& Directory, const std::string& Name,
                          const std::string& NewName);
     std::error_code PlanMove(const std::string& Directory, const std::string& Name,
@@ -82,12 +95,15 @@ class TRenameRun {
     TFileFinder finder_;  // Execute's
     TRunOptions options_;
     int32_t renamed_ = 0;
+    int32_t unchanged_ = 0;
+    int32_t skipped_ = 0;
+    int32_t unreadable_ = 0;
     Text oldPattern_;
     Text newPattern_;
     std::string folder_;                    // the folder whose names the sets below describe
     TNameSet produced_;                     // names this run produced in folder_
     TNameSet vacated_;                      // dry run: names planned away from folder_
-    std::set<std::string> renamedFolders_;  // dry run: folders planned to be renamed, with "/"
+    std::set<std::string> renamedFolders_;  // folders renamed (dry run: planned), with "/"
     bool insideRenamedFolder_ = false;      // dry run: folder_ lies in one of them
 };
 

@@ -6,76 +6,173 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 
 namespace tavrix {
+
+namespace {
+
+constexpr int kIndentRole = Qt::UserRole + 1;  // how far a line of the tree is indented (pixels)
+constexpr int kIndentStep = 12;
+
+// Draws each line of the folder tree, icon and name together, moved right by its indent.
+class TIndentDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
+        QStyleOptionViewItem moved(Option);
+        moved.rect.adjust(Index.data(kIndentRole).toInt(), 0, 0, 0);
+        QStyledItemDelegate::paint(Painter, moved, Index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+        return QStyledItemDelegate::sizeHint(Option, Index) +
+               QSize(Index.data(kIndentRole).toInt(), 0);
+    }
+};
+
+QString Display(const std::string& bytes) {
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+// The subfolders of Folder (bytes), hidden ones too, sorted by name ignoring case.
+std::vector<std::string> Subfolders(const std::string& Folder) {
+    std::vector<std::string> names;
+    TSearchRec rec;
+    int result = 0;
+    const auto listing =
+        RealFileSystem().FindFirst(WithTrailingSlash(Folder) + "*", faAnyFile, false, rec, result);
+    for (; result == 0; result = listing->FindNext(rec))
+        if ((rec.Attr & faDirectory) && !IsDotOrDotDot(rec.Name)) names.push_back(rec.Name);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const int c = Display(a).compare(Display(b), Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return names;
+}
+
+// Whether Folder (bytes) is a folder whose entries can be listed.
+bool CanList(const std::string& Folder) {
+    TSearchRec rec;
+    if (RealFileSystem().StatEntry(WithTrailingSlash(Folder), rec) != 0 ||
+        (rec.Attr & faDirectory) == 0)
+        return false;
+    int result = 0;
+    RealFileSystem().FindFirst(WithTrailingSlash(Folder) + "*", faAnyFile, false, rec, result);
+    return result == 0 || result == kNoMoreFiles;
+}
+
+}  // namespace
 
 TDirectoryListBox::TDirectoryListBox(QWidget* Parent) : QListWidget(Parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    setUniformItemSizes(true);
+    setItemDelegate(new TIndentDelegate(this));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        const QString path = item->data(Qt::UserRole).toString();
-        if (path != directory_) {
-            try {
-                SetDirectory(path);
-            } catch (const std::exception&) {
-                Reload();  // the folder went away meanwhile: show what is there now
-            }
+        const std::string path = item->data(Qt::UserRole).toByteArray().toStdString();
+        if (path == directory_) return;
+        try {
+            SetDirectoryBytes(path);
+        } catch (const std::exception& e) {
+            Reload();  // it may have gone away meanwhile: show what is there now
+            emit EnterFailed(QString::fromUtf8(e.what()));
         }
     });
-    directory_ = QDir::cleanPath(QDir::currentPath());
+    directory_ = AbsoluteCleanPath(".");
     Reload();
+}
+
+QString TDirectoryListBox::Directory() const {
+    return Display(directory_);
 }
 
 QString TDirectoryListBox::Drive() const {
-    return QStorageInfo(directory_).rootPath();
+    return QStorageInfo(Directory()).rootPath();
+}
+
+QItemSelectionModel::SelectionFlags TDirectoryListBox::selectionCommand(const QModelIndex&,
+                                                                        const QEvent*) const {
+    // The highlight always marks the chosen folder: clicks and keys move only the focus.
+    return QItemSelectionModel::NoUpdate;
 }
 
 void TDirectoryListBox::SetDirectory(const QString& Path) {
-    const QFileInfo info(Path);
-    if (!info.exists() || !info.isDir() || !info.isExecutable() || !QDir(Path).isReadable())
-        throw std::runtime_error(("Cannot open the folder \"" + Path + "\".").toStdString());
-    directory_ = QDir::cleanPath(info.absoluteFilePath());
+    SetDirectoryBytes(QFile::encodeName(Path).toStdString());
+}
+
+void TDirectoryListBox::SetDirectoryBytes(const std::string& Path) {
+    const std::string folder = AbsoluteCleanPath(Path);
+    if (Path.empty() || !CanList(folder))
+        throw std::runtime_error("Cannot open the folder \"" + Path + "\".");
+    directory_ = folder;
     Reload();
     if (fileList_ != nullptr) fileList_->SetDirectory(directory_);
-    if (driveBox_ != nullptr) driveBox_->ShowVolumeOf(directory_);
+    if (driveBox_ != nullptr) driveBox_->ShowVolumeOf(Directory());
 }
 
 void TDirectoryListBox::Reload() {
     clear();
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const auto add = [this](const QIcon& icon, int depth, const std::string& name,
+                            const std::string& path) {
+        auto* item = new QListWidgetItem(icon, Display(name), this);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(path));
+        item->setData(kIndentRole, depth * kIndentStep);
+        return item;
+    };
     // The path down to the chosen folder.
-    QStringList parts = directory_.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path = QStringLiteral("/");
-    auto* rootItem = new QListWidgetItem(open, QStringLiteral("/"), this);
-    rootItem->setData(Qt::UserRole, path);
-    QListWidgetItem* current = rootItem;
+    QListWidgetItem* current = add(open, 0, "/", "/");
+    std::string path;
     int depth = 1;
-    for (const QString& part : parts) {
-        path = path == QStringLiteral("/") ? path + part : path + QLatin1Char('/') + part;
-        auto* item = new QListWidgetItem(open, QString(depth * 3, QLatin1Char(' ')) + part, this);
-        item->setData(Qt::UserRole, path);
-        current = item;
-        ++depth;
+    for (size_t begin = 1; begin < directory_.size();) {
+        size_t end = directory_.find('/', begin);
+        if (end == std::string::npos) end = directory_.size();
+        path = directory_.substr(0, end);
+        current = add(open, depth++, directory_.substr(begin, end - begin), path);
+        begin = end + 1;
     }
     // Its subfolders.
-    QDir dir(directory_);
-    dir.setFilter(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    for (const QString& name : dir.entryList()) {
-        auto* item = new QListWidgetItem(closed, QString(depth * 3, QLatin1Char(' ')) + name, this);
-        item->setData(Qt::UserRole, dir.filePath(name));
-    }
+    for (const std::string& name : Subfolders(directory_))
+        add(closed, depth, name, WithTrailingSlash(directory_) + name);
     setCurrentItem(current);
+    current->setSelected(true);
     scrollToItem(current, QAbstractItemView::PositionAtCenter);
 }
 
 TDriveComboBox::TDriveComboBox(QWidget* Parent) : QComboBox(Parent) {
+    Refill();
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (updating_ || dirList_ == nullptr || index < 0) return;
+        const QString root = itemData(index).toString();
+        if (QStorageInfo(dirList_->Directory()).rootPath() != root) dirList_->SetDirectory(root);
+    });
+}
+
+void TDriveComboBox::showPopup() {
+    // Volumes come and go (a stick, a network share): list what is mounted now.
+    const QString shown = currentData().toString();
+    updating_ = true;
+    clear();
+    Refill();
+    const int index = findData(shown);
+    if (index >= 0) {
+        setCurrentIndex(index);
+    } else if (!shown.isEmpty()) {
+        addItem(shown, shown);
+        setCurrentIndex(count() - 1);
+    }
+    updating_ = false;
+    QComboBox::showPopup();
+}
+
+void TDriveComboBox::Refill() {
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (!volume.isValid() || !volume.isReady()) continue;
         const QString root = volume.rootPath();
@@ -85,11 +182,6 @@ TDriveComboBox::TDriveComboBox(QWidget* Parent) : QComboBox(Parent) {
             label += QStringLiteral("  [") + volume.displayName() + QStringLiteral("]");
         addItem(label, root);
     }
-    connect(this, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (updating_ || dirList_ == nullptr || index < 0) return;
-        const QString root = itemData(index).toString();
-        if (QStorageInfo(dirList_->Directory()).rootPath() != root) dirList_->SetDirectory(root);
-    });
 }
 
 void TDriveComboBox::ShowVolumeOf(const QString& Path) {
@@ -114,14 +206,14 @@ void TFileListBox::SetMask(const QString& Mask) {
     Reload();
 }
 
-void TFileListBox::SetDirectory(const QString& Folder) {
+void TFileListBox::SetDirectory(const std::string& Folder) {
     folder_ = Folder;
     Reload();
 }
 
 void TFileListBox::Reload() {
     clear();
-    if (folder_.isEmpty()) return;
+    if (folder_.empty()) return;
     std::vector<QRegularExpression> filters;
     for (const QString& part : mask_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString p = part.trimmed();
@@ -135,7 +227,7 @@ void TFileListBox::Reload() {
     QStringList names;
     TSearchRec rec;
     int result = 0;
-    const std::string path = QFile::encodeName(folder_).toStdString() + "/*";
+    const std::string path = WithTrailingSlash(folder_) + "*";
     const auto listing =
         RealFileSystem().FindFirst(path, faAnyFile & ~(faDirectory | faHidden), false, rec, result);
     for (; result == 0; result = listing->FindNext(rec)) {

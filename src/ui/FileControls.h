@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QProgressBar>
+#include <string>
 
 namespace tavrix {
 
@@ -13,31 +14,47 @@ class TFileListBox;
 class TDriveComboBox;
 
 // The folder tree: the path from "/" down to the chosen folder, one indented line a folder, then
-// the chosen folder's subfolders. The chosen folder is selected; a double click (or Enter) on a
-// line enters that folder. Starts at the process's current folder.
+// the chosen folder's subfolders. The chosen folder, and only it, is highlighted (a click or a
+// right-click moves the focus, never the highlight); a double click (or Enter) on a line enters
+// that folder. Starts at the process's current folder.
+//
+// Folders are kept as bytes, so a folder whose name is not valid UTF-8 can be chosen too; the
+// lines show them decoded, with a replacement character where a byte is not valid.
 class TDirectoryListBox : public QListWidget {
     Q_OBJECT
   public:
     explicit TDirectoryListBox(QWidget* Parent);
 
-    // The chosen folder, without a trailing "/" (but "/" itself).
-    QString Directory() const { return directory_; }
-    // Enters Path; throws std::runtime_error when it is not a folder that can be entered.
+    // The chosen folder, without a trailing "/" (but "/" itself), for display.
+    QString Directory() const;
+    // The chosen folder as bytes: what a run walks.
+    const std::string& DirectoryBytes() const { return directory_; }
+    // Enters Path (relative paths start at the current folder); throws std::runtime_error
+    // "Cannot open the folder ..." when it is not a folder that can be listed.
     void SetDirectory(const QString& Path);
+    void SetDirectoryBytes(const std::string& Path);
     // The mounted volume holding the chosen folder.
     QString Drive() const;
 
     void SetFileList(TFileListBox* List) { fileList_ = List; }
     void SetDriveBox(TDriveComboBox* Box) { driveBox_ = Box; }
 
+  Q_SIGNALS:
+    // A folder chosen in the tree could not be entered; Message says which.
+    void EnterFailed(const QString& Message);
+
+  protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& Index,
+                                                         const QEvent* Event) const override;
+
   private:
     void Reload();
-    QString directory_;
+    std::string directory_;
     TFileListBox* fileList_ = nullptr;
     TDriveComboBox* driveBox_ = nullptr;
 };
 
-// The mounted volumes; choosing one enters its root folder.
+// The mounted volumes, read again each time the list opens; choosing one enters its root folder.
 class TDriveComboBox : public QComboBox {
     Q_OBJECT
   public:
@@ -45,8 +62,10 @@ class TDriveComboBox : public QComboBox {
     void SetDirList(TDirectoryListBox* List) { dirList_ = List; }
     // Shows the volume that holds Path.
     void ShowVolumeOf(const QString& Path);
+    void showPopup() override;
 
   private:
+    void Refill();
     TDirectoryListBox* dirList_ = nullptr;
     bool updating_ = false;
 };
@@ -59,12 +78,13 @@ class TFileListBox : public QListWidget {
     explicit TFileListBox(QWidget* Parent);
     QString Mask() const { return mask_; }
     void SetMask(const QString& Mask);
-    void SetDirectory(const QString& Folder);
+    // The folder, as bytes.
+    void SetDirectory(const std::string& Folder);
 
   private:
     void Reload();
     QString mask_ = QStringLiteral("*.*");
-    QString folder_;
+    std::string folder_;
 };
 
 // A progress bar that keeps Max and Position as set, also a Position above Max or a Max of 0

@@ -15,16 +15,25 @@ TKeyPreview::~TKeyPreview() {
     if (qApp != nullptr) qApp->removeEventFilter(this);
 }
 
-bool TKeyPreview::eventFilter(QObject* Watched, QEvent* Event) {
-    if (Event->type() != QEvent::KeyRelease) return false;
-    // A release travels up the parents, so only its first delivery (to the focus widget, or the
-    // window itself) counts.
+bool TKeyPreview::FirstDelivery(QObject* Watched) const {
+    // A key event travels up the parents, so only its first delivery (to the focus widget, or
+    // the window itself) counts.
     auto* w = qobject_cast<QWidget*>(Watched);
-    const auto* key = static_cast<QKeyEvent*>(Event);
     QWidget* target =
         QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window_;
-    if (w != nullptr && w == target && w->window() == window_ && !key->isAutoRepeat())
+    return w != nullptr && w == target && w->window() == window_;
+}
+
+bool TKeyPreview::eventFilter(QObject* Watched, QEvent* Event) {
+    const QEvent::Type type = Event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return false;
+    const auto* key = static_cast<QKeyEvent*>(Event);
+    if (key->isAutoRepeat() || !FirstDelivery(Watched)) return false;
+    if (type == QEvent::KeyPress) {
+        pressed_.insert(key->key());
+    } else if (pressed_.remove(key->key())) {
         onKeyUp_(key->key(), key->modifiers());
+    }
     return false;
 }
 

@@ -1,8 +1,10 @@
 // Key preview: a window sees every key release first, once, whichever of its controls has the
-// focus; the control still receives the key.
+// focus; the control still receives the key. A key held down acts once: only the release that
+// ends a press counts, not the releases that the keyboard's auto-repeat sends.
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <functional>
 
 class QWidget;
@@ -21,8 +23,12 @@ class TKeyPreview final : public QObject {
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   private:
+    // The first delivery of a key event to this window (it travels up the parents after).
+    bool FirstDelivery(QObject* Watched) const;
+
     QWidget* window_;
     TKeyUpEvent onKeyUp_;
+    QSet<int> pressed_;  // keys pressed and not yet released
 };
 
 }  // namespace tavrix

@@ -92,7 +92,9 @@ void TMain_Frm::CreateLinkLabels() {
     urlFont.setPixelSize(12);
     urlFont.setUnderline(true);
     URL_Lab->setFont(urlFont);
-    URL_Lab->setStyleSheet(QStringLiteral("color: blue;"));
+    // The theme's link colour, readable on its window colour also in a dark theme. Only the label
+    // itself: its tooltip keeps the tooltip colours.
+    URL_Lab->setStyleSheet(QStringLiteral("QLabel#URL_Lab { color: palette(link); }"));
     URL_Lab->setCursor(Qt::PointingHandCursor);
     Caption(URL_Lab, "URL_Lab", 0, 547)->setFixedHeight(14);
     Note_Lab = Caption(new QLabel(kTagline, this), "Note_Lab", 0, 532);
@@ -123,6 +125,8 @@ void TMain_Frm::CreateSpeedButtons() {
         if (row.LinkCursor) b->setCursor(Qt::PointingHandCursor);
         this->*row.Field = b;
     }
+    // A text button must be seen to be found: it keeps its frame.
+    Insert_Btn->setAutoRaise(false);
 }
 
 void TMain_Frm::CreateFilePage() {
@@ -151,12 +155,14 @@ void TMain_Frm::CreateFilePage() {
     DriveComboBox = Named(new TDriveComboBox(Dir_Pnl), "DriveComboBox", {8, 6, 424, 22});
     DirectoryListBox = Named(new TDirectoryListBox(Dir_Pnl), "DirectoryListBox", {8, 32, 448, 128});
     FileListBox = Named(new TFileListBox(Dir_Pnl), "FileListBox", {8, 192, 448, 92});
-    FileListBox->setStyleSheet(QStringLiteral("QListWidget { background: #ffffe1; }"));
+    // A fixed light background needs a fixed dark text: a dark theme's light text would vanish.
+    FileListBox->setStyleSheet(
+        QStringLiteral("QListWidget { background: #ffffe1; color: black; }"));
     DriveComboBox->SetDirList(DirectoryListBox);
     DirectoryListBox->SetFileList(FileListBox);
     DirectoryListBox->SetDriveBox(DriveComboBox);
     DriveComboBox->ShowVolumeOf(DirectoryListBox->Directory());
-    FileListBox->SetDirectory(DirectoryListBox->Directory());
+    FileListBox->SetDirectory(DirectoryListBox->DirectoryBytes());
     CreatePatternControls();
 }
 
@@ -197,8 +203,8 @@ void TMain_Frm::CreateResultPage() {
     ResultFileNames_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     ResultFileNames_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ResultFileNames_Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ResultFileNames_Memo->setStyleSheet(
-        QStringLiteral("QPlainTextEdit { background: palette(window); }"));
+    ResultFileNames_Memo->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: palette(window); color: palette(window-text); }"));
     ResultFileNames_Memo->setGeometry(8, 28, 458, 462);
     Stop_Chk =
         Named(new QCheckBox(QStringLiteral("Stop"), Result_TS), "Stop_Chk", {410, 4, 56, 22});

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "FileControls.h"
@@ -93,8 +94,12 @@ void TRunPresenter::Paint(bool Force) {
         countPending_ = false;
     }
     if (!pendingLines_.isEmpty()) {
+        // The list follows its newest line, unless the user has scrolled up to read.
+        QScrollBar* bar = c_.ResultFileNames_Memo->verticalScrollBar();
+        const bool follow = bar->value() >= bar->maximum();
         c_.ResultFileNames_Memo->appendPlainText(pendingLines_.join(QLatin1Char('\n')));
         pendingLines_.clear();
+        if (follow) bar->setValue(bar->maximum());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,13 @@ std::string Bytes(const QString& text) {
     return text.toUtf8().toStdString();
 }
 
+// "~" and "~/..." as a shell reads them: the home folder.
+QString ExpandHome(const QString& Path) {
+    if (Path == QStringLiteral("~")) return QDir::homePath();
+    if (Path.startsWith(QStringLiteral("~/"))) return QDir::homePath() + Path.mid(1);
+    return Path;
+}
+
 // Restores the normal cursor however the run ends.
 struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -38,8 +46,11 @@ struct BusyCursor {
 
 }  // namespace
 
-TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell)
-    : QWidget(Parent), shell_(Shell), presenter_(new TRunPresenter(this)), FRun(*presenter_) {
+TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell, FileSystem& Files)
+    : QWidget(Parent),
+      shell_(Shell),
+      presenter_(new TRunPresenter(this)),
+      FRun(*presenter_, Files) {
     setObjectName(QStringLiteral("Main_Frm"));
     // Fixed size, system menu, minimize and help, no maximize.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -62,6 +73,10 @@ TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell)
                                     const TSearchRec& SearchRec, bool& Stop) {
         DoOnFileFinderFileFound(Sender, Directory, SearchRec, Stop);
     };
+    FileFinder.OnListingError = [this](TFileFinder&, const std::string& Directory,
+                                       std::error_code Error) {
+        FRun.HandleListingError(Directory, Error);
+    };
     FileFinder.SetMessagePump([this] { presenter_->ProcessMessages(); });
 
     CreateControls();
@@ -83,6 +98,8 @@ void TMain_Frm::ConnectHandlers() {
     connect(Mask_Edt, &QLineEdit::textChanged, this, guard(&TMain_Frm::Mask_EdtChange));
     connect(Open_MI, &QAction::triggered, this, guard(&TMain_Frm::Open_MIClick));
     connect(Execute_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Execute_BtnClick));
+    connect(DirectoryListBox, &TDirectoryListBox::EnterFailed, this,
+            [this](const QString& Message) { ShowError(this, Message); });
     connect(DirectoryListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu->popup(DirectoryListBox->viewport()->mapToGlobal(at));
     });
@@ -153,7 +170,7 @@ void TMain_Frm::OpenDir_BtnClick() {
         InputBox(this, QStringLiteral("Directry Path"), QStringLiteral("Directory:"),
                  DirectoryListBox->Directory());
     if (!answer || answer->isEmpty()) return;
-    DirectoryListBox->SetDirectory(*answer);
+    DirectoryListBox->SetDirectory(ExpandHome(*answer));
 }
 
 void TMain_Frm::Insert_BtnClick() {
@@ -167,11 +184,11 @@ void TMain_Frm::Mask_EdtChange() {
 void TMain_Frm::Open_MIClick() {
     // The chosen folder itself, whole: quoted, so it is neither split at a blank nor taken for a
     // program or a web address (every path here holds a "/").
-    ShellOpen(shell_, "\"" + QFile::encodeName(DirectoryListBox->Directory()).toStdString() + "\"",
-              "");
+    ShellOpen(shell_, "\"" + DirectoryListBox->DirectoryBytes() + "\"", "");
 }
 
 void TMain_Frm::Execute_BtnClick() {
+    closeRequested_ = false;  // a close asked for during an earlier run that failed is void
     ResultFileNames_Memo->clear();
     FOldPattern = Bytes(SearchPattern_Edt->text());
     FNewPattern = Bytes(NewText_Edt->text());
@@ -196,7 +213,7 @@ void TMain_Frm::Execute_BtnClick() {
 
 int TMain_Frm::RunRename() {
     TRunOptions options;
-    options.Folder = QFile::encodeName(DirectoryListBox->Directory()).toStdString();
+    options.Folder = DirectoryListBox->DirectoryBytes();
     options.OldPattern = FOldPattern;
     options.NewPattern = FNewPattern;
     options.SubFolders = SubFolders_Chk->isChecked();
@@ -216,12 +233,29 @@ int TMain_Frm::RunRename() {
     return FRun.Renamed();
 }
 
+namespace {
+
+// The finished box's second line, when a run left something out: "3 entries were skipped, 1
+// folder could not be read."; empty when everything went through.
+QString ProblemsLine(const TRenameRun& Run) {
+    QStringList parts;
+    if (Run.Skipped() == 1) parts << QStringLiteral("1 entry was skipped");
+    if (Run.Skipped() > 1) parts << QStringLiteral("%1 entries were skipped").arg(Run.Skipped());
+    if (Run.Unreadable() == 1) parts << QStringLiteral("1 folder could not be read");
+    if (Run.Unreadable() > 1)
+        parts << QStringLiteral("%1 folders could not be read").arg(Run.Unreadable());
+    return parts.isEmpty() ? QString() : parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+}  // namespace
+
 void TMain_Frm::ShowFinished() {
     ProgressBar->SetPosition(ProgressBar->Max());
     QCoreApplication::processEvents();
-    ShowInformation(this,
-                    QStringLiteral("Finished! Found and Renamed %1 files.").arg(FRun.Renamed()),
-                    QStringLiteral("Tavrix"));
+    QString text = QStringLiteral("Finished! Found and Renamed %1 files.").arg(FRun.Renamed());
+    if (const QString problems = ProblemsLine(FRun); !problems.isEmpty())
+        text += QLatin1Char('\n') + problems;
+    ShowInformation(this, text, QStringLiteral("Tavrix"));
     CurFileName_Lab->clear();
     Progress_Lab->clear();
     ProgressBar->SetMax(0);

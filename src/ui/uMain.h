@@ -12,6 +12,7 @@
 
 #include "finder/FileFinder.h"
 #include "platform/Desktop.h"
+#include "platform/FileSystem.h"
 #include "rename/RenameRun.h"
 
 class QAction;
@@ -44,8 +45,9 @@ inline const std::string kHomePage = " http://tavrix.example.org/software/tavrix
 class TMain_Frm : public QWidget {
     Q_OBJECT
   public:
-    // Links, mail and folders open through Shell.
-    explicit TMain_Frm(QWidget* Parent = nullptr, Desktop& Shell = RealDesktop());
+    // Links, mail and folders open through Shell; runs rename on Files.
+    explicit TMain_Frm(QWidget* Parent = nullptr, Desktop& Shell = RealDesktop(),
+                       FileSystem& Files = RealFileSystem());
     ~TMain_Frm() override;
 
     // The walk of every run; its stored settings are made in the constructor.

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "support/Rows.h"
 #include "support/Subprocess.h"
@@ -23,6 +29,25 @@ using Strings = std::vector<std::string>;
 ProcessResult Cli(Strings args) {
     args.insert(args.begin(), TAVRIX_CLI);
     return RunProcess(args);
+}
+
+// Where a started tavrix-cli writes: stderr on a terminal of Columns columns; stdout to a file;
+// stdout into a pipe that nobody reads.
+test::ProcessOptions OnTerminal(int Columns = 80) {
+    test::ProcessOptions o;
+    o.StderrOnTerminal = true;
+    o.TerminalColumns = Columns;
+    return o;
+}
+test::ProcessOptions OutputTo(const std::string& Path) {
+    test::ProcessOptions o;
+    o.StdoutPath = Path;
+    return o;
+}
+test::ProcessOptions OutputClosed() {
+    test::ProcessOptions o;
+    o.CloseStdout = true;
+    return o;
 }
 
 Strings Lines(const std::string& text) {
@@ -99,7 +124,7 @@ TEST(Cli, PatternBeginningWithDashAfterDoubleDash) {
 TEST(Cli, RefusedMovesAreReportedAndCounted) {
     TempTree tree{"a.txt", "a.ini", "b.txt"};
     const ProcessResult r = Cli({tree.Folder(), "*.txt", "{$1}.ini"});
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.exitCode, 3) << "something was skipped";
     const Strings err = Lines(r.err);
     ASSERT_EQ(err.size(), 2u) << r.err;
     EXPECT_EQ(err[0], "skipped: " + tree.Path("a.txt") +
@@ -147,28 +172,94 @@ TEST(Cli, DryRunPlanEqualsTheRun) {
     }
 }
 
-TEST(Cli, CtrlCStopsAfterTheEntryInHandAndLosesNothing) {
-    TempTree tree;
-    constexpr int kFiles = 40000;  // enough that the run is still going when Ctrl-C comes
-    for (int i = 0; i < kFiles; ++i) tree.Write("f" + std::to_string(i) + ".txt", "");
-    test::RunningProcess p({TAVRIX_CLI, tree.Folder(), "*.txt", "{$1}.ini"});
-    p.WaitForLines(50);
-    p.Signal(SIGINT);
-    const ProcessResult r = p.Wait();
-    EXPECT_EQ(r.exitCode, 130) << r.err;
+// The finished line's count, checked against the lines above it and the files on disk.
+void ExpectStoppedEarlyAndNothingLost(const ProcessResult& r, const TempTree& tree, int files) {
     const Strings out = Lines(r.out);
     ASSERT_FALSE(out.empty());
     const std::string finished = out.back();
     ASSERT_EQ(finished.rfind("Finished! Found and Renamed ", 0), 0u) << finished;
     const int count = std::stoi(finished.substr(28));
     EXPECT_EQ(static_cast<size_t>(count), out.size() - 1) << "one line per renamed entry";
-    EXPECT_LT(count, kFiles) << "the run was stopped early";
+    EXPECT_LT(count, files) << "the run was stopped early";
     const Strings names = tree.List();
-    EXPECT_EQ(names.size(), static_cast<size_t>(kFiles)) << "nothing lost";
+    EXPECT_EQ(names.size(), static_cast<size_t>(files)) << "nothing lost";
     EXPECT_EQ(std::count_if(names.begin(), names.end(),
                             [](const std::string& n) { return n.ends_with(".ini"); }),
               count);
 }
+
+struct SignalRow {
+    const char* name;
+    int signal;
+    int exitCode;
+    std::string message;
+    bool blockedOnOutput;  // the signal comes while the program waits to write to a full pipe
+};
+
+class CliSignal : public ::testing::TestWithParam<SignalRow> {};
+
+TEST_P(CliSignal, StopsAfterTheEntryInHandAndLosesNothing) {
+    const SignalRow& row = GetParam();
+    TempTree tree;
+    constexpr int kFiles = 40000;  // enough that the run is still going when the signal comes
+    for (int i = 0; i < kFiles; ++i) tree.Write("f" + std::to_string(i) + ".txt", "");
+    test::RunningProcess p({TAVRIX_CLI, tree.Folder(), "*.txt", "{$1}.ini"});
+    if (row.blockedOnOutput) {
+        // Nothing is read yet: the pipe fills up (64 KiB, about a thousand lines) and the
+        // program waits in write() when the signal comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    } else {
+        p.WaitForLines(50);
+    }
+    p.Signal(row.signal);
+    const ProcessResult r = p.Wait();
+    EXPECT_EQ(r.exitCode, row.exitCode) << r.err;
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    ExpectStoppedEarlyAndNothingLost(r, tree, kFiles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, CliSignal,
+    ::testing::Values(SignalRow{"CtrlC", SIGINT, 130, "Stopped by Ctrl-C.", false},
+                      SignalRow{"CtrlCWhileOutputIsBlocked", SIGINT, 130, "Stopped by Ctrl-C.",
+                                true},
+                      SignalRow{"Term", SIGTERM, 143, "Stopped by SIGTERM.", false},
+                      SignalRow{"HangUp", SIGHUP, 129, "Stopped by SIGHUP.", false}),
+    test::RowName());
+
+struct OutputRow {
+    const char* name;
+    test::ProcessOptions options;
+    std::string reason;
+};
+
+class CliOutputFails : public ::testing::TestWithParam<OutputRow> {};
+
+// The list of renamed entries cannot be written: the run stops at the entry in hand, says why on
+// stderr and ends with 4.
+TEST_P(CliOutputFails, StopsAndExitsWithFour) {
+    TempTree tree;
+    constexpr int kFiles = 5000;
+    for (int i = 0; i < kFiles; ++i) tree.Write("f" + std::to_string(i) + ".txt", "");
+    test::RunningProcess p({TAVRIX_CLI, tree.Folder(), "*.txt", "{$1}.ini"}, GetParam().options);
+    const ProcessResult r = p.Wait();
+    EXPECT_EQ(r.exitCode, 4) << r.err;
+    EXPECT_NE(r.err.find("the list of renamed entries could not be written: " + GetParam().reason),
+              std::string::npos)
+        << r.err;
+    const Strings names = tree.List();
+    EXPECT_EQ(names.size(), static_cast<size_t>(kFiles)) << "nothing lost";
+    EXPECT_LT(std::count_if(names.begin(), names.end(),
+                            [](const std::string& n) { return n.ends_with(".ini"); }),
+              kFiles)
+        << "the run stopped when the output failed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, CliOutputFails,
+    ::testing::Values(OutputRow{"FullDisk", OutputTo("/dev/full"), std::strerror(ENOSPC)},
+                      OutputRow{"ClosedPipe", OutputClosed(), std::strerror(EPIPE)}),
+    test::RowName());
 
 // On a terminal, stderr carries a live status line (redrawn in place); the paths still go to
 // stdout, one a line.
@@ -178,7 +269,7 @@ TEST(Cli, LiveStatusLineOnlyOnATerminal) {
     std::unique_ptr<test::RunningProcess> p;
     try {
         p = std::make_unique<test::RunningProcess>(
-            Strings{TAVRIX_CLI, "-r", tree.Folder(), "f*", "{$1}.x"}, /*StderrOnTerminal=*/true);
+            Strings{TAVRIX_CLI, "-r", tree.Folder(), "f*", "{$1}.x"}, OnTerminal());
     } catch (const test::NoTerminal& e) {
         GTEST_SKIP() << e.what();
     }
@@ -192,6 +283,95 @@ TEST(Cli, LiveStatusLineOnlyOnATerminal) {
     EXPECT_NE(terminal.find(" renamed, in " + tree.Root()), std::string::npos) << terminal;
     EXPECT_EQ(terminal.size() >= 4 ? terminal.substr(terminal.size() - 4) : terminal, "\r\033[K")
         << "the status line is cleared before the program ends";
+}
+
+// Every status line drawn on a terminal of Columns columns, from what the terminal received.
+Strings StatusLines(const std::string& terminal) {
+    Strings lines;
+    const std::string clear = "\r\033[K";
+    for (size_t at = terminal.find(clear); at != std::string::npos;) {
+        const size_t next = terminal.find(clear, at + clear.size());
+        lines.push_back(terminal.substr(at + clear.size(), next == std::string::npos
+                                                               ? std::string::npos
+                                                               : next - at - clear.size()));
+        at = next;
+    }
+    return lines;
+}
+
+class CliNarrowTerminal : public ::testing::TestWithParam<int> {};
+
+// The status line fits any width: it never reaches the last column, and the run ends normally.
+TEST_P(CliNarrowTerminal, StatusLineFitsAndTheRunEnds) {
+    const int columns = GetParam();
+    TempTree tree;
+    for (int i = 0; i < 3000; ++i) tree.Write("sub/f" + std::to_string(i) + ".txt", "");
+    std::unique_ptr<test::RunningProcess> p;
+    try {
+        p = std::make_unique<test::RunningProcess>(
+            Strings{TAVRIX_CLI, "-r", tree.Folder(), "f*", "{$1}.x"}, OnTerminal(columns));
+    } catch (const test::NoTerminal& e) {
+        GTEST_SKIP() << e.what();
+    }
+    const ProcessResult r = p->Wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Finished! Found and Renamed 3000 files."), std::string::npos);
+    for (const std::string& line : StatusLines(r.err))
+        EXPECT_LT(line.size(), static_cast<size_t>(columns)) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, CliNarrowTerminal, ::testing::Values(1, 2, 3, 4, 12));
+
+TEST(Cli, TerminalNarrowedDuringTheRun) {
+    TempTree tree;
+    for (int i = 0; i < 20000; ++i) tree.Write("sub/f" + std::to_string(i) + ".txt", "");
+    std::unique_ptr<test::RunningProcess> p;
+    try {
+        p = std::make_unique<test::RunningProcess>(
+            Strings{TAVRIX_CLI, "-r", tree.Folder(), "f*", "{$1}.x"}, OnTerminal());
+    } catch (const test::NoTerminal& e) {
+        GTEST_SKIP() << e.what();
+    }
+    p->WaitForLines(100);
+    p->SetTerminalColumns(2);
+    const ProcessResult r = p->Wait();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Finished! Found and Renamed 20000 files."), std::string::npos);
+}
+
+TEST(Cli, EntriesThatKeepTheirNameAreNeitherPrintedNorCounted) {
+    TempTree tree{"IMG_0001-edit.JPG", "IMG_0002-edit.JPG", "name"};
+    for (const Strings& patterns :
+         {Strings{"IMG_000?-edit.JPG", "X{$1}.JPG"}, Strings{"**", "x"}, Strings{"*", "{$1}"}}) {
+        const ProcessResult r = Cli({tree.Folder(), patterns[0], patterns[1]});
+        EXPECT_EQ(r.exitCode, 0) << patterns[0];
+        EXPECT_EQ(r.out, "Finished! Found and Renamed 0 files.\n") << patterns[0];
+        EXPECT_EQ(r.err, "") << patterns[0];
+    }
+    EXPECT_EQ(tree.List(), (Strings{"IMG_0001-edit.JPG", "IMG_0002-edit.JPG", "name"}));
+}
+
+// A folder that cannot be read gets its own stderr line and the count; the exit code says that
+// not everything went through. As root, the program runs as the user nobody (root reads every
+// folder whatever its permissions).
+TEST(Cli, UnreadableFolderIsReportedAndEndsWithThree) {
+    TempTree tree{"locked/a.txt", "open/b.txt"};
+    chmod(tree.Root().c_str(), 0755);
+    chmod(tree.Path("open").c_str(), 0777);
+    chmod(tree.Path("locked").c_str(), 0);
+    Strings args{TAVRIX_CLI, "-r", tree.Folder(), "*.txt", "{$1}.ini"};
+    if (test::PermissionsAreIgnored()) {
+        if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root, and no setpriv here";
+        args.insert(args.begin(),
+                    {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    }
+    const ProcessResult r = test::RunProcess(args);
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    EXPECT_EQ(Lines(r.out),
+              (Strings{tree.Path("open/b.txt"), "Finished! Found and Renamed 1 files."}));
+    EXPECT_EQ(Lines(r.err),
+              (Strings{"unreadable: " + tree.Path("locked/") + ": " + std::strerror(EACCES),
+                       "1 folder could not be read."}));
 }
 
 }  // namespace

@@ -234,6 +234,24 @@ TEST(FileFinder, AfterAStopNoFurtherFolderIsListed) {
     EXPECT_EQ(fs.Opened, Strings{"/r/"});
 }
 
+// A walk keeps the root it started with: changing Root during the walk redirects nothing.
+TEST(FileFinder, RootChangedDuringTheWalkRedirectsNothing) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "a", 0);
+    fs.AddEntry("/r/", "b", 0);
+    fs.AddEntry("/elsewhere/", "x", 0);
+    Recorder r("/r/", "*");
+    r.finder.SetFiles(fs);
+    r.finder.OnFileFound = [&](TFileFinder& sender, const std::string& dir, const TSearchRec& rec,
+                               bool&) {
+        r.reports.push_back(dir + "|" + rec.Name);
+        sender.SetRoot("/elsewhere/");
+    };
+    r.finder.Start();
+    EXPECT_EQ(r.reports, (Strings{"/r/|a", "/r/|b"}));
+    EXPECT_EQ(r.stops, 1) << "the walk still ends at its own top folder";
+}
+
 TEST(FileFinder, CallbackArgumentCannotClearAStop) {
     TempTree tree{"f1", "f2"};
     Recorder r(tree.Root(), "f*");

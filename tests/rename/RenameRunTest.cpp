@@ -25,6 +25,11 @@ class RecordingView : public TRunView {
         if (outcome.Kind == TOutcomeKind::Renamed) {
             lines.push_back(outcome.OldPath());
             renames.push_back(outcome.OldPath() + " -> " + std::string(outcome.NewName));
+        } else if (outcome.Kind == TOutcomeKind::Unchanged) {
+            unchanged.push_back(outcome.OldPath());
+        } else if (outcome.Kind == TOutcomeKind::Unreadable) {
+            unreadable.push_back(std::string(outcome.Directory) + ": " +
+                                 RefusalReason(outcome.Reason));
         } else {
             refused.push_back(outcome.OldPath() + " -> " + std::string(outcome.NewName) + ": " +
                               RefusalReason(outcome.Reason));
@@ -36,6 +41,8 @@ class RecordingView : public TRunView {
     Strings shown;
     Strings lines;
     Strings renames;  // "old path -> new name"
+    Strings unchanged;
+    Strings unreadable;  // "folder: reason"
     Strings refused;
     bool stopBox = false;
     int pumps = 0;
@@ -102,7 +109,16 @@ INSTANTIATE_TEST_SUITE_P(
                false,
                {".hidden.ini"},
                1},
-        RunRow{"SameNameCounted", {"a.txt"}, "*.txt", "{$1}.txt", false, {"a.txt"}, 1},
+        // An entry that the patterns give its own name back is unchanged: not moved, not counted.
+        RunRow{"SameNameUnchanged", {"a.txt"}, "*.txt", "{$1}.txt", false, {"a.txt"}, 0},
+        RunRow{"QuestionCapturesNothing",
+               {"IMG_0001-edit.JPG"},
+               "IMG_000?-edit.JPG",
+               "X{$1}.JPG",
+               false,
+               {"IMG_0001-edit.JPG"},
+               0},
+        RunRow{"OnlyStarsMatchNothing", {"a", "b"}, "**", "x", false, {"a", "b"}, 0},
         RunRow{"SubfoldersOnlyWhenAsked",
                {"sub/a.txt"},
                "*.txt",
@@ -251,6 +267,33 @@ TEST(RenameRun, DryRunPlansAChainInOneFolderAsTheRunMakesIt) {
     EXPECT_EQ(plan.renames, run.renames);
     EXPECT_EQ(plan.refused, run.refused);
     EXPECT_TRUE(planned.Moves.empty()) << "a dry run moves nothing";
+}
+
+// Every outcome reaches the view, and the run counts each kind.
+TEST(RenameRun, ReportsEveryOutcomeAndCountsEachKind) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "a.txt", 0);  // renamed
+    fs.AddEntry("/r/", "b.txt", 0);  // skipped: b.ini exists
+    fs.AddEntry("/r/", "b.ini", 0);  // unchanged
+    fs.AddEntry("/r/", "locked", faDirectory);
+    fs.AddEntry("/r/", "broken", faDirectory);
+    fs.AddEntry("/r/broken/", "c.txt", 0);
+    fs.AddEntry("/r/broken/", "d.txt", 0);
+    fs.Folders["/r/locked/"].OpenError = EACCES;
+    fs.Folders["/r/broken/"].FailAfter = 1;
+    RecordingView view;
+    TRenameRun run({"/r", "*.*", "{$1}.ini", true, false}, view, fs);
+    EXPECT_EQ(run.Execute(), 2);
+    EXPECT_EQ(view.renames, (Strings{"/r/a.txt -> a.ini", "/r/broken/c.txt -> c.ini"}));
+    EXPECT_EQ(view.unchanged, Strings{"/r/b.ini"});
+    EXPECT_EQ(view.refused,
+              Strings{"/r/b.txt -> b.ini: an entry with the new name already exists"});
+    EXPECT_EQ(view.unreadable, (Strings{"/r/locked/: " + std::generic_category().message(EACCES),
+                                        "/r/broken/: " + std::generic_category().message(EIO)}));
+    EXPECT_EQ(run.Renamed(), 2);
+    EXPECT_EQ(run.Unchanged(), 1);
+    EXPECT_EQ(run.Skipped(), 1);
+    EXPECT_EQ(run.Unreadable(), 2);
 }
 
 TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {

@@ -1,9 +1,11 @@
 #include "Subprocess.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,21 +16,32 @@ extern char** environ;
 
 namespace tavrix::test {
 
-RunningProcess::RunningProcess(const std::vector<std::string>& Argv, bool StderrOnTerminal) {
+RunningProcess::RunningProcess(const std::vector<std::string>& Argv,
+                               const ProcessOptions& Options) {
     int out[2];
     int err[2];  // read end, write end; or a terminal's master and slave side
-    if (StderrOnTerminal) {
-        if (openpty(&err[0], &err[1], nullptr, nullptr, nullptr) != 0)
+    if (Options.StderrOnTerminal) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = static_cast<unsigned short>(Options.TerminalColumns);
+        if (openpty(&err[0], &err[1], nullptr, nullptr, &size) != 0)
             throw NoTerminal("no pseudo-terminal can be opened here");
+        errIsTerminal_ = true;
     } else if (pipe(err) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+    if (!Options.StdoutPath.empty()) {
+        out[0] = -1;
+        out[1] = open(Options.StdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (out[1] < 0) throw std::runtime_error("cannot open " + Options.StdoutPath);
+    } else if (pipe(out) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (out[0] >= 0) posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
     std::vector<char*> argv;
     for (const auto& a : Argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -39,6 +52,10 @@ RunningProcess::RunningProcess(const std::vector<std::string>& Argv, bool Stderr
     close(err[1]);
     outFd_ = out[0];
     errFd_ = err[0];
+    if (Options.CloseStdout && outFd_ >= 0) {
+        close(outFd_);
+        outFd_ = -1;
+    }
     if (rc != 0) throw std::runtime_error("cannot start " + Argv[0]);
 }
 
@@ -77,6 +94,14 @@ void RunningProcess::WaitForLines(size_t Lines) {
 
 void RunningProcess::Signal(int Sig) {
     kill(pid_, Sig);
+}
+
+void RunningProcess::SetTerminalColumns(int Columns) {
+    if (!errIsTerminal_ || errFd_ < 0) return;
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = static_cast<unsigned short>(Columns);
+    ioctl(errFd_, TIOCSWINSZ, &size);
 }
 
 ProcessResult RunningProcess::Wait() {

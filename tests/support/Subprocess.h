@@ -24,16 +24,29 @@ class NoTerminal : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Where a started program's output goes.
+struct ProcessOptions {
+    // The program's stderr is a pseudo-terminal of TerminalColumns columns (what it writes there
+    // is still collected as err); the constructor throws NoTerminal when none can be opened.
+    bool StderrOnTerminal = false;
+    int TerminalColumns = 80;
+    // Non-empty: stdout is this file (say /dev/full) instead of a pipe that is collected.
+    std::string StdoutPath;
+    // The reading end of the stdout pipe is closed at once: the program's writes fail (EPIPE).
+    bool CloseStdout = false;
+};
+
 // A started program whose stdout and stderr are read while it runs.
 class RunningProcess {
   public:
-    // With StderrOnTerminal, the program's stderr is a pseudo-terminal (what it writes there is
-    // still collected as err); throws NoTerminal when none can be opened.
-    explicit RunningProcess(const std::vector<std::string>& Argv, bool StderrOnTerminal = false);
+    explicit RunningProcess(const std::vector<std::string>& Argv,
+                            const ProcessOptions& Options = {});
     ~RunningProcess();
     // Reads until stdout holds at least Lines lines (or the program ends).
     void WaitForLines(size_t Lines);
     void Signal(int Sig);
+    // Resizes the program's terminal (with StderrOnTerminal).
+    void SetTerminalColumns(int Columns);
     ProcessResult Wait();
 
   private:
@@ -41,6 +54,7 @@ class RunningProcess {
     pid_t pid_ = -1;
     int outFd_ = -1;
     int errFd_ = -1;
+    bool errIsTerminal_ = false;
     ProcessResult result_;
 };
 

@@ -1,19 +1,28 @@
+#include <sys/mount.h>
+#include <unistd.h>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+
 #include <chrono>
 #include <functional>
 #include <map>
 #include <thread>
 
 #include "platform/testing/RecordingDesktop.h"
+#include "platform/testing/ScriptedFileSystem.h"
 #include "support/TempTree.h"
 #include "ui/Dialogs.h"
 #include "ui/FileControls.h"
@@ -332,6 +341,303 @@ class MainWindowTest : public QObject {
         QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 200 files."});
         QCOMPARE(bar, (std::map<int, int>{{100, 100}, {101, 1}, {200, 100}}));
         QCOMPARE(count, (std::map<int, QString>{{100, "100"}, {101, "101"}, {200, "200"}}));
+    }
+
+    // The finished box keeps its first line and adds one with what the run left out.
+    void finishedBoxTellsWhatWasLeftOut_data() {
+        QTest::addColumn<bool>("scripted");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one skipped") << false
+                                     << "Finished! Found and Renamed 1 files.\n"
+                                        "1 entry was skipped.";
+        QTest::newRow("skipped and unreadable")
+            << true
+            << "Finished! Found and Renamed 1 files.\n"
+               "2 entries were skipped, 1 folder could not be read.";
+    }
+    void finishedBoxTellsWhatWasLeftOut() {
+        QFETCH(bool, scripted);
+        QFETCH(QString, text);
+        TempTree tree{"a.txt", "b.txt", "b.ini"};
+        ScriptedFileSystem fs;
+        if (scripted) {
+            // The run sees this tree instead of the disk: a.txt goes through, b.txt and c.txt
+            // find their new names taken, and "locked" cannot be listed.
+            for (const char* name : {"a.txt", "b.txt", "b.ini", "c.txt", "c.ini"})
+                fs.AddEntry(tree.Root(), name, 0);
+            fs.AddEntry(tree.Root(), "locked", faDirectory);
+            fs.Folders[tree.Root() + "locked/"].OpenError = EACCES;
+            form_ = std::make_unique<TMain_Frm>(nullptr, *desktop_, fs);
+            form_->show();
+            Control<QCheckBox>("SubFolders_Chk")->setChecked(true);
+        }
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.ini");
+        Execute();
+        QCOMPARE(box_.texts, QStringList{text});
+    }
+
+    void entriesThatKeepTheirNameAreNotCounted() {
+        TempTree tree{"a.txt", "IMG_0001-edit.JPG"};
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.txt");
+        Execute();
+        TypePatterns("IMG_000?-edit.JPG", "X{$1}.JPG");
+        Execute();
+        QCOMPARE(box_.texts, (QStringList{"Finished! Found and Renamed 0 files.",
+                                          "Finished! Found and Renamed 0 files."}));
+        QVERIFY(MemoLines().isEmpty());
+    }
+
+    // Holding F1 down makes X send a release and a press again and again. Qt marks the presses
+    // as repeats, but not always the releases (seen under Xvfb: holding F1 two seconds opened
+    // the home page three times). The home page opens once a press.
+    void f1HeldDownActsOnce() {
+        QWidget* edit = Control<QLineEdit>("SearchPattern_Edt");
+        edit->setFocus();
+        QTRY_VERIFY(edit->hasFocus());
+        const auto send = [edit](QEvent::Type type, bool autoRepeat) {
+            QKeyEvent event(type, Qt::Key_F1, Qt::NoModifier, QString(), autoRepeat);
+            QApplication::sendEvent(edit, &event);
+        };
+        send(QEvent::KeyPress, false);
+        for (const bool releaseMarked : {true, false, true, true, false}) {
+            send(QEvent::KeyRelease, releaseMarked);
+            send(QEvent::KeyPress, true);
+        }
+        send(QEvent::KeyRelease, false);
+        QCOMPARE(desktop_->Calls.size(), size_t(1));
+    }
+
+    // The highlighted folder is always the one a run uses and "Open" opens: a click or a
+    // right-click on another line moves only the focus.
+    void treeHighlightStaysOnTheChosenFolder() {
+        TempTree tree{"one/", "two/"};
+        ChooseFolder(tree.Folder());
+        auto* list = Control<TDirectoryListBox>("DirectoryListBox");
+        const auto line = [list](const QString& text) {
+            const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+            return found.isEmpty() ? nullptr : found.first();
+        };
+        QListWidgetItem* one = line("one");
+        QListWidgetItem* two = line("two");
+        QVERIFY(one != nullptr && two != nullptr);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(one).center());
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {},
+                          list->visualItemRect(two).center());
+        QCOMPARE(list->Directory(), Q(tree.Folder()));
+        const QList<QListWidgetItem*> highlighted = list->selectedItems();
+        QCOMPARE(highlighted.size(), 1);
+        QCOMPARE(highlighted[0]->text(), Q(tree.Folder().substr(tree.Folder().rfind('/') + 1)));
+        Control<QAction>("Open_MI")->trigger();
+        QCOMPARE(desktop_->Calls.size(), size_t(1));
+        QCOMPARE(Q(desktop_->Calls[0].File), "\"" + Q(tree.Folder()) + "\"");
+    }
+
+    void enteringAFolderThatCannotBeReadSaysSo() {
+        TempTree tree{"gone/"};
+        ChooseFolder(tree.Folder());
+        auto* list = Control<TDirectoryListBox>("DirectoryListBox");
+        const QList<QListWidgetItem*> found = list->findItems("gone", Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        rmdir(tree.Path("gone").c_str());  // after the tree listed it
+        emit list->itemActivated(found.first());
+        QCOMPARE(errors_.size(), 1);
+        QVERIFY(errors_[0].startsWith(QStringLiteral("Cannot open the folder")));
+        QCOMPARE(list->Directory(), Q(tree.Folder()));
+    }
+
+    // The result list keeps its newest line in view, unless the user has scrolled up to read.
+    void resultListFollowsTheNewestLine_data() {
+        QTest::addColumn<bool>("scrolledUp");
+        QTest::newRow("follows") << false;
+        QTest::newRow("user scrolled up") << true;
+    }
+    void resultListFollowsTheNewestLine() {
+        QFETCH(bool, scrolledUp);
+        TempTree tree;
+        for (int i = 0; i < 400; ++i) tree.Add("f" + std::to_string(1000 + i) + ".txt");
+        ChooseFolder(tree.Root());
+        Control<QTabWidget>("PC")->setCurrentIndex(1);  // the list in view, as a user watches it
+        TypePatterns("*.txt", "{$1}.ini");
+        QScrollBar* bar = Control<QPlainTextEdit>("ResultFileNames_Memo")->verticalScrollBar();
+        // After the 100th entry the test lets the paint interval pass, so that the list shows
+        // lines; then the user scrolls to the top while the run goes on.
+        int step = 0;
+        const auto hook = DuringRun([&] {
+            if (step == 0 && form_->Renamed() >= 100) {
+                step = 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            } else if (step == 1 && bar->maximum() > 0) {
+                step = 2;
+                if (scrolledUp) bar->setValue(0);
+            }
+        });
+        Execute();
+        disconnect(hook);
+        QCOMPARE(step, 2);
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), scrolledUp ? 0 : bar->maximum());
+    }
+
+    // Volumes mounted after the window started show up when the drive box opens.
+    void driveBoxListsVolumesMountedLater() {
+        TempTree tree{"mnt/"};
+        const std::string point = tree.Path("mnt");
+        if (mount("tavrix-test", point.c_str(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("cannot mount a tmpfs here (needs root)");
+        auto* box = Control<TDriveComboBox>("DriveComboBox");
+        const bool before = box->findData(Q(point)) >= 0;
+        box->showPopup();
+        const bool after = box->findData(Q(point)) >= 0;
+        box->hidePopup();
+        umount(point.c_str());
+        QVERIFY(!before);
+        QVERIFY(after);
+    }
+
+    void pathBoxUnderstandsHome_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("below");  // the folder below the home folder expected
+        QTest::newRow("home") << "~"
+                              << "";
+        QTest::newRow("below home") << "~/Photos"
+                                    << "/Photos";
+    }
+    void pathBoxUnderstandsHome() {
+        QFETCH(QString, typed);
+        QFETCH(QString, below);
+        TempTree home{"Photos/"};
+        const QByteArray saved = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(home.Folder()));
+        SetInputBox([typed](QWidget*, const QString&, const QString&, const QString&) {
+            return std::optional<QString>(typed);
+        });
+        QTest::mouseClick(Control<QToolButton>("OpenDir_Btn"), Qt::LeftButton);
+        qputenv("HOME", saved);
+        QVERIFY2(errors_.isEmpty(), qPrintable(errors_.join('\n')));
+        QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->Directory(),
+                 Q(home.Folder()) + below);
+    }
+
+    // A folder whose name is not valid UTF-8 can be chosen in the tree and renamed in.
+    void folderNameThatIsNotUtf8() {
+        const std::string odd = "\xFF\xFE-photos";
+        TempTree tree{odd + "/IMG_1.JPG"};
+        ChooseFolder(tree.Folder());
+        auto* list = Control<TDirectoryListBox>("DirectoryListBox");
+        QListWidgetItem* line = nullptr;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->data(Qt::UserRole).toByteArray().endsWith("-photos"))
+                line = list->item(i);
+        QVERIFY(line != nullptr);
+        emit list->itemActivated(line);
+        QCOMPARE(list->DirectoryBytes(), tree.Path(odd));
+        TypePatterns("*.JPG", "{$1}.jpeg");
+        Execute();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 1 files."});
+        QCOMPARE(tree.List(), (std::vector<std::string>{odd + "/", odd + "/IMG_1.jpeg"}));
+    }
+
+    // A close asked for during a run that then fails does not close the window after the next
+    // run.
+    void closeDuringAFailedRunIsForgotten() {
+        TempTree tree{"a.txt", "b.txt"};
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.ini");
+        bool closed = false;
+        const auto hook = DuringRun([&] {
+            if (!closed) {
+                closed = true;
+                form_->close();
+            }
+        });
+        SetInformationBox([](QWidget*, const QString&, const QString&) {
+            throw std::runtime_error("the box failed");
+        });
+        Execute();
+        disconnect(hook);
+        QCOMPARE(errors_, QStringList{"the box failed"});
+        QVERIFY(form_->isVisible());
+        SetInformationBox(
+            [this](QWidget*, const QString& text, const QString&) { box_.texts << text; });
+        TypePatterns("*.txt", "{$1}.md");
+        Execute();  // the close came before the first rename: both files are still there
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 2 files."});
+        QTest::qWait(50);
+        QVERIFY(form_->isVisible());
+    }
+
+    // In a dark theme every text stays readable: where the window fixes a background it fixes the
+    // text colour too, and the link takes the theme's link colour (its tooltip does not).
+    void darkThemeKeepsTextReadable() {
+        const QPalette saved = QApplication::palette();
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+        dark.setColor(QPalette::Text, QColor(0xff, 0xff, 0xff));
+        dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+        dark.setColor(QPalette::ToolTipBase, QColor(0x40, 0x40, 0x40));
+        dark.setColor(QPalette::ToolTipText, QColor(0xff, 0xff, 0xff));
+        QApplication::setPalette(dark);
+        form_ = std::make_unique<TMain_Frm>(nullptr, *desktop_);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+        TempTree tree{"readme.txt"};
+        ChooseFolder(tree.Root());
+
+        auto* files = Control<TFileListBox>("FileListBox");
+        QCOMPARE(files->count(), 1);
+        const QImage list =
+            files->viewport()->grab(files->visualItemRect(files->item(0))).toImage();
+        int darkest = 255;
+        for (int y = 0; y < list.height(); ++y)
+            for (int x = 0; x < list.width(); ++x)
+                darkest = std::min(darkest, qGray(list.pixel(x, y)));
+        QVERIFY2(darkest < 100, "the names must be darker than their light background");
+
+        auto* link = Control<QLabel>("URL_Lab");
+        QCOMPARE(link->palette().color(QPalette::WindowText), dark.color(QPalette::Link));
+        QToolTip::showText(link->mapToGlobal(QPoint(2, 2)), link->toolTip(), link);
+        QWidget* tip = nullptr;
+        QTRY_VERIFY((tip = [] {
+                        for (QWidget* w : QApplication::topLevelWidgets())
+                            if (w->inherits("QTipLabel") && w->isVisible()) return w;
+                        return static_cast<QWidget*>(nullptr);
+                    }()) != nullptr);
+        tip->ensurePolished();
+        QVERIFY(tip->palette().color(QPalette::WindowText) != dark.color(QPalette::Link));
+        QToolTip::hideText();
+        form_.reset();
+        QApplication::setPalette(saved);
+    }
+
+    // The "{$1}" button can be seen without hovering it, and the tree's icons indent with their
+    // names.
+    void insertButtonAndTreeIconsCanBeSeen() {
+        auto* insert = Control<QToolButton>("Insert_Btn");
+        const QImage shown = insert->grab().toImage();
+        insert->setAutoRaise(!insert->autoRaise());
+        const QImage flat = insert->grab().toImage();
+        insert->setAutoRaise(!insert->autoRaise());
+        QVERIFY2(shown != flat, "the button draws a frame");
+
+        TempTree tree{"sub/"};
+        ChooseFolder(tree.Folder());
+        auto* list = Control<TDirectoryListBox>("DirectoryListBox");
+        const QImage image = list->viewport()->grab().toImage();
+        const QColor background = image.pixelColor(image.width() - 2, 1);
+        // The first drawn column of a line: its icon.
+        const auto firstInk = [&](int row) {
+            const QRect r = list->visualItemRect(list->item(row));
+            for (int x = 0; x < r.right(); ++x)
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    if (image.pixelColor(x, y) != background) return x;
+            return -1;
+        };
+        QVERIFY(firstInk(0) >= 0);
+        QVERIFY(firstInk(1) > firstInk(0));
     }
 
     void noMatchAndEmptyPattern_data() {
