@@ -207,7 +207,7 @@ TEST_P(CliSignal, StopsAfterTheEntryInHandAndLosesNothing) {
     if (row.blockedOnOutput) {
         // Nothing is read yet: the pipe fills up (64 KiB, about a thousand lines) and the
         // program waits in write() when the signal comes.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ASSERT_TRUE(p.WaitUntilBlockedInWrite());
     } else {
         p.WaitForLines(50);
     }

@@ -9,8 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -94,6 +99,25 @@ void RunningProcess::WaitForLines(size_t Lines) {
 
 void RunningProcess::Signal(int Sig) {
     kill(pid_, Sig);
+}
+
+bool RunningProcess::WaitUntilBlockedInWrite() {
+    const std::string file = "/proc/" + std::to_string(pid_) + "/syscall";
+    const auto inWrite = [&file] {
+        // The number of the system call the program waits in comes first; write is 1.
+        std::ifstream in(file);
+        std::string number;
+        return static_cast<bool>(in >> number) && number == std::to_string(SYS_write);
+    };
+    for (int i = 0; i < 1000; ++i) {
+        // Blocked, and still blocked a while later: not a write that is merely under way.
+        if (inWrite()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (inWrite()) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 void RunningProcess::SetTerminalColumns(int Columns) {

@@ -45,6 +45,9 @@ class RunningProcess {
     // Reads until stdout holds at least Lines lines (or the program ends).
     void WaitForLines(size_t Lines);
     void Signal(int Sig);
+    // Waits (up to 10 s) until the program sits in a write() that cannot go on: its output pipe
+    // is full and nobody reads it. False when that did not happen.
+    bool WaitUntilBlockedInWrite();
     // Resizes the program's terminal (with StderrOnTerminal).
     void SetTerminalColumns(int Columns);
     ProcessResult Wait();

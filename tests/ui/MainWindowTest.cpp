@@ -458,11 +458,11 @@ class MainWindowTest : public QObject {
         TempTree tree;
         for (int i = 0; i < 400; ++i) tree.Add("f" + std::to_string(1000 + i) + ".txt");
         ChooseFolder(tree.Root());
-        Control<QTabWidget>("PC")->setCurrentIndex(1);  // the list in view, as a user watches it
         TypePatterns("*.txt", "{$1}.ini");
         QScrollBar* bar = Control<QPlainTextEdit>("ResultFileNames_Memo")->verticalScrollBar();
-        // After the 100th entry the test lets the paint interval pass, so that the list shows
-        // lines; then the user scrolls to the top while the run goes on.
+        // The run starts on the page "File". After the 100th entry the test lets the paint
+        // interval pass, so that the list gets lines; then the user turns to the page "Result"
+        // (and may scroll to the top) while the run goes on.
         int step = 0;
         const auto hook = DuringRun([&] {
             if (step == 0 && form_->Renamed() >= 100) {
@@ -470,6 +470,7 @@ class MainWindowTest : public QObject {
                 std::this_thread::sleep_for(std::chrono::milliseconds(40));
             } else if (step == 1 && bar->maximum() > 0) {
                 step = 2;
+                Control<QTabWidget>("PC")->setCurrentIndex(1);
                 if (scrolledUp) bar->setValue(0);
             }
         });
@@ -618,10 +619,11 @@ class MainWindowTest : public QObject {
     void insertButtonAndTreeIconsCanBeSeen() {
         auto* insert = Control<QToolButton>("Insert_Btn");
         const QImage shown = insert->grab().toImage();
-        insert->setAutoRaise(!insert->autoRaise());
+        const bool wasFlat = insert->autoRaise();
+        insert->setAutoRaise(true);  // flat: a frame only under the mouse
         const QImage flat = insert->grab().toImage();
-        insert->setAutoRaise(!insert->autoRaise());
-        QVERIFY2(shown != flat, "the button draws a frame");
+        insert->setAutoRaise(wasFlat);
+        QVERIFY2(shown != flat, "the button draws a frame without the mouse over it");
 
         TempTree tree{"sub/"};
         ChooseFolder(tree.Folder());
