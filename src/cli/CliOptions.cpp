@@ -1,9 +1,12 @@
 #include "CliOptions.h"
 
+#include <getopt.h>
+
+#include <algorithm>
+
 namespace tavrix {
 
-const char* const kCliUsage =
-    "Usage: tavrix-cli [-r|--subfolders] [-n|--dry-run] FOLDER OLD_PATTERN NEW_PATTERN\n";
+const char* const kCliUsage = "Usage: tavrix-cli [OPTION]... FOLDER OLD_PATTERN NEW_PATTERN\n";
 
 const char* const kCliHelp =
     "Renames every file and folder in FOLDER whose name matches OLD_PATTERN.\n"
@@ -11,17 +14,31 @@ const char* const kCliHelp =
     "In OLD_PATTERN '*' stands for any run of characters and '?' for exactly one; letters\n"
     "match regardless of case. In NEW_PATTERN {$1}, {$2}, ... stand for what the first,\n"
     "second, ... '*' matched. Every match inside a name is replaced; the rest of the name is\n"
-    "kept. An existing file or folder is never replaced: such a rename is skipped.\n"
+    "kept. An existing file or folder is never replaced: such a rename is skipped. Put both\n"
+    "patterns in single quotes, so that the shell leaves them alone.\n"
     "\n"
     "  -r, --subfolders  include all subfolders (folders whose names begin with '.' and\n"
     "                    symbolic links are never entered)\n"
     "  -n, --dry-run     rename nothing; print 'old path -> new name' for each planned rename\n"
+    "  -q, --quiet       print no entries, only problems and the finished line\n"
+    "  -v, --verbose     also print the entries that matched but keep their name\n"
+    "  -0, --null        for scripts: every outcome as STATUS\\0OLD PATH\\0NEW NAME\\0 on stdout\n"
+    "                    (STATUS: renamed, skipped, unchanged or unreadable), exact bytes,\n"
+    "                    nothing else on stdout\n"
+    "      --json        for scripts: one JSON object a line for every outcome,\n"
+    "                    {\"status\", \"path\", \"new\", \"reason\"}, then {\"finished\": true, "
+    "...\n"
+    "                    counts}; a byte that is not part of valid UTF-8 is written as the\n"
+    "                    lone surrogate \\udcXX (Python: json.loads, then os.fsencode gives\n"
+    "                    the exact bytes back)\n"
     "  -h, --help        show this text\n"
+    "      --version     show the version\n"
     "\n"
     "Each renamed entry's old full path is printed, one a line; the run ends with\n"
     "\"Finished! Found and Renamed N files.\". An entry whose new name is its old name is left\n"
-    "alone and not counted. On stderr, one line for each rename that is skipped and each folder\n"
-    "that cannot be read, then a count of both:\n"
+    "alone and not counted. Control characters in names are printed as escapes (\\n, \\x1b, ...).\n"
+    "On stderr, one line for each rename that is skipped and each folder that cannot be read,\n"
+    "then a count of both:\n"
     "  skipped: PATH -> NEW NAME: reason\n"
     "  unreadable: FOLDER: reason\n"
     "Ctrl-C, SIGTERM and SIGHUP stop after the entry in hand; the finished line is still printed.\n"
@@ -34,34 +51,99 @@ const char* const kCliHelp =
     "Example: tavrix-cli ~/Photos 'IMG*-*.JPG' 'IMG{$2}--{$1}.JPG'\n";
 
 std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Options) {
-    std::vector<std::string> positional;
-    bool optionsDone = false;
-    for (const std::string& a : Args) {
-        if (optionsDone || a.size() < 2 || a[0] != '-') {
-            positional.push_back(a);
-        } else if (a == "--") {
-            optionsDone = true;
-        } else if (a == "-h" || a == "--help") {
-            Options.Help = true;
-            return {};
-        } else if (a == "-r" || a == "--subfolders") {
-            Options.Run.SubFolders = true;
-        } else if (a == "-n" || a == "--dry-run") {
-            Options.Run.DryRun = true;
-        } else if (a == "-rn" || a == "-nr") {
-            Options.Run.SubFolders = Options.Run.DryRun = true;
-        } else {
-            return "unknown option '" + a + "' (use -- before a pattern that begins with '-')";
+    enum : int { kVersion = 256, kJson };
+    static const option kLong[] = {{"subfolders", no_argument, nullptr, 'r'},
+                                   {"dry-run", no_argument, nullptr, 'n'},
+                                   {"quiet", no_argument, nullptr, 'q'},
+                                   {"verbose", no_argument, nullptr, 'v'},
+                                   {"null", no_argument, nullptr, '0'},
+                                   {"json", no_argument, nullptr, kJson},
+                                   {"help", no_argument, nullptr, 'h'},
+                                   {"version", no_argument, nullptr, kVersion},
+                                   {nullptr, 0, nullptr, 0}};
+    // getopt_long wants a writable argv; it only reorders the pointers.
+    std::vector<std::string> storage{"tavrix-cli"};
+    storage.insert(storage.end(), Args.begin(), Args.end());
+    std::vector<char*> argv;
+    for (std::string& a : storage) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    optind = 0;  // start afresh (GNU)
+    opterr = 0;  // the messages are ours
+    for (;;) {
+        const int c =
+            getopt_long(static_cast<int>(argv.size() - 1), argv.data(), "rnqv0h", kLong, nullptr);
+        if (c == -1) break;
+        switch (c) {
+            case 'r':
+                Options.Run.SubFolders = true;
+                break;
+            case 'n':
+                Options.Run.DryRun = true;
+                break;
+            case 'q':
+                Options.Verbosity = TVerbosity::Quiet;
+                break;
+            case 'v':
+                Options.Verbosity = TVerbosity::Verbose;
+                break;
+            case '0':
+                Options.Form = TOutputForm::Null;
+                break;
+            case kJson:
+                Options.Form = TOutputForm::Json;
+                break;
+            case 'h':
+                Options.Help = true;
+                return {};
+            case kVersion:
+                Options.Version = true;
+                return {};
+            default: {
+                const std::string given =
+                    optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
+                return "unknown option '" + given +
+                       "' (use -- before a pattern that begins with '-')";
+            }
         }
     }
+    const std::vector<std::string> positional(argv.begin() + optind, argv.end() - 1);
     if (positional.size() != 3) {
-        return "expected FOLDER OLD_PATTERN NEW_PATTERN, got " + std::to_string(positional.size()) +
-               " argument" + (positional.size() == 1 ? "" : "s");
+        std::string message = "expected FOLDER OLD_PATTERN NEW_PATTERN, got " +
+                              std::to_string(positional.size()) + " argument" +
+                              (positional.size() == 1 ? "" : "s");
+        if (positional.size() > 3)
+            message += "; if the shell expanded a pattern, put it in single quotes: '*.txt'";
+        return message;
     }
     Options.Run.Folder = positional[0];
     Options.Run.OldPattern = positional[1];
     Options.Run.NewPattern = positional[2];
     return {};
+}
+
+std::vector<std::string> PatternWarnings(const TRunOptions& Options) {
+    // Each run of '*' is one capture, "{$1}" the first.
+    int stars = 0;
+    for (size_t i = 0; i < Options.OldPattern.size(); ++i)
+        if (Options.OldPattern[i] == '*' && (i == 0 || Options.OldPattern[i - 1] != '*')) ++stars;
+    std::vector<std::string> warnings;
+    std::vector<std::string> named;  // each placeholder is warned about once
+    const std::string& pattern = Options.NewPattern;
+    for (size_t at = pattern.find("{$"); at != std::string::npos; at = pattern.find("{$", at + 2)) {
+        size_t end = at + 2;
+        while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9') ++end;
+        if (end == at + 2 || end >= pattern.size() || pattern[end] != '}') continue;
+        const std::string digits = pattern.substr(at + 2, end - at - 2);
+        if (digits[0] == '0' || digits.size() > 9 || std::stoi(digits) <= stars) continue;
+        const std::string placeholder = pattern.substr(at, end - at + 1);
+        if (std::find(named.begin(), named.end(), placeholder) != named.end()) continue;
+        named.push_back(placeholder);
+        warnings.push_back(
+            "NEW_PATTERN names " + pattern.substr(at, end - at + 1) + ", but OLD_PATTERN has " +
+            (stars == 0 ? std::string("no '*'") : "only " + std::to_string(stars) + " '*'") +
+            "; it stays in the new name as typed");
+    }
+    return warnings;
 }
 
 }  // namespace tavrix

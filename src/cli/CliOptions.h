@@ -1,4 +1,4 @@
-// The command line's arguments, read into a run's options.
+// The command line's arguments, read into a run's options and the way the run is shown.
 #pragma once
 
 #include <string>
@@ -8,8 +8,23 @@
 
 namespace tavrix {
 
+enum class TOutputForm {
+    Human,  // old paths, one a line; control characters escaped
+    Null,   // -0: STATUS\0OLD PATH\0NEW NAME\0 for every outcome, exact bytes
+    Json,   // --json: one JSON object a line for every outcome, then a closing one
+};
+
+enum class TVerbosity {
+    Quiet,    // -q: only problems and the finished line
+    Normal,   // renamed entries too
+    Verbose,  // -v: also the entries that kept their name
+};
+
 struct TCliOptions {
-    bool Help = false;  // -h / --help: print the help and do nothing else
+    bool Help = false;     // -h / --help: print the help and do nothing else
+    bool Version = false;  // --version: print the version and do nothing else
+    TOutputForm Form = TOutputForm::Human;
+    TVerbosity Verbosity = TVerbosity::Normal;
     TRunOptions Run;
 };
 
@@ -17,8 +32,13 @@ struct TCliOptions {
 extern const char* const kCliUsage;
 extern const char* const kCliHelp;
 
-// Reads Args (without the program name) into Options. Returns an empty text, or the message
-// that says what is wrong with the arguments (the caller adds the usage line).
+// Reads Args (without the program name) into Options, the GNU way: short options may be bundled
+// ("-rnq"), long ones take "--name", "--" ends the options. Returns an empty text, or the
+// message that says what is wrong with the arguments (the caller adds the usage line).
 std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Options);
+
+// Warnings about options that work but probably do not do what was meant: a "{$N}" in the new
+// pattern for which the old pattern has no N-th '*' (it then stays as typed).
+std::vector<std::string> PatternWarnings(const TRunOptions& Options);
 
 }  // namespace tavrix

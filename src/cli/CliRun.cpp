@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CliOptions.h"
+#include "CliText.h"
 #include "CliView.h"
 #include "platform/Console.h"
 
@@ -65,20 +66,27 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
         std::fputs(kCliHelp, Out);
         return kExitOk;
     }
+    if (options.Version) {
+        std::fputs("tavrix-cli " TAVRIX_VERSION "\n", Out);
+        return kExitOk;
+    }
     const TRunOptions& run = options.Run;
     FileSystem& files = RealFileSystem();
     if (const std::string problem = FolderProblem(files, run.Folder); !problem.empty()) {
-        std::fprintf(Err, "tavrix-cli: %s: %s\n", run.Folder.c_str(), problem.c_str());
+        std::fprintf(Err, "tavrix-cli: %s: %s\n", Printable(run.Folder).c_str(), problem.c_str());
         return kExitBadFolder;
     }
 
-    TCliView view(Out, Err, run.DryRun);
+    for (const std::string& warning : PatternWarnings(run))
+        std::fprintf(Err, "tavrix-cli: warning: %s\n", warning.c_str());
+
+    TCliView view(Out, Err, options);
     TRenameRun rename(run, view, files);
     view.Watch(rename);
     InstallInterruptFlag();
-    const int32_t renamed = rename.Execute();
+    rename.Execute();
 
-    const bool written = view.Finish(renamed);
+    const bool written = view.Finish(rename);
     PrintSummary(rename, Err);
     if (!written) {
         std::fprintf(Err,

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "CliText.h"
 #include "platform/Console.h"
 
 namespace tavrix {
@@ -14,6 +15,31 @@ constexpr int64_t kStatusIntervalMs = 100;
 
 void Write(std::string_view Text, std::FILE* To) {
     std::fwrite(Text.data(), 1, Text.size(), To);
+}
+
+// Writes Bytes for people: control characters escaped (see Printable).
+void WritePrintable(std::string_view Bytes, std::FILE* To) {
+    for (const unsigned char b : Bytes) {
+        if (b < 0x20 || b >= 0x7F) {
+            Write(Printable(Bytes), To);
+            return;
+        }
+    }
+    Write(Bytes, To);
+}
+
+const char* StatusWord(TOutcomeKind Kind) {
+    switch (Kind) {
+        case TOutcomeKind::Renamed:
+            return "renamed";
+        case TOutcomeKind::Unchanged:
+            return "unchanged";
+        case TOutcomeKind::Skipped:
+            return "skipped";
+        case TOutcomeKind::Unreadable:
+            return "unreadable";
+    }
+    return "";
 }
 
 }  // namespace
@@ -29,16 +55,31 @@ std::string FitStatusLine(const std::string& Line, int Columns) {
     return ellipsis + Line.substr(from);
 }
 
-TCliView::TCliView(std::FILE* Out, std::FILE* Err, bool DryRun)
-    : out_(Out), err_(Err), dryRun_(DryRun), live_(IsTerminal(fileno(Err))) {}
+TCliView::TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options)
+    : out_(Out),
+      err_(Err),
+      dryRun_(Options.Run.DryRun),
+      form_(Options.Form),
+      verbosity_(Options.Verbosity),
+      live_(IsTerminal(fileno(Err))) {}
 
 void TCliView::EntryHandled(const TEntryOutcome& Outcome) {
+    if (Outcome.Kind == TOutcomeKind::Renamed) ++renamed_;
+    if (form_ != TOutputForm::Human) {
+        Record(Outcome);
+        if (Outcome.Kind == TOutcomeKind::Renamed || Outcome.Kind == TOutcomeKind::Unchanged)
+            return;
+    }
     switch (Outcome.Kind) {
         case TOutcomeKind::Renamed:
+            if (verbosity_ == TVerbosity::Quiet) break;
             ClearStatus();
             Renamed(Outcome);
             break;
         case TOutcomeKind::Unchanged:
+            if (verbosity_ != TVerbosity::Verbose) break;
+            ClearStatus();
+            Problem("unchanged", Outcome);
             break;
         case TOutcomeKind::Skipped:
             ClearStatus();
@@ -52,29 +93,52 @@ void TCliView::EntryHandled(const TEntryOutcome& Outcome) {
 }
 
 void TCliView::Renamed(const TEntryOutcome& Outcome) {
-    ++renamed_;
-    Write(Outcome.Directory, out_);
-    Write(Outcome.Name, out_);
+    WritePrintable(Outcome.Directory, out_);
+    WritePrintable(Outcome.Name, out_);
     if (dryRun_) {
         std::fputs(" -> ", out_);
-        Write(Outcome.NewName, out_);
+        WritePrintable(Outcome.NewName, out_);
     }
     std::fputc('\n', out_);
     CheckOutput();
 }
 
-// "skipped: PATH -> NEW NAME: reason" or "unreadable: FOLDER: reason".
+// "skipped: PATH -> NEW NAME: reason", "unreadable: FOLDER: reason" or "unchanged: PATH".
 void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
     std::fflush(out_);  // keeps stdout and stderr in order on one terminal
     CheckOutput();
     std::fprintf(err_, "%s: ", Kind);
-    Write(Outcome.Directory, err_);
-    Write(Outcome.Name, err_);
+    WritePrintable(Outcome.Directory, err_);
+    WritePrintable(Outcome.Name, err_);
     if (Outcome.Kind == TOutcomeKind::Skipped) {
         std::fputs(" -> ", err_);
-        Write(Outcome.NewName, err_);
+        WritePrintable(Outcome.NewName, err_);
     }
-    std::fprintf(err_, ": %s\n", RefusalReason(Outcome.Reason).c_str());
+    if (Outcome.Reason) std::fprintf(err_, ": %s", RefusalReason(Outcome.Reason).c_str());
+    std::fputc('\n', err_);
+}
+
+// -0: STATUS\0OLD PATH\0NEW NAME\0; --json: {"status", "path", "new", "reason"}.
+void TCliView::Record(const TEntryOutcome& Outcome) {
+    const bool unreadable = Outcome.Kind == TOutcomeKind::Unreadable;
+    if (form_ == TOutputForm::Null) {
+        std::fputs(StatusWord(Outcome.Kind), out_);
+        std::fputc('\0', out_);
+        Write(Outcome.OldPath(), out_);
+        std::fputc('\0', out_);
+        Write(Outcome.NewName, out_);
+        std::fputc('\0', out_);
+    } else {
+        std::string line =
+            "{\"status\": \"" + std::string(StatusWord(Outcome.Kind)) +
+            "\", \"path\": " + JsonString(Outcome.OldPath()) +
+            ", \"new\": " + (unreadable ? std::string("null") : JsonString(Outcome.NewName)) +
+            ", \"reason\": " +
+            (Outcome.Reason ? JsonString(RefusalReason(Outcome.Reason)) : std::string("null")) +
+            "}\n";
+        Write(line, out_);
+    }
+    CheckOutput();
 }
 
 void TCliView::CheckOutput() {
@@ -107,9 +171,16 @@ void TCliView::ClearStatus() {
     statusShown_ = false;
 }
 
-bool TCliView::Finish(int32_t Renamed) {
+bool TCliView::Finish(const TRenameRun& Run) {
     ClearStatus();
-    std::fprintf(out_, "Finished! Found and Renamed %d files.\n", Renamed);
+    if (form_ == TOutputForm::Json) {
+        std::fprintf(out_,
+                     "{\"finished\": true, \"renamed\": %d, \"skipped\": %d, \"unchanged\": %d, "
+                     "\"unreadable\": %d}\n",
+                     Run.Renamed(), Run.Skipped(), Run.Unchanged(), Run.Unreadable());
+    } else if (form_ == TOutputForm::Human) {
+        std::fprintf(out_, "Finished! Found and Renamed %d files.\n", Run.Renamed());
+    }
     std::fflush(out_);
     CheckOutput();
     return outputError_ == 0;

@@ -97,6 +97,27 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         UsageRow{"FolderIsAFile", {"@file", "a", "b"}, 1, "not a folder", ""},
         UsageRow{"Help", {"--help"}, 0, "", "Usage: tavrix-cli"},
+        UsageRow{"Version", {"--version"}, 0, "", "tavrix-cli " TAVRIX_VERSION "\n"},
+        UsageRow{"BundledOptions",
+                 {"-rnq", "@", "*.txt", "{$1}.ini"},
+                 0,
+                 "Dry run",
+                 "Finished! Found and Renamed 1 files."},
+        UsageRow{"LongOptionsAfterTheFolder",
+                 {"@", "--dry-run", "*.txt", "{$1}.ini"},
+                 0,
+                 "",
+                 " -> file.ini"},
+        UsageRow{"VerboseShowsUnchanged",
+                 {"-nv", "@", "*.txt", "{$1}.txt"},
+                 0,
+                 "unchanged: ",
+                 "Renamed 0 files."},
+        UsageRow{"PlaceholderWithoutStar",
+                 {"-n", "@", "*.txt", "{$1}{$2}.ini"},
+                 0,
+                 "warning: NEW_PATTERN names {$2}, but OLD_PATTERN has only 1 '*'",
+                 ""},
         UsageRow{"EmptyOldPattern", {"@", "", "x"}, 0, "", "Finished! Found and Renamed 0 files."},
         UsageRow{"NoMatch", {"@", "*.doc", "x"}, 0, "", "Finished! Found and Renamed 0 files."}),
     test::RowName());
@@ -341,12 +362,16 @@ TEST(Cli, TerminalNarrowedDuringTheRun) {
 
 TEST(Cli, EntriesThatKeepTheirNameAreNeitherPrintedNorCounted) {
     TempTree tree{"IMG_0001-edit.JPG", "IMG_0002-edit.JPG", "name"};
+    // '?' captures nothing, so the first pair also earns a warning about its {$1}.
     for (const Strings& patterns :
-         {Strings{"IMG_000?-edit.JPG", "X{$1}.JPG"}, Strings{"**", "x"}, Strings{"*", "{$1}"}}) {
+         {Strings{"IMG_000?-edit.JPG", "X{$1}.JPG",
+                  "tavrix-cli: warning: NEW_PATTERN names {$1}, but OLD_PATTERN has no '*'; it "
+                  "stays in the new name as typed\n"},
+          Strings{"**", "x", ""}, Strings{"*", "{$1}", ""}}) {
         const ProcessResult r = Cli({tree.Folder(), patterns[0], patterns[1]});
         EXPECT_EQ(r.exitCode, 0) << patterns[0];
         EXPECT_EQ(r.out, "Finished! Found and Renamed 0 files.\n") << patterns[0];
-        EXPECT_EQ(r.err, "") << patterns[0];
+        EXPECT_EQ(r.err, patterns[2]) << patterns[0];
     }
     EXPECT_EQ(tree.List(), (Strings{"IMG_0001-edit.JPG", "IMG_0002-edit.JPG", "name"}));
 }
@@ -372,6 +397,70 @@ TEST(Cli, UnreadableFolderIsReportedAndEndsWithThree) {
     EXPECT_EQ(Lines(r.err),
               (Strings{"unreadable: " + tree.Path("locked/") + ": " + std::strerror(EACCES),
                        "1 folder could not be read."}));
+}
+
+// Names that scripts must get back byte for byte: a newline, a blank, an escape sequence, bytes
+// that are not UTF-8.
+const Strings kOddNames = {"a\nb.txt", " lead.txt", "x\x1b]0;title\x07.txt", "\xff\xfe.txt"};
+
+// -0 gives STATUS, OLD PATH, NEW NAME for every outcome, each closed by a NUL, and nothing else.
+TEST(Cli, NullSeparatedOutcomesCarryExactBytes) {
+    TempTree tree;
+    for (const std::string& name : kOddNames) tree.Add(name);
+    tree.Add("taken.txt");
+    tree.Add("taken.ini");
+    const ProcessResult r = Cli({"-0", tree.Folder(), "*.txt", "{$1}.ini"});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    std::set<Strings> records;
+    size_t at = 0;
+    while (at < r.out.size()) {
+        Strings fields;
+        for (int i = 0; i < 3; ++i) {
+            const size_t nul = r.out.find('\0', at);
+            ASSERT_NE(nul, std::string::npos) << "every field ends with a NUL";
+            fields.push_back(r.out.substr(at, nul - at));
+            at = nul + 1;
+        }
+        records.insert(fields);
+    }
+    std::set<Strings> expected{{"skipped", tree.Path("taken.txt"), "taken.ini"}};
+    for (const std::string& name : kOddNames)
+        expected.insert({"renamed", tree.Path(name), name.substr(0, name.size() - 4) + ".ini"});
+    EXPECT_EQ(records, expected);
+}
+
+// --json: one object a line; bytes that are not UTF-8 come as lone surrogates, control
+// characters as JSON escapes; a closing object counts every kind.
+TEST(Cli, JsonLinesEscapeLosslessly) {
+    TempTree tree;
+    tree.Add("\xff\n.txt");
+    const ProcessResult r = Cli({"--json", tree.Folder(), "*.txt", "{$1}.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Lines(r.out),
+              (Strings{"{\"status\": \"renamed\", \"path\": \"" + tree.Root() +
+                           "\\udcff\\n.txt\", \"new\": \"\\udcff\\n.ini\", \"reason\": null}",
+                       "{\"finished\": true, \"renamed\": 1, \"skipped\": 0, \"unchanged\": 0, "
+                       "\"unreadable\": 0}"}));
+    EXPECT_TRUE(tree.Exists("\xff\n.ini"));
+}
+
+// A crafted name can neither move the cursor nor retitle the terminal: no control byte reaches
+// human output raw, on stdout or on stderr.
+TEST(Cli, HumanOutputEscapesControlCharacters) {
+    TempTree tree;
+    tree.Add("x\x1b]0;title\x07\nz.txt");
+    tree.Add("x\x1b]0;title\x07\nz.ini");  // so that the rename is also reported on stderr
+    tree.Add("y\x1b[2J.txt");
+    const ProcessResult r = Cli({tree.Folder(), "*.txt", "{$1}.ini"});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    for (const std::string* text : {&r.out, &r.err}) {
+        for (const char c : *text) {
+            const auto b = static_cast<unsigned char>(c);
+            EXPECT_TRUE(b == '\n' || (b >= 0x20 && b != 0x7F)) << "raw byte " << int(b);
+        }
+    }
+    EXPECT_NE(r.out.find(tree.Root() + "y\\x1b[2J.txt"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("x\\x1b]0;title\\x07\\nz.txt"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <future>
+#include <thread>
 
 #include "platform/testing/ScriptedFileSystem.h"
 #include "rename/RenameRun.h"
@@ -294,6 +296,49 @@ TEST(RenameRun, ReportsEveryOutcomeAndCountsEachKind) {
     EXPECT_EQ(run.Unchanged(), 1);
     EXPECT_EQ(run.Skipped(), 1);
     EXPECT_EQ(run.Unreadable(), 2);
+}
+
+// Nothing in the engine, the finder or the platform layer is shared between runs: two runs go on
+// in two threads at once, each renaming exactly its own tree, and a run in a worker thread can be
+// stopped from another thread.
+TEST(RenameRun, RunsInWorkerThreadsAndStopsFromAnother) {
+    TempTree first;
+    TempTree second;
+    for (int i = 0; i < 2000; ++i) {
+        first.Write("a" + std::to_string(i) + ".txt", "");
+        second.Write("b" + std::to_string(i) + ".txt", "");
+    }
+    RecordingView firstView;
+    RecordingView secondView;
+    TRenameRun firstRun({first.Folder(), "*.txt", "{$1}.ini", false, false}, firstView);
+    TRenameRun secondRun({second.Folder(), "*.txt", "{$1}.md", false, false}, secondView);
+    std::thread a([&] { firstRun.Execute(); });
+    std::thread b([&] { secondRun.Execute(); });
+    a.join();
+    b.join();
+    EXPECT_EQ(firstRun.Renamed(), 2000);
+    EXPECT_EQ(secondRun.Renamed(), 2000);
+    for (const std::string& n : first.List()) EXPECT_TRUE(n.ends_with(".ini")) << n;
+    for (const std::string& n : second.List()) EXPECT_TRUE(n.ends_with(".md")) << n;
+
+    // A view that waits for the stop, so the stop surely comes while the walk is under way.
+    class WaitingView : public RecordingView {
+      public:
+        void ProcessMessages() override {
+            if (++pumps == 10) started.set_value();
+            if (pumps == 11) stopped.get_future().wait();
+        }
+        std::promise<void> started;
+        std::promise<void> stopped;
+    } waiting;
+    TRenameRun stoppable({first.Folder(), "*.ini", "{$1}.txt", false, false}, waiting);
+    std::thread worker([&] { stoppable.Execute(); });
+    waiting.started.get_future().wait();
+    stoppable.Stop();
+    waiting.stopped.set_value();
+    worker.join();
+    EXPECT_LT(stoppable.Renamed(), 2000) << "the run ended early";
+    EXPECT_EQ(first.List().size(), 2000u) << "nothing lost";
 }
 
 TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {

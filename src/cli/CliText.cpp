@@ -1,0 +1,88 @@
+#include "CliText.h"
+
+#include <cstdio>
+
+#include "patterns/Text.h"
+
+namespace tavrix {
+
+namespace {
+
+// The code point that the text model gives an invalid byte (U+DC00 + byte).
+constexpr char32_t kEscapeFirst = 0xDC80;
+constexpr char32_t kEscapeLast = 0xDCFF;
+
+std::string Hex(const char* Format, unsigned Value) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, Format, Value);
+    return buffer;
+}
+
+void AppendCodePoint(std::string& Out, char32_t C) {
+    Out += ToUtf8(Text(1, C));
+}
+
+bool PlainAscii(std::string_view Bytes) {
+    for (const unsigned char b : Bytes)
+        if (b < 0x20 || b >= 0x7F) return false;
+    return true;
+}
+
+}  // namespace
+
+std::string Printable(std::string_view Bytes) {
+    if (PlainAscii(Bytes)) return std::string(Bytes);
+    std::string out;
+    for (const char32_t c : FromUtf8(Bytes)) {
+        if (c == U'\n') {
+            out += "\\n";
+        } else if (c == U'\t') {
+            out += "\\t";
+        } else if (c == U'\r') {
+            out += "\\r";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += Hex("\\x%02x", static_cast<unsigned>(c));
+        } else if (c >= 0x80 && c <= 0x9F) {
+            out += Hex("\\u%04x", static_cast<unsigned>(c));
+        } else if (c >= kEscapeFirst && c <= kEscapeLast) {
+            out += Hex("\\x%02x", static_cast<unsigned>(c - 0xDC00));
+        } else {
+            AppendCodePoint(out, c);
+        }
+    }
+    return out;
+}
+
+std::string JsonString(std::string_view Bytes) {
+    std::string out = "\"";
+    for (const char32_t c : FromUtf8(Bytes)) {
+        switch (c) {
+            case U'"':
+                out += "\\\"";
+                break;
+            case U'\\':
+                out += "\\\\";
+                break;
+            case U'\n':
+                out += "\\n";
+                break;
+            case U'\t':
+                out += "\\t";
+                break;
+            case U'\r':
+                out += "\\r";
+                break;
+            default:
+                if (c < 0x20 || (c >= kEscapeFirst && c <= kEscapeLast)) {
+                    out += Hex("\\u%04x", static_cast<unsigned>(c));
+                } else if (c < 0x80) {
+                    out.push_back(static_cast<char>(c));
+                } else {
+                    AppendCodePoint(out, c);
+                }
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace tavrix

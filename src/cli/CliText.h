@@ -1,0 +1,20 @@
+// Names as the command line writes them: for people, with control characters escaped, and for
+// JSON, without losing a byte.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrix {
+
+// Bytes as a person may see them on a terminal: C0 controls and DEL become \n, \t, \r or \xHH,
+// C1 controls \u0080 .. \u009f, and a byte that is not part of valid UTF-8 \xHH; everything else
+// is kept. A crafted name can then neither move the cursor nor retitle the terminal.
+std::string Printable(std::string_view Bytes);
+
+// Bytes as a JSON string, quotes included. Valid UTF-8 is kept (with '"', '\' and control
+// characters escaped); a byte that is not part of valid UTF-8 becomes the lone surrogate \udcXX,
+// so that the exact bytes can be had back (Python: os.fsencode(json.loads(...))).
+std::string JsonString(std::string_view Bytes);
+
+}  // namespace tavrix
