@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tavrix and opens its window.
+# Installs what is missing, builds Tavrix and opens its window on your home folder (never on this
+# repository: a first "Execute" there would rename the project's own files).
+# Builds in build-app/, apart from the test command's folders, so neither reconfigures the other.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ qt6-base-dev \
     xdg-utils fonts-dejavu-core
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_TESTS=OFF -DTAVRIX_BENCH=OFF
-cmake --build build -j "$(nproc)" --target tavrix tavrix-cli
+cmake -S . -B build-app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_TESTS=OFF \
+    -DTAVRIX_BENCH=OFF
+cmake --build build-app -j "$(nproc)" --target tavrix tavrix-cli
 
-exec build/src/ui/tavrix
+exec build-app/src/ui/tavrix "$HOME"

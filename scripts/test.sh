@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ clang libclang-rt-14-dev \
+bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ clang \
     libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
+# The sanitizer and fuzzer runtime of the clang that is installed, whichever version that is.
+bash scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen

@@ -1,5 +1,12 @@
 // Program start: the application titled "Tavrix", the main window, the event loop.
+//
+//   tavrix [FOLDER]      opens on FOLDER (any bytes), or on the current folder
+//   tavrix --help | --version
 #include <QApplication>
+#include <QCommandLineParser>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "Dialogs.h"
 #include "uMain.h"
@@ -20,13 +27,47 @@ class TApplication : public QApplication {
     }
 };
 
+// The FOLDER argument as the bytes the shell gave (Qt's own arguments are gone from argv by
+// now): the first argument that is no option, or the one after "--". Empty when there is none.
+std::string FolderArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return i + 1 < argc ? argv[i + 1] : "";
+        if (argv[i][0] != '-') return argv[i];
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    TApplication app(argc, argv);  // Qt's own options only; Tavrix reads no command line
+    TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     QApplication::setDesktopFileName(QStringLiteral("tavrix"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Renames many files at once by pattern."));
+    parser.addHelpOption();
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Shows the version and ends."));
+    parser.addOption(version);
+    parser.addPositionalArgument(QStringLiteral("FOLDER"),
+                                 QStringLiteral("The folder to open; the current folder when none "
+                                                "is given."),
+                                 QStringLiteral("[FOLDER]"));
+    parser.process(app);  // --help, and unknown options, end here
+    if (parser.isSet(version)) {
+        std::fputs("tavrix " TAVRIX_VERSION "\n", stdout);
+        return 0;
+    }
+
     tavrix::TMain_Frm Main_Frm;
+    if (const std::string folder = FolderArgument(argc, argv); !folder.empty()) {
+        try {
+            Main_Frm.OpenFolder(folder);
+        } catch (...) {
+            tavrix::ShowCurrentException(nullptr);  // and open on the current folder
+        }
+    }
     Main_Frm.show();
     return app.exec();
 }

@@ -173,6 +173,10 @@ void TMain_Frm::OpenDir_BtnClick() {
     DirectoryListBox->SetDirectory(ExpandHome(*answer));
 }
 
+void TMain_Frm::OpenFolder(const std::string& Folder) {
+    DirectoryListBox->SetDirectoryBytes(Folder);
+}
+
 void TMain_Frm::Insert_BtnClick() {
     NewText_Edt->insert(QStringLiteral("{$1}"));
 }

@@ -53,6 +53,10 @@ class TMain_Frm : public QWidget {
     // The walk of every run; its stored settings are made in the constructor.
     TFileFinder FileFinder;
 
+    // Chooses Folder (bytes: any name works), as the path box does; throws std::runtime_error
+    // "Cannot open the folder ..." when it cannot be listed.
+    void OpenFolder(const std::string& Folder);
+
     // Entries renamed so far in the current (or the last) run.
     int32_t Renamed() const { return FRun.Renamed(); }
 

@@ -642,6 +642,15 @@ class MainWindowTest : public QObject {
         QVERIFY(firstInk(1) > firstInk(0));
     }
 
+    // The program's FOLDER argument: any bytes name a folder.
+    void openFolderTakesAnyBytes() {
+        const std::string odd = "\xFF\xFE-photos";
+        TempTree tree{odd + "/"};
+        form_->OpenFolder(tree.Path(odd));
+        QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->DirectoryBytes(), tree.Path(odd));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, form_->OpenFolder(tree.Path("missing")));
+    }
+
     void noMatchAndEmptyPattern_data() {
         QTest::addColumn<QString>("oldPattern");
         QTest::newRow("no match") << "*.doc";
