@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in two configurations:
-#   build/       g++, optimised with debug info
+#   build/       g++, optimised with debug info; then the Debian package is built and checked
 #   build-asan/  clang with AddressSanitizer + UndefinedBehaviorSanitizer, plus the libFuzzer run
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ clang \
-    libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core
+    libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core \
+    dpkg-dev desktop-file-utils appstream
 # The sanitizer and fuzzer runtime of the clang that is installed, whichever version that is.
 bash scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
@@ -16,6 +17,8 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_TESTS=ON -DTAVRIX_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# The Debian package: built, its contents checked, desktop entry and metainfo validated.
+bash scripts/check-package.sh build
 
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DTAVRIX_SANITIZE=ON -DTAVRIX_FUZZ=ON -DTAVRIX_BENCH=OFF

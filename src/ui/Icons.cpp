@@ -107,20 +107,30 @@ QIcon ExecuteIcon() {
     return icon;
 }
 
+namespace {
+
+void AppPicture(QPainter& p, qreal u) {
+    Pen(p, kDark, 0.8 * u);
+    p.setBrush(kBlue);
+    QPolygonF tag;
+    tag << QPointF(1 * u, 4 * u) << QPointF(10 * u, 4 * u) << QPointF(15 * u, 8 * u)
+        << QPointF(10 * u, 12 * u) << QPointF(1 * u, 12 * u);
+    p.drawPolygon(tag);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(11 * u, 8 * u), 1.2 * u, 1.2 * u);
+    Pen(p, Qt::white, 1.4 * u);
+    p.drawLine(QPointF(3 * u, 7 * u), QPointF(7.5 * u, 7 * u));
+    p.drawLine(QPointF(3 * u, 9.5 * u), QPointF(6 * u, 9.5 * u));
+}
+
+}  // namespace
+
 QIcon AppIcon() {
-    return Make([](QPainter& p, qreal u) {
-        Pen(p, kDark, 0.8 * u);
-        p.setBrush(kBlue);
-        QPolygonF tag;
-        tag << QPointF(1 * u, 4 * u) << QPointF(10 * u, 4 * u) << QPointF(15 * u, 8 * u)
-            << QPointF(10 * u, 12 * u) << QPointF(1 * u, 12 * u);
-        p.drawPolygon(tag);
-        p.setBrush(Qt::white);
-        p.drawEllipse(QPointF(11 * u, 8 * u), 1.2 * u, 1.2 * u);
-        Pen(p, Qt::white, 1.4 * u);
-        p.drawLine(QPointF(3 * u, 7 * u), QPointF(7.5 * u, 7 * u));
-        p.drawLine(QPointF(3 * u, 9.5 * u), QPointF(6 * u, 9.5 * u));
-    });
+    return Make(AppPicture);
+}
+
+QPixmap AppIconPixmap(int Size) {
+    return Draw(Size, AppPicture);
 }
 
 }  // namespace tavrix

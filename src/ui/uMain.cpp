@@ -56,7 +56,8 @@ TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell, FileSystem& Files)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::WindowContextHelpButtonHint | Qt::CustomizeWindowHint);
-    setWindowIcon(AppIcon());
+    // The icon theme's, as installed with the program; drawn here when it is not installed.
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("tavrix"), AppIcon()));
     QFont font = this->font();
     font.setPixelSize(11);
     setFont(font);
