@@ -433,15 +433,16 @@ TEST(Cli, NullSeparatedOutcomesCarryExactBytes) {
 // characters as JSON escapes; a closing object counts every kind.
 TEST(Cli, JsonLinesEscapeLosslessly) {
     TempTree tree;
-    tree.Add("\xff\n.txt");
+    tree.Add(" \xff\n\"q\".txt");
     const ProcessResult r = Cli({"--json", tree.Folder(), "*.txt", "{$1}.ini"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Lines(r.out),
               (Strings{"{\"status\": \"renamed\", \"path\": \"" + tree.Root() +
-                           "\\udcff\\n.txt\", \"new\": \"\\udcff\\n.ini\", \"reason\": null}",
+                           " \\udcff\\n\\\"q\\\".txt\", \"new\": \" \\udcff\\n\\\"q\\\".ini\", "
+                           "\"reason\": null}",
                        "{\"finished\": true, \"renamed\": 1, \"skipped\": 0, \"unchanged\": 0, "
                        "\"unreadable\": 0}"}));
-    EXPECT_TRUE(tree.Exists("\xff\n.ini"));
+    EXPECT_TRUE(tree.Exists(" \xff\n\"q\".ini"));
 }
 
 // A crafted name can neither move the cursor nor retitle the terminal: no control byte reaches
