@@ -64,8 +64,11 @@ void TFileFinder::SearchFolder(const std::string& Path) {
             // is hidden by convention (version control, caches, settings): never what a user
             // means by "all subfolders", and renaming inside it can break the program it belongs
             // to. Such folders are still reported, and renamed when their own name matches.
-            if ((rec.Attr & faDirectory) && rec.Name[0] != '.')
-                subFolders.push_back(Path + rec.Name);
+            if ((rec.Attr & faDirectory) && rec.Name[0] != '.') {
+                bool enter = true;
+                if (OnSubFolder) OnSubFolder(*this, Path, rec, enter);
+                if (enter) subFolders.push_back(Path + rec.Name);
+            }
             if (NamePasses(rec.Name) && OnFileFound) OnFileFound(*this, Path, rec, stopArg);
             if (stopArg) Stop();  // the argument can set the flag, never clear it
             result = listing->FindNext(rec);

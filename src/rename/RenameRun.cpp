@@ -40,6 +40,7 @@ void TRenameRun::Prepare(const TRunOptions& Options) {
     produced_.Clear();
     vacated_.Clear();
     renamedFolders_.clear();
+    producedFolders_.clear();
     insideRenamedFolder_ = false;
 }
 
@@ -48,6 +49,9 @@ int32_t TRenameRun::Execute() {
     finder_.OnFileFound = [this](TFileFinder&, const std::string& Directory,
                                  const TSearchRec& SearchRec,
                                  bool& Stop) { HandleFoundEntry(Directory, SearchRec, Stop); };
+    finder_.OnSubFolder = [this](TFileFinder&, const std::string& Directory,
+                                 const TSearchRec& SearchRec,
+                                 bool& Enter) { Enter = MayEnter(Directory, SearchRec.Name); };
     finder_.OnListingError = [this](TFileFinder&, const std::string& Directory,
                                     std::error_code Error) {
         HandleListingError(Directory, Error);
@@ -103,6 +107,10 @@ void TRenameRun::Report(TOutcomeKind Kind, const std::string& Directory, const s
     view_.EntryHandled(TEntryOutcome{Kind, Directory, Name, NewName, Reason});
 }
 
+bool TRenameRun::MayEnter(const std::string& Directory, const std::string& Name) const {
+    return producedFolders_.empty() || producedFolders_.count(Directory + Name + "/") == 0;
+}
+
 void TRenameRun::HandleListingError(const std::string& Directory, std::error_code Error) {
     // The walk enters subfolders by the paths it listed; one that this run has renamed is gone
     // from that path, as it should be.
@@ -131,7 +139,10 @@ void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec
         ++renamed_;
         produced_.Insert(TNameSet::Hash(newName));
         if (options_.DryRun) vacated_.Insert(TNameSet::Hash(name));
-        if (SearchRec.Attr & faDirectory) renamedFolders_.insert(Directory + name + "/");
+        if (SearchRec.Attr & faDirectory) {
+            renamedFolders_.insert(Directory + name + "/");
+            producedFolders_.insert(Directory + newName + "/");
+        }
         Report(TOutcomeKind::Renamed, Directory, name, newName, {});
     }
     Stop = view_.StopRequested();

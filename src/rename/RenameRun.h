@@ -75,6 +75,11 @@ class TRenameRun {
     // A folder that the walk could not list, or whose listing broke off (a finder's
     // OnListingError): counted and reported.
     void HandleListingError(const std::string& Directory, std::error_code Error);
+    // Whether the walk may enter the folder Name of Directory (a finder's OnSubFolder): never a
+    // folder that this run produced by renaming one, which a listing can show again under its
+    // new name. A renamed folder is not entered, whatever the file system's listing order, so
+    // that a dry run foresees the run.
+    bool MayEnter(const std::string& Directory, const std::string& Name) const;
 
     // The new name for an entry name under the run's patterns.
     std::string NewNameFor(const std::string& Name) const;
@@ -100,11 +105,12 @@ class TRenameRun {
     int32_t unreadable_ = 0;
     Text oldPattern_;
     Text newPattern_;
-    std::string folder_;                    // the folder whose names the sets below describe
-    TNameSet produced_;                     // names this run produced in folder_
-    TNameSet vacated_;                      // dry run: names planned away from folder_
-    std::set<std::string> renamedFolders_;  // folders renamed (dry run: planned), with "/"
-    bool insideRenamedFolder_ = false;      // dry run: folder_ lies in one of them
+    std::string folder_;                     // the folder whose names the sets below describe
+    TNameSet produced_;                      // names this run produced in folder_
+    TNameSet vacated_;                       // dry run: names planned away from folder_
+    std::set<std::string> renamedFolders_;   // folders renamed (dry run: planned), with "/"
+    std::set<std::string> producedFolders_;  // their new paths, with "/"
+    bool insideRenamedFolder_ = false;       // dry run: folder_ lies in one of them
 };
 
 }  // namespace tavrix

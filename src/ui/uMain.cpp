@@ -74,6 +74,10 @@ TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell, FileSystem& Files)
                                     const TSearchRec& SearchRec, bool& Stop) {
         DoOnFileFinderFileFound(Sender, Directory, SearchRec, Stop);
     };
+    FileFinder.OnSubFolder = [this](TFileFinder&, const std::string& Directory,
+                                    const TSearchRec& SearchRec, bool& Enter) {
+        Enter = FRun.MayEnter(Directory, SearchRec.Name);
+    };
     FileFinder.OnListingError = [this](TFileFinder&, const std::string& Directory,
                                        std::error_code Error) {
         FRun.HandleListingError(Directory, Error);

@@ -37,5 +37,25 @@ TEST(ScriptedFileSystem, ListingAppliesMaskAndPlantedFailure) {
     EXPECT_EQ(fs.OpenListings, 0);
 }
 
+// Like some real file systems, the double can show an entry moved during a listing once more,
+// under its new name, at the end of that listing.
+TEST(ScriptedFileSystem, ListsAMovedEntryAgainWhenAsked) {
+    for (const bool again : {false, true}) {
+        ScriptedFileSystem fs;
+        fs.ListsMovedEntriesAgain = again;
+        fs.AddEntry("/r/", "a", 0);
+        fs.AddEntry("/r/", "b", 0);
+        TSearchRec rec;
+        int err = 0;
+        auto listing = fs.FindFirst("/r/*", faAnyFile, false, rec, err);
+        std::vector<std::string> names{rec.Name};
+        ASSERT_EQ(fs.MoveFile("/r/a", "/r/c"), 0);
+        while (listing->FindNext(rec) == 0) names.push_back(rec.Name);
+        const std::vector<std::string> expected =
+            again ? std::vector<std::string>{"a", "b", "c"} : std::vector<std::string>{"a", "b"};
+        EXPECT_EQ(names, expected);
+    }
+}
+
 }  // namespace
 }  // namespace tavrix

@@ -341,6 +341,44 @@ TEST(RenameRun, RunsInWorkerThreadsAndStopsFromAnother) {
     EXPECT_EQ(first.List().size(), 2000u) << "nothing lost";
 }
 
+// A listing can show a folder that the run has just renamed once more, under its new name. The
+// walk never enters it: entries inside a renamed folder are not renamed, so the dry run (which
+// renames nothing and sees no such second showing) and the run agree.
+TEST(RenameRun, AFolderShownAgainUnderItsNewNameIsNotEntered) {
+    const auto script = [](ScriptedFileSystem& fs) {
+        fs.ListsMovedEntriesAgain = true;
+        fs.AddEntry("/r/", "d1", faDirectory);
+        fs.AddEntry("/r/", "d2", faDirectory);
+        fs.AddEntry("/r/d1/", "x", 0);
+        fs.AddEntry("/r/d2/", "y", 0);
+    };
+    ScriptedFileSystem planned;
+    ScriptedFileSystem renamed;
+    script(planned);
+    script(renamed);
+    RecordingView plan;
+    RecordingView run;
+    TRenameRun({"/r", "*", "{$1}_", true, true}, plan, planned).Execute();
+    TRenameRun({"/r", "*", "{$1}_", true, false}, run, renamed).Execute();
+    EXPECT_EQ(run.renames, (Strings{"/r/d1 -> d1_", "/r/d2 -> d2_"}));
+    EXPECT_EQ(plan.renames, run.renames);
+    EXPECT_EQ(renamed.Moves.size(), 2u);
+    EXPECT_TRUE(run.unreadable.empty()) << "the old paths are gone, as they should be";
+}
+
+// The same on the real file system, with enough folders that its listing order can show renamed
+// ones again.
+TEST(RenameRun, ThousandsOfRenamedFoldersAreNeverEntered) {
+    TempTree tree;
+    for (int i = 0; i < 3000; ++i) tree.Write("f" + std::to_string(10000 + i) + "/in", "");
+    RecordingView plan;
+    RecordingView run;
+    EXPECT_EQ(TRenameRun({tree.Folder(), "*", "{$1}_", true, true}, plan).Execute(), 3000);
+    EXPECT_EQ(TRenameRun({tree.Folder(), "*", "{$1}_", true, false}, run).Execute(), 3000);
+    EXPECT_EQ(run.lines.size(), 3000u);
+    EXPECT_TRUE(tree.Exists("f10000_/in")) << "nothing inside a renamed folder is renamed";
+}
+
 TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {
     TempTree tree{"a.txt", "sub/b.txt"};
     RecordingView view;

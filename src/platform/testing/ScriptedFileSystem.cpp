@@ -6,17 +6,28 @@
 
 namespace tavrix {
 
-namespace {
-
 class ScriptedListing final : public DirectoryListing {
   public:
-    ScriptedListing(ScriptedFileSystem& fs, std::vector<TSearchRec> entries, int failAfter,
-                    int32_t mask)
-        : fs_(fs), entries_(std::move(entries)), failAfter_(failAfter), mask_(mask) {
+    ScriptedListing(ScriptedFileSystem& fs, std::string folder, std::vector<TSearchRec> entries,
+                    int failAfter, int32_t mask)
+        : fs_(fs),
+          folder_(std::move(folder)),
+          entries_(std::move(entries)),
+          failAfter_(failAfter),
+          mask_(mask) {
         fs_.OpenListings++;
         fs_.MostOpenListings = std::max(fs_.MostOpenListings, fs_.OpenListings);
+        fs_.open_.push_back(this);
     }
-    ~ScriptedListing() override { fs_.OpenListings--; }
+    ~ScriptedListing() override {
+        fs_.OpenListings--;
+        fs_.open_.erase(std::find(fs_.open_.begin(), fs_.open_.end(), this));
+    }
+
+    // An entry of this folder got a new name: a listing that reads on shows it again.
+    void Moved(const std::string& folder, const TSearchRec& entry) {
+        if (folder == folder_) entries_.push_back(entry);
+    }
 
     int FindNext(TSearchRec& F) override {
         while (next_ < entries_.size()) {
@@ -32,14 +43,13 @@ class ScriptedListing final : public DirectoryListing {
 
   private:
     ScriptedFileSystem& fs_;
+    std::string folder_;
     std::vector<TSearchRec> entries_;  // a snapshot, as a real listing reads ahead
     int failAfter_;
     int32_t mask_;
     size_t next_ = 0;
     size_t delivered_ = 0;
 };
-
-}  // namespace
 
 ScriptedFileSystem::Folder& ScriptedFileSystem::AddFolder(const std::string& Path) {
     return Folders[Path];
@@ -59,10 +69,11 @@ std::unique_ptr<DirectoryListing> ScriptedFileSystem::FindFirst(const std::strin
     const auto it = Folders.find(folder);
     if (it == Folders.end() || it->second.OpenError != 0) {
         Error = it == Folders.end() ? ENOENT : it->second.OpenError;
-        return std::make_unique<ScriptedListing>(*this, std::vector<TSearchRec>{}, -1, Attr);
+        return std::make_unique<ScriptedListing>(*this, folder, std::vector<TSearchRec>{}, -1,
+                                                 Attr);
     }
-    auto listing =
-        std::make_unique<ScriptedListing>(*this, it->second.Entries, it->second.FailAfter, Attr);
+    auto listing = std::make_unique<ScriptedListing>(*this, folder, it->second.Entries,
+                                                     it->second.FailAfter, Attr);
     Error = listing->FindNext(F);
     return listing;
 }
@@ -111,6 +122,8 @@ int ScriptedFileSystem::MoveFile(const std::string& From, const std::string& To)
     fromEntries.erase(src);
     moved.Name = toName;
     Folders[toFolder].Entries.push_back(moved);
+    if (ListsMovedEntriesAgain)
+        for (ScriptedListing* listing : open_) listing->Moved(toFolder, moved);
     if (moved.Attr & faDirectory) {
         // The folder and everything below it now live under the new path.
         const std::string oldPrefix = From + "/";

@@ -11,6 +11,8 @@
 
 namespace tavrix {
 
+class ScriptedListing;
+
 class ScriptedFileSystem final : public FileSystem {
   public:
     struct Folder {
@@ -35,11 +37,16 @@ class ScriptedFileSystem final : public FileSystem {
     int OpenListings = 0;                                    // listings not yet closed
     int MostOpenListings = 0;
     int MoveError = 0;  // non-zero: every move fails with it
+    // True: an entry moved inside a folder that is being listed shows up again, under its new
+    // name, at the end of that listing, as some real file systems' listings do.
+    bool ListsMovedEntriesAgain = false;
 
     std::map<std::string, Folder> Folders;
 
   private:
+    friend class ScriptedListing;
     const TSearchRec* Find(const std::string& Path) const;
+    std::vector<ScriptedListing*> open_;  // listings not yet closed
 };
 
 }  // namespace tavrix
