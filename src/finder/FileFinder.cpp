@@ -51,7 +51,7 @@ void TFileFinder::ListingFailed(const std::string& Path, int Error) {
 
 void TFileFinder::SearchFolder(const std::string& Path) {
     // Subfolders are entered after this folder's listing is closed, so only one listing is ever
-    // open; the paths of the pending ones wait here.
+    // open; the names of the pending ones wait here.
     std::vector<std::string> subFolders;
     bool stopArg = false;
     TSearchRec rec;
@@ -64,11 +64,7 @@ void TFileFinder::SearchFolder(const std::string& Path) {
             // is hidden by convention (version control, caches, settings): never what a user
             // means by "all subfolders", and renaming inside it can break the program it belongs
             // to. Such folders are still reported, and renamed when their own name matches.
-            if ((rec.Attr & faDirectory) && rec.Name[0] != '.') {
-                bool enter = true;
-                if (OnSubFolder) OnSubFolder(*this, Path, rec, enter);
-                if (enter) subFolders.push_back(Path + rec.Name);
-            }
+            if ((rec.Attr & faDirectory) && rec.Name[0] != '.') subFolders.push_back(rec.Name);
             if (NamePasses(rec.Name) && OnFileFound) OnFileFound(*this, Path, rec, stopArg);
             if (stopArg) Stop();  // the argument can set the flag, never clear it
             result = listing->FindNext(rec);
@@ -77,9 +73,12 @@ void TFileFinder::SearchFolder(const std::string& Path) {
             if (processMessages_ && messagePump_) messagePump_();
         }
     }  // find close
-    if (subFolders_ && !Stopped()) {
-        const size_t count = subFolders.size();
-        for (size_t i = 0; i < count; ++i) SearchFolder(subFolders[i] + "/");
+    // Each subfolder is asked about just before it would be entered, when every entry of this
+    // folder has been handled: a callback knows by then what became of it.
+    for (size_t i = 0; subFolders_ && i < subFolders.size() && !Stopped(); ++i) {
+        bool enter = true;
+        if (OnSubFolder) OnSubFolder(*this, Path, subFolders[i], enter);
+        if (enter) SearchFolder(Path + subFolders[i] + "/");
     }
     if (Path == walkRoot_ && OnStop) OnStop(*this);
 }

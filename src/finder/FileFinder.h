@@ -42,10 +42,10 @@ class TFileFinder {
     // Error: the file system's answer (an errno value in the generic category).
     using TListingErrorEvent = std::function<void(TFileFinder& Sender, const std::string& Directory,
                                                   std::error_code Error)>;
-    // A folder entry of Directory that the walk would enter (with SubFolders): set Enter to
-    // false to leave it alone.
+    // The subfolder Name of Directory is about to be entered (with SubFolders, after every entry
+    // of Directory has been reported): set Enter to false to leave it alone.
     using TSubFolderEvent = std::function<void(TFileFinder& Sender, const std::string& Directory,
-                                               const TSearchRec& SearchRec, bool& Enter)>;
+                                               const std::string& Name, bool& Enter)>;
 
     TFileFinder() = default;
 
@@ -82,7 +82,7 @@ class TFileFinder {
     // A folder could not be listed (it is skipped) or its listing broke off (the rest of it is
     // skipped); the walk goes on with the next folder.
     TListingErrorEvent OnListingError;
-    // Asked for every folder entry that would be entered, while its folder is listed.
+    // Asked for every subfolder just before the walk enters it.
     TSubFolderEvent OnSubFolder;
 
     // Clears the stop flag and walks Root. An exception thrown by a callback leaves Start and

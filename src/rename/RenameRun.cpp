@@ -41,7 +41,6 @@ void TRenameRun::Prepare(const TRunOptions& Options) {
     vacated_.Clear();
     renamedFolders_.clear();
     producedFolders_.clear();
-    insideRenamedFolder_ = false;
 }
 
 int32_t TRenameRun::Execute() {
@@ -50,8 +49,9 @@ int32_t TRenameRun::Execute() {
                                  const TSearchRec& SearchRec,
                                  bool& Stop) { HandleFoundEntry(Directory, SearchRec, Stop); };
     finder_.OnSubFolder = [this](TFileFinder&, const std::string& Directory,
-                                 const TSearchRec& SearchRec,
-                                 bool& Enter) { Enter = MayEnter(Directory, SearchRec.Name); };
+                                 const std::string& Name,
+                                 bool& Enter) { Enter = MayEnter(Directory, Name); };
+
     finder_.OnListingError = [this](TFileFinder&, const std::string& Directory,
                                     std::error_code Error) {
         HandleListingError(Directory, Error);
@@ -71,18 +71,6 @@ void TRenameRun::EnterFolder(const std::string& Directory) {
     folder_ = Directory;
     produced_.Clear();
     vacated_.Clear();
-    // Dry run: a folder that the run would have renamed no longer exists under its old path, so
-    // the real run finds nothing in it or below it.
-    insideRenamedFolder_ = options_.DryRun && UnderRenamedFolder(Directory);
-}
-
-bool TRenameRun::UnderRenamedFolder(const std::string& Directory) const {
-    if (renamedFolders_.empty()) return false;
-    for (size_t slash = Directory.find('/', 1); slash != std::string::npos;
-         slash = Directory.find('/', slash + 1)) {
-        if (renamedFolders_.count(Directory.substr(0, slash + 1)) != 0) return true;
-    }
-    return false;
 }
 
 std::error_code TRenameRun::Move(const std::string& Directory, const std::string& Name,
@@ -108,13 +96,12 @@ void TRenameRun::Report(TOutcomeKind Kind, const std::string& Directory, const s
 }
 
 bool TRenameRun::MayEnter(const std::string& Directory, const std::string& Name) const {
-    return producedFolders_.empty() || producedFolders_.count(Directory + Name + "/") == 0;
+    if (renamedFolders_.empty()) return true;
+    const std::string path = Directory + Name + "/";
+    return renamedFolders_.count(path) == 0 && producedFolders_.count(path) == 0;
 }
 
 void TRenameRun::HandleListingError(const std::string& Directory, std::error_code Error) {
-    // The walk enters subfolders by the paths it listed; one that this run has renamed is gone
-    // from that path, as it should be.
-    if (Error == std::errc::no_such_file_or_directory && UnderRenamedFolder(Directory)) return;
     ++unreadable_;
     Report(TOutcomeKind::Unreadable, Directory, std::string(), std::string(), Error);
 }
@@ -124,7 +111,6 @@ void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec
     const std::string& name = SearchRec.Name;
     if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
     EnterFolder(Directory);
-    if (insideRenamedFolder_) return;
     if (produced_.Contains(TNameSet::Hash(name))) return;
 
     view_.ShowEntry(Directory, name);

@@ -76,9 +76,10 @@ class TRenameRun {
     // OnListingError): counted and reported.
     void HandleListingError(const std::string& Directory, std::error_code Error);
     // Whether the walk may enter the folder Name of Directory (a finder's OnSubFolder): never a
-    // folder that this run produced by renaming one, which a listing can show again under its
-    // new name. A renamed folder is not entered, whatever the file system's listing order, so
-    // that a dry run foresees the run.
+    // folder that this run renamed (a dry run: would rename), neither under its old name, which
+    // is gone, nor under its new one, which a listing can show again. So a renamed folder is
+    // never entered, whatever the file system's listing order, and a dry run, which renames
+    // nothing, foresees the run.
     bool MayEnter(const std::string& Directory, const std::string& Name) const;
 
     // The new name for an entry name under the run's patterns.
@@ -86,8 +87,6 @@ class TRenameRun {
 
   private:
     void EnterFolder(const std::string& Directory);
-    // Directory is, or lies below, a folder that this run renamed (a dry run: would rename).
-    bool UnderRenamedFolder(const std::string& Directory) const;
     std::error_code Move(const std::string& Directory, const std::string& Name,
                          const std::string& NewName);
     std::error_code PlanMove(const std::string& Directory, const std::string& Name,
@@ -110,7 +109,6 @@ class TRenameRun {
     TNameSet vacated_;                       // dry run: names planned away from folder_
     std::set<std::string> renamedFolders_;   // folders renamed (dry run: planned), with "/"
     std::set<std::string> producedFolders_;  // their new paths, with "/"
-    bool insideRenamedFolder_ = false;       // dry run: folder_ lies in one of them
 };
 
 }  // namespace tavrix

@@ -75,9 +75,8 @@ TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell, FileSystem& Files)
         DoOnFileFinderFileFound(Sender, Directory, SearchRec, Stop);
     };
     FileFinder.OnSubFolder = [this](TFileFinder&, const std::string& Directory,
-                                    const TSearchRec& SearchRec, bool& Enter) {
-        Enter = FRun.MayEnter(Directory, SearchRec.Name);
-    };
+                                    const std::string& Name,
+                                    bool& Enter) { Enter = FRun.MayEnter(Directory, Name); };
     FileFinder.OnListingError = [this](TFileFinder&, const std::string& Directory,
                                        std::error_code Error) {
         FRun.HandleListingError(Directory, Error);

@@ -221,20 +221,26 @@ INSTANTIATE_TEST_SUITE_P(Paths, FileFinderStop,
                          StopName);
 
 TEST(FileFinder, AfterAStopNoFurtherFolderIsListed) {
-    ScriptedFileSystem fs;
-    fs.AddEntry("/r/", "sub", faDirectory);
-    fs.AddEntry("/r/", "f", 0);
-    fs.AddEntry("/r/sub/", "f", 0);
-    Recorder r("/r/", "f");
-    r.finder.SetFiles(fs);
-    r.finder.OnFileFound = [](TFileFinder& sender, const std::string&, const TSearchRec&, bool&) {
-        sender.Stop();
-    };
-    r.finder.Start();
-    EXPECT_EQ(fs.Opened, Strings{"/r/"});
+    // A stop in the top folder, and a stop deep in the first of two subfolders.
+    for (const std::string stopAt : {"/r/", "/r/a/"}) {
+        ScriptedFileSystem fs;
+        fs.AddEntry("/r/", "a", faDirectory);
+        fs.AddEntry("/r/", "b", faDirectory);
+        fs.AddEntry("/r/", "f", 0);
+        fs.AddEntry("/r/a/", "f", 0);
+        fs.AddEntry("/r/b/", "f", 0);
+        Recorder r("/r/", "f");
+        r.finder.SetFiles(fs);
+        r.finder.OnFileFound = [&](TFileFinder& sender, const std::string& dir, const TSearchRec&,
+                                   bool&) {
+            if (dir == stopAt) sender.Stop();
+        };
+        r.finder.Start();
+        const Strings expected = stopAt == "/r/" ? Strings{"/r/"} : Strings{"/r/", "/r/a/"};
+        EXPECT_EQ(fs.Opened, expected) << "stop in " << stopAt;
+    }
 }
 
-// A walk keeps the root it started with: changing Root during the walk redirects nothing.
 TEST(FileFinder, RootChangedDuringTheWalkRedirectsNothing) {
     ScriptedFileSystem fs;
     fs.AddEntry("/r/", "a", 0);
