@@ -64,7 +64,6 @@ TCliView::TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options)
       live_(IsTerminal(fileno(Err))) {}
 
 void TCliView::EntryHandled(const TEntryOutcome& Outcome) {
-    if (Outcome.Kind == TOutcomeKind::Renamed) ++renamed_;
     if (form_ != TOutputForm::Human) {
         Record(Outcome);
         if (Outcome.Kind == TOutcomeKind::Renamed || Outcome.Kind == TOutcomeKind::Unchanged)
@@ -154,7 +153,8 @@ void TCliView::EntryListed(const std::string& Directory) {
     if (now - lastDraw_ < kStatusIntervalMs) return;
     lastDraw_ = now;
     const std::string line = FitStatusLine(
-        std::to_string(seen_) + " seen, " + std::to_string(renamed_) + " renamed, in " + Directory,
+        std::to_string(seen_) + " seen, " + std::to_string(run_ != nullptr ? run_->Renamed() : 0) +
+            " renamed, in " + Directory,
         TerminalColumns(fileno(err_)));
     std::fprintf(err_, "\r\033[K%s", line.c_str());
     std::fflush(err_);

@@ -54,7 +54,6 @@ class TCliView final : public TRunView {
     bool statusShown_ = false;
     int64_t lastDraw_ = 0;
     int64_t seen_ = 0;
-    int64_t renamed_ = 0;
     int outputError_ = 0;
 };
 

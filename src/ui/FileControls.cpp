@@ -1,8 +1,6 @@
 #include "FileControls.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStyle>
@@ -11,6 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Bytes.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 
@@ -36,10 +35,6 @@ class TIndentDelegate final : public QStyledItemDelegate {
                QSize(Index.data(kIndentRole).toInt(), 0);
     }
 };
-
-QString Display(const std::string& bytes) {
-    return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
 
 // The subfolders of Folder (bytes), hidden ones too, sorted by name ignoring case.
 std::vector<std::string> Subfolders(const std::string& Folder) {
@@ -231,8 +226,7 @@ void TFileListBox::Reload() {
     const auto listing =
         RealFileSystem().FindFirst(path, faAnyFile & ~(faDirectory | faHidden), false, rec, result);
     for (; result == 0; result = listing->FindNext(rec)) {
-        const QString name =
-            QString::fromUtf8(rec.Name.data(), static_cast<qsizetype>(rec.Name.size()));
+        const QString name = Display(rec.Name);
         for (const QRegularExpression& re : filters) {
             if (re.match(name).hasMatch()) {
                 names.append(name);

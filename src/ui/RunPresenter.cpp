@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "Bytes.h"
 #include "FileControls.h"
 
 namespace tavrix {
@@ -14,10 +15,6 @@ namespace tavrix {
 namespace {
 
 constexpr qint64 kPaintIntervalMs = 25;
-
-QString Display(std::string_view bytes) {
-    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
 
 // The chosen folder's length without trailing "/", so that the label keeps the "/" in front of
 // the rest of the path (also for the root folder "/").

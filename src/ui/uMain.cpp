@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "Bytes.h"
 #include "Dialogs.h"
 #include "FileControls.h"
 #include "Icons.h"
@@ -26,10 +27,6 @@
 namespace tavrix {
 
 namespace {
-
-std::string Bytes(const QString& text) {
-    return text.toUtf8().toStdString();
-}
 
 // "~" and "~/..." as a shell reads them: the home folder.
 QString ExpandHome(const QString& Path) {
