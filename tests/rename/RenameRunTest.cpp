@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 #include <thread>
 
@@ -48,6 +49,25 @@ class RecordingView : public TRunView {
     Strings refused;
     bool stopBox = false;
     int pumps = 0;
+};
+
+// A dry run and then the run of Options, each on its own copy of the scripted tree that Script
+// makes: what the plan foresaw next to what the run did.
+struct PlanAndRun {
+    PlanAndRun(const std::function<void(ScriptedFileSystem&)>& Script, TRunOptions Options) {
+        Script(plannedFs);
+        Script(renamedFs);
+        Options.DryRun = true;
+        planned = TRenameRun(Options, plan, plannedFs).Execute();
+        Options.DryRun = false;
+        ran = TRenameRun(Options, run, renamedFs).Execute();
+    }
+    ScriptedFileSystem plannedFs;
+    ScriptedFileSystem renamedFs;
+    RecordingView plan;
+    RecordingView run;
+    int32_t planned = 0;
+    int32_t ran = 0;
 };
 
 // The run as both front ends start it.
@@ -253,22 +273,18 @@ TEST(RenameRun, DotFoldersSkippedWithoutAnyEffect) {
 // The listing order is fixed by the scripted file system: "dx" comes first and frees its name,
 // which "d" then takes. The plan must foresee that, whatever a real file system's order.
 TEST(RenameRun, DryRunPlansAChainInOneFolderAsTheRunMakesIt) {
-    const auto script = [](ScriptedFileSystem& fs) {
-        fs.AddEntry("/r/", "dx", 0);
-        fs.AddEntry("/r/", "d", 0);
-    };
-    ScriptedFileSystem planned;
-    ScriptedFileSystem renamed;
-    script(planned);
-    script(renamed);
-    RecordingView plan;
-    RecordingView run;
-    EXPECT_EQ(TRenameRun({"/r", "*", "{$1}x", false, true}, plan, planned).Execute(), 2);
-    EXPECT_EQ(TRenameRun({"/r", "*", "{$1}x", false, false}, run, renamed).Execute(), 2);
-    EXPECT_EQ(plan.renames, (Strings{"/r/dx -> dxx", "/r/d -> dx"}));
-    EXPECT_EQ(plan.renames, run.renames);
-    EXPECT_EQ(plan.refused, run.refused);
-    EXPECT_TRUE(planned.Moves.empty()) << "a dry run moves nothing";
+    const PlanAndRun both(
+        [](ScriptedFileSystem& fs) {
+            fs.AddEntry("/r/", "dx", 0);
+            fs.AddEntry("/r/", "d", 0);
+        },
+        {"/r", "*", "{$1}x", false, false});
+    EXPECT_EQ(both.planned, 2);
+    EXPECT_EQ(both.ran, 2);
+    EXPECT_EQ(both.plan.renames, (Strings{"/r/dx -> dxx", "/r/d -> dx"}));
+    EXPECT_EQ(both.plan.renames, both.run.renames);
+    EXPECT_EQ(both.plan.refused, both.run.refused);
+    EXPECT_TRUE(both.plannedFs.Moves.empty()) << "a dry run moves nothing";
 }
 
 // Every outcome reaches the view, and the run counts each kind.
@@ -345,25 +361,19 @@ TEST(RenameRun, RunsInWorkerThreadsAndStopsFromAnother) {
 // walk never enters it: entries inside a renamed folder are not renamed, so the dry run (which
 // renames nothing and sees no such second showing) and the run agree.
 TEST(RenameRun, AFolderShownAgainUnderItsNewNameIsNotEntered) {
-    const auto script = [](ScriptedFileSystem& fs) {
-        fs.ListsMovedEntriesAgain = true;
-        fs.AddEntry("/r/", "d1", faDirectory);
-        fs.AddEntry("/r/", "d2", faDirectory);
-        fs.AddEntry("/r/d1/", "x", 0);
-        fs.AddEntry("/r/d2/", "y", 0);
-    };
-    ScriptedFileSystem planned;
-    ScriptedFileSystem renamed;
-    script(planned);
-    script(renamed);
-    RecordingView plan;
-    RecordingView run;
-    TRenameRun({"/r", "*", "{$1}_", true, true}, plan, planned).Execute();
-    TRenameRun({"/r", "*", "{$1}_", true, false}, run, renamed).Execute();
-    EXPECT_EQ(run.renames, (Strings{"/r/d1 -> d1_", "/r/d2 -> d2_"}));
-    EXPECT_EQ(plan.renames, run.renames);
-    EXPECT_EQ(renamed.Moves.size(), 2u);
-    EXPECT_TRUE(run.unreadable.empty()) << "the old paths are gone, as they should be";
+    const PlanAndRun both(
+        [](ScriptedFileSystem& fs) {
+            fs.ListsMovedEntriesAgain = true;
+            fs.AddEntry("/r/", "d1", faDirectory);
+            fs.AddEntry("/r/", "d2", faDirectory);
+            fs.AddEntry("/r/d1/", "x", 0);
+            fs.AddEntry("/r/d2/", "y", 0);
+        },
+        {"/r", "*", "{$1}_", true, false});
+    EXPECT_EQ(both.run.renames, (Strings{"/r/d1 -> d1_", "/r/d2 -> d2_"}));
+    EXPECT_EQ(both.plan.renames, both.run.renames);
+    EXPECT_EQ(both.renamedFs.Moves.size(), 2u);
+    EXPECT_TRUE(both.run.unreadable.empty()) << "the old paths are gone, as they should be";
 }
 
 // The same on the real file system, with enough folders that its listing order can show renamed
