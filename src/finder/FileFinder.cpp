@@ -41,7 +41,12 @@ void TFileFinder::Start() {
     // A walk keeps the root it started with: a change of Root during the walk (from a callback
     // or a pump) cannot redirect the rest of it.
     walkRoot_ = root_;
-    SearchFolder(walkRoot_);
+    int error = 0;
+    if (const auto root = files_->OpenFolder(walkRoot_, error))
+        SearchFolder(walkRoot_, *root);
+    else
+        ListingFailed(walkRoot_, error);
+    if (OnStop) OnStop(*this);
 }
 
 void TFileFinder::ListingFailed(const std::string& Path, int Error) {
@@ -49,16 +54,19 @@ void TFileFinder::ListingFailed(const std::string& Path, int Error) {
         OnListingError(*this, Path, std::error_code(Error, std::generic_category()));
 }
 
-void TFileFinder::SearchFolder(const std::string& Path) {
+void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
     // Subfolders are entered after this folder's listing is closed, so only one listing is ever
-    // open; the names of the pending ones wait here.
+    // open; the names of the pending ones wait here. Each is opened through this folder's
+    // handle, never through a link, so the walk stays below its root whatever is swapped in.
     std::vector<std::string> subFolders;
     bool stopArg = false;
     TSearchRec rec;
     int result = 0;
     {
-        const auto listing = files_->FindFirst(Path + "*.*", fileAttr_, readDetails_, rec, result);
+        const auto listing =
+            files_->List(Folder, std::string(), fileAttr_, readDetails_, rec, result);
         if (result != 0 && result != kNoMoreFiles) ListingFailed(Path, result);
+        current_ = &Folder;
         while (result == 0 && !Stopped()) {
             // "." and ".." are this folder and its parent. A folder whose name begins with "."
             // is hidden by convention (version control, caches, settings): never what a user
@@ -72,15 +80,21 @@ void TFileFinder::SearchFolder(const std::string& Path) {
             if (statusLabel_) statusLabel_(Path);
             if (processMessages_ && messagePump_) messagePump_();
         }
+        current_ = nullptr;
     }  // find close
     // Each subfolder is asked about just before it would be entered, when every entry of this
     // folder has been handled: a callback knows by then what became of it.
     for (size_t i = 0; subFolders_ && i < subFolders.size() && !Stopped(); ++i) {
         bool enter = true;
         if (OnSubFolder) OnSubFolder(*this, Path, subFolders[i], enter);
-        if (enter) SearchFolder(Path + subFolders[i] + "/");
+        if (!enter) continue;
+        const std::string subPath = Path + subFolders[i] + "/";
+        int error = 0;
+        if (const auto sub = files_->OpenSubFolder(Folder, subFolders[i], error))
+            SearchFolder(subPath, *sub);
+        else
+            ListingFailed(subPath, error);
     }
-    if (Path == walkRoot_ && OnStop) OnStop(*this);
 }
 
 }  // namespace tavrix

@@ -92,11 +92,15 @@ class TFileFinder {
     // on that walk. Safe to call from another thread than the walk's.
     void Stop() { stopped_.store(true, std::memory_order_relaxed); }
 
+    // The folder whose listing is being reported: set during OnFileFound, null otherwise. A
+    // callback moves the reported entry through it (FileSystem::MoveEntry), never by path.
+    FolderHandle* CurrentFolder() const { return current_; }
+
     // The name test against the current Filename.
     bool NamePasses(const std::string& Name);
 
   private:
-    void SearchFolder(const std::string& Path);
+    void SearchFolder(const std::string& Path, FolderHandle& Folder);
     void ListingFailed(const std::string& Path, int Error);
 
     int32_t fileAttr_ = faAnyFile;
@@ -112,6 +116,7 @@ class TFileFinder {
     TMessagePump messagePump_;
     FileSystem* files_ = &RealFileSystem();
     bool readDetails_ = true;
+    FolderHandle* current_ = nullptr;
 
     // Filename decoded for the wildcard test, redone whenever Filename changes.
     std::string decodedFrom_;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace tavrix {
 
@@ -32,7 +33,7 @@ struct TSearchRec {
     int64_t Time = 0;  // last write, seconds since 1970 UTC; filled only with details
 };
 
-// Result codes of the enumeration and the move: 0 is success, anything else an errno value.
+// Result codes of the enumeration: 0 is success, anything else an errno value.
 inline constexpr int kNoMoreFiles = ENODATA;  // the listing is complete
 
 // The mask rule: an entry that is hidden, a system entry or a folder is left out when the mask
@@ -51,35 +52,80 @@ class DirectoryListing {
     virtual int FindNext(TSearchRec& F) = 0;
 };
 
+// An open folder. A walk lists a folder, opens its subfolders and moves its entries through its
+// handle, so no path is looked up again from the root while the walk goes on: a folder swapped
+// for a link behind the walk's back cannot lead it elsewhere, and paths longer than PATH_MAX are
+// no obstacle. Destroying it closes the folder.
+class FolderHandle {
+  public:
+    virtual ~FolderHandle() = default;
+};
+
+// Moves that went wrong halfway, beyond what an errno can say.
+enum class TMoveFault {
+    BothNames = 1,  // a hard link was made and neither name could be removed again
+    TemporaryName,  // a two-step rename could not finish nor go back
+    NoSafeRename,   // the file system can rename only by replacing: refused
+};
+const std::error_category& MoveFaultCategory();
+std::error_code make_error_code(TMoveFault Fault);
+
+// The name prefix of the temporary names that a two-step rename uses.
+inline constexpr const char* kTemporaryPrefix = ".tavrix-move-";
+
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
 
-    // Opens the listing selected by PathPattern: a folder path ending in "/" followed by "*.*" or
-    // "*" lists every entry of that folder; "<folder>/<prefix>*.*" (or "<prefix>*") lists the
-    // entries whose names begin with prefix. Fills F with the first entry that passes Attr (the
-    // mask). Details: also fill Size, Time and the faReadOnly bit, which cost one lstat an entry;
-    // without them, the folder and hidden bits come from the listing alone.
-    // Error receives 0, kNoMoreFiles or the errno of the failure (ENOENT, EACCES, ...). A
-    // listing object comes back in every case; destroying it is find close.
-    virtual std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern,
-                                                        int32_t Attr, bool Details, TSearchRec& F,
-                                                        int& Error) = 0;
+    // Opens the folder at Path, following links (it is the folder a user named). Error receives
+    // 0 or the errno of the failure; the handle is null on failure.
+    virtual std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path, int& Error) = 0;
+    // Opens the subfolder Name of Parent, never through a link: a link, or anything that is not
+    // a folder, fails with ELOOP or ENOTDIR.
+    virtual std::unique_ptr<FolderHandle> OpenSubFolder(FolderHandle& Parent,
+                                                        const std::string& Name, int& Error) = 0;
 
-    // Renames From to To, never replacing an existing entry at To. Returns 0 or an errno value
-    // (EEXIST when To exists). From equal to To succeeds without a change when From exists.
-    virtual int MoveFile(const std::string& From, const std::string& To) = 0;
+    // Lists Folder from its first entry: every entry whose name begins with Prefix and that
+    // passes Attr (the mask). Fills F with the first one. Details: also fill Size, Time and the
+    // faReadOnly bit, which cost one lstat an entry; without them, the folder and hidden bits
+    // come from the listing alone. Error receives 0, kNoMoreFiles or the errno of the failure.
+    // A listing object comes back in every case and does not need Folder to stay open;
+    // destroying it is find close.
+    virtual std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
+                                                   int32_t Attr, bool Details, TSearchRec& F,
+                                                   int& Error) = 0;
 
-    // What MoveFile(From, To) would answer now, without changing anything: 0, or the errno it
-    // would most likely fail with (EEXIST, ENAMETOOLONG, ENOENT, EACCES, ...).
-    virtual int CheckMove(const std::string& From, const std::string& To) = 0;
+    // Renames the entry From of Folder to To in the same folder, never replacing an existing
+    // entry: an error (EEXIST when To is taken) leaves every entry as it was, or is a TMoveFault
+    // that says what is left. From equal to To succeeds without a change when From exists. A
+    // target that is From itself under another spelling (a case-only rename on a
+    // case-insensitive file system) is renamed for real.
+    virtual std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
+                                      const std::string& To) = 0;
+
+    // What MoveEntry(Folder, From, To) would answer now, without changing anything: no error,
+    // or the errno it would most likely fail with (EEXIST, ENAMETOOLONG, ENOENT, EACCES, ...).
+    virtual std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
+                                           const std::string& To) = 0;
 
     // Fills F (Name = the last component, Attr, Size, Time) for the entry at Path, without
     // following a final symbolic link. Returns 0 or an errno value.
     virtual int StatEntry(const std::string& Path, TSearchRec& F) = 0;
+
+    // By path, for callers that hold no handle. FindFirst opens the listing selected by
+    // PathPattern: a folder path ending in "/" followed by "*.*" or "*" lists every entry of that
+    // folder; "<folder>/<prefix>*.*" (or "<prefix>*") the entries whose names begin with prefix.
+    std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern, int32_t Attr,
+                                                bool Details, TSearchRec& F, int& Error);
+    // MoveEntry and CheckMoveEntry for two paths in one folder (EXDEV for two folders).
+    std::error_code MoveFile(const std::string& From, const std::string& To);
+    std::error_code CheckMove(const std::string& From, const std::string& To);
 };
 
 // The real file system of this machine. It keeps no state: any thread may use it.
 FileSystem& RealFileSystem();
 
 }  // namespace tavrix
+
+template <>
+struct std::is_error_code_enum<tavrix::TMoveFault> : std::true_type {};

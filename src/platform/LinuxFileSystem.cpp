@@ -5,12 +5,14 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 
 #include "FileSystem.h"
 #include "Path.h"
+#include "SysCalls.h"
 
 // glibc names the flag in <stdio.h> from 2.28 on; the kernel's value, for older headers.
 #ifndef RENAME_NOREPLACE
@@ -20,6 +22,65 @@
 namespace tavrix {
 
 namespace {
+
+int Result(int Answer) {
+    return Answer < 0 ? -errno : Answer;
+}
+
+}  // namespace
+
+int SysCalls::RenameAt2(int FromDir, const char* From, int ToDir, const char* To, unsigned Flags) {
+#ifdef SYS_renameat2
+    return Result(static_cast<int>(syscall(SYS_renameat2, FromDir, From, ToDir, To, Flags)));
+#else
+    (void)FromDir, (void)From, (void)ToDir, (void)To, (void)Flags;
+    return -ENOSYS;
+#endif
+}
+int SysCalls::LinkAt(int FromDir, const char* From, int ToDir, const char* To, int Flags) {
+    return Result(linkat(FromDir, From, ToDir, To, Flags));
+}
+int SysCalls::UnlinkAt(int Dir, const char* Name, int Flags) {
+    return Result(unlinkat(Dir, Name, Flags));
+}
+int SysCalls::OpenAt(int Dir, const char* Name, int Flags, mode_t Mode) {
+    return Result(openat(Dir, Name, Flags, Mode));
+}
+int SysCalls::MkdirAt(int Dir, const char* Name, mode_t Mode) {
+    return Result(mkdirat(Dir, Name, Mode));
+}
+int SysCalls::StatAt(int Dir, const char* Name, struct stat* St, int Flags) {
+    return Result(fstatat(Dir, Name, St, Flags));
+}
+int SysCalls::Close(int Fd) {
+    return Result(close(Fd));
+}
+
+SysCalls& RealSysCalls() {
+    static SysCalls calls;
+    return calls;
+}
+
+namespace {
+
+std::error_code FromErrno(int Error) {
+    return {Error, std::generic_category()};
+}
+
+class LinuxFolder final : public FolderHandle {
+  public:
+    LinuxFolder(SysCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+    ~LinuxFolder() override { calls_.Close(fd_); }
+    int Fd() const { return fd_; }
+
+  private:
+    SysCalls& calls_;
+    int fd_;
+};
+
+int FdOf(FolderHandle& Folder) {
+    return static_cast<LinuxFolder&>(Folder).Fd();
+}
 
 class LinuxListing final : public DirectoryListing {
   public:
@@ -81,117 +142,131 @@ class LinuxListing final : public DirectoryListing {
     bool details_;
 };
 
-// Splits "<folder>/<prefix>*.*" into the folder to open and the name prefix.
-void SplitPattern(const std::string& pattern, std::string& folder, std::string& prefix) {
-    TPathParts parts = SplitPath(pattern);
-    folder = parts.Folder.empty() ? std::string(".") : std::move(parts.Folder);
-    std::string name = std::move(parts.Name);
-    for (const char* suffix : {"*.*", "*"}) {
-        const size_t n = std::strlen(suffix);
-        if (name.size() >= n && name.compare(name.size() - n, n, suffix) == 0) {
-            name.resize(name.size() - n);
+// A listing stream of its own over Fd, read from the start. Null with errno set on failure.
+DIR* OpenStream(int Fd) {
+    const int own = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return nullptr;
+    DIR* dir = fdopendir(own);
+    if (dir == nullptr) {
+        const int err = errno;
+        close(own);
+        errno = err;
+        return nullptr;
+    }
+    rewinddir(dir);  // a duplicate shares the position of the folder's own descriptor
+    return dir;
+}
+
+// Whether Name is spelled exactly so in the folder's listing.
+bool ListedExactly(int Fd, const std::string& Name) {
+    DIR* dir = OpenStream(Fd);
+    if (dir == nullptr) return false;
+    bool found = false;
+    while (const dirent* e = readdir(dir)) {
+        if (Name == e->d_name) {
+            found = true;
             break;
         }
     }
-    prefix = std::move(name);
+    closedir(dir);
+    return found;
 }
 
-int RenameNoReplace(const char* from, const char* to) {
-#ifdef SYS_renameat2
-    if (syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
-    return errno;
-#else
-    (void)from;
-    (void)to;
-    return ENOSYS;
-#endif
-}
-
-// For file systems that refuse RENAME_NOREPLACE: link + unlink for files (link never replaces),
-// a rename checked just before for folders and where hard links are not supported.
-int FallbackMove(const std::string& from, const std::string& to) {
-    struct stat st;
-    if (lstat(from.c_str(), &st) != 0) return errno;
-    if (!S_ISDIR(st.st_mode)) {
-        if (link(from.c_str(), to.c_str()) == 0) {
-            if (unlink(from.c_str()) == 0) return 0;
-            const int err = errno;
-            unlink(to.c_str());  // undo: the entry keeps its old name
-            return err;
-        }
-        if (errno == EEXIST || errno == ENAMETOOLONG || errno == ENOENT || errno == EACCES)
-            return errno;
+// True when the two names may be spellings of one name on a file system that ignores case:
+// equal length, and at every byte equal, the same ASCII letter in another case, or both bytes
+// outside ASCII. It errs towards yes; a move only takes the longer, equally safe way then.
+bool MayBeCaseVariants(const std::string& a, const std::string& b) {
+    if (a.size() != b.size() || a == b) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x == y || (x >= 0x80 && y >= 0x80)) continue;
+        const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+        if (lower(x) != lower(y) || lower(x) < 'a' || lower(x) > 'z') return false;
     }
-    if (lstat(to.c_str(), &st) == 0) return EEXIST;
-    if (errno != ENOENT) return errno;
-    return rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return true;
 }
 
-// True when both paths name one and the same directory entry: the case-insensitive file
-// systems (vfat, ntfs3, casefolded ext4) report the target of a case-only rename as existing.
-bool SameEntry(const std::string& from, const std::string& to) {
-    struct stat a;
-    struct stat b;
-    if (lstat(from.c_str(), &a) != 0 || lstat(to.c_str(), &b) != 0) return false;
-    if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return false;
-    // One inode with one link (or a folder, which cannot be hard-linked) has only one name, so
-    // both paths reach the same entry. Two hard links of one file are two entries: refused.
-    return S_ISDIR(a.st_mode) || a.st_nlink == 1;
+bool IsFlagRefused(int Error) {
+    return Error == EINVAL || Error == ENOSYS || Error == ENOTSUP || Error == EOPNOTSUPP;
+}
+
+bool IsLinkImpossible(int Error) {
+    return Error == EPERM || Error == ENOTSUP || Error == EOPNOTSUPP || Error == ENOSYS ||
+           Error == EMLINK;
 }
 
 class LinuxFileSystem final : public FileSystem {
   public:
-    std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern, int32_t Attr,
-                                                bool Details, TSearchRec& F, int& Error) override {
-        std::string folder;
-        std::string prefix;
-        SplitPattern(PathPattern, folder, prefix);
-        DIR* dir = opendir(folder.c_str());
+    explicit LinuxFileSystem(SysCalls& calls) : calls_(calls) {}
+
+    std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path, int& Error) override {
+        return Open(AT_FDCWD, Path.empty() ? "." : Path.c_str(), 0, Error);
+    }
+
+    std::unique_ptr<FolderHandle> OpenSubFolder(FolderHandle& Parent, const std::string& Name,
+                                                int& Error) override {
+        return Open(FdOf(Parent), Name.c_str(), O_NOFOLLOW, Error);
+    }
+
+    std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
+                                           int32_t Attr, bool Details, TSearchRec& F,
+                                           int& Error) override {
+        DIR* dir = OpenStream(FdOf(Folder));
         if (dir == nullptr) {
             Error = errno;
             return std::make_unique<LinuxListing>(nullptr, std::string(), Attr, Details);
         }
-        auto listing = std::make_unique<LinuxListing>(dir, std::move(prefix), Attr, Details);
+        auto listing = std::make_unique<LinuxListing>(dir, Prefix, Attr, Details);
         Error = listing->FindNext(F);
         return listing;
     }
 
-    int MoveFile(const std::string& From, const std::string& To) override {
-        if (From.empty() || To.empty()) return ENOENT;
+    std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
+                              const std::string& To) override {
+        const int dir = FdOf(Folder);
+        if (From.empty() || To.empty()) return FromErrno(ENOENT);
         if (From == To) {
             struct stat st;
-            return lstat(From.c_str(), &st) == 0 ? 0 : errno;
+            return FromErrno(-calls_.StatAt(dir, From.c_str(), &st, AT_SYMLINK_NOFOLLOW));
         }
-        const int err = RenameNoReplace(From.c_str(), To.c_str());
-        if (err == 0) return 0;
-        if (err == EEXIST) {
-            if (SameEntry(From, To)) return rename(From.c_str(), To.c_str()) == 0 ? 0 : errno;
-            return EEXIST;
-        }
-        if (err == EINVAL || err == ENOSYS || err == ENOTSUP) {
-            // EINVAL is also the answer for a folder moved into itself; the fallback's own
-            // rename then fails the same way.
-            return FallbackMove(From, To);
-        }
+        const std::error_code err = MoveNoReplace(dir, From, To);
+        if (err != std::errc::file_exists) return err;
+        // The name is taken; by the entry itself when To is another spelling of From.
+        if (SameEntry(dir, From, To) || MayBeCaseVariants(From, To))
+            return MoveThroughTemporaryName(dir, From, To);
         return err;
     }
 
-    int CheckMove(const std::string& From, const std::string& To) override {
-        if (From.empty() || To.empty()) return ENOENT;
-        struct stat st;
-        if (lstat(From.c_str(), &st) != 0) return errno;
-        if (From == To) return 0;
-        const TPathParts target = SplitPath(To);
-        if (target.Name.size() > NAME_MAX) return ENAMETOOLONG;
-        if (lstat(To.c_str(), &st) == 0) return SameEntry(From, To) ? 0 : EEXIST;
-        if (errno != ENOENT) return errno;
-        const std::string& folder = target.Folder.empty() ? std::string(".") : target.Folder;
-        return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+    std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
+                                   const std::string& To) override {
+        const int dir = FdOf(Folder);
+        if (From.empty() || To.empty()) return FromErrno(ENOENT);
+        struct stat from;
+        if (const int r = calls_.StatAt(dir, From.c_str(), &from, AT_SYMLINK_NOFOLLOW); r < 0)
+            return FromErrno(-r);
+        if (From == To) return {};
+        if (To.size() > NAME_MAX) return FromErrno(ENAMETOOLONG);
+        struct stat to;
+        const int r = calls_.StatAt(dir, To.c_str(), &to, AT_SYMLINK_NOFOLLOW);
+        if (r == 0) {
+            if (SameEntry(dir, From, To)) return {};
+            // Another spelling of From on a file system whose numbers differ for each spelling:
+            // the same kind, size and time, and no entry listed under exactly that name.
+            if (MayBeCaseVariants(From, To) && (from.st_mode & S_IFMT) == (to.st_mode & S_IFMT) &&
+                from.st_size == to.st_size && from.st_mtim.tv_sec == to.st_mtim.tv_sec &&
+                !ListedExactly(dir, To))
+                return {};
+            return FromErrno(EEXIST);
+        }
+        if (r != -ENOENT) return FromErrno(-r);
+        return FromErrno(faccessat(dir, ".", W_OK | X_OK, 0) == 0 ? 0 : errno);
     }
 
     int StatEntry(const std::string& Path, TSearchRec& F) override {
         struct stat st;
-        if (lstat(Path.c_str(), &st) != 0) return errno;
+        if (const int r = calls_.StatAt(AT_FDCWD, Path.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
+            return -r;
         const size_t slash = Path.rfind('/', Path.size() > 1 ? Path.size() - 2 : 0);
         F.Name = slash == std::string::npos ? Path : Path.substr(slash + 1);
         F.Attr = 0;
@@ -202,12 +277,117 @@ class LinuxFileSystem final : public FileSystem {
         F.Time = static_cast<int64_t>(st.st_mtim.tv_sec);
         return 0;
     }
+
+  private:
+    std::unique_ptr<FolderHandle> Open(int dir, const char* name, int flags, int& Error) {
+        const int fd = calls_.OpenAt(dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags, 0);
+        if (fd < 0) {
+            Error = -fd;
+            return nullptr;
+        }
+        Error = 0;
+        return std::make_unique<LinuxFolder>(calls_, fd);
+    }
+
+    // One rename that never replaces: renameat2 with RENAME_NOREPLACE, or where the file system
+    // refuses the flag, the way round it that never replaces either.
+    std::error_code MoveNoReplace(int dir, const std::string& from, const std::string& to) {
+        const int r = calls_.RenameAt2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
+        if (r == 0) return {};
+        if (!IsFlagRefused(-r)) return FromErrno(-r);
+        return MoveWithoutFlag(dir, from, to);
+    }
+
+    // A file gets its new name as a hard link (link never replaces), then loses the old one.
+    // Where that is impossible (folders; file systems without hard links), the new name is
+    // reserved first and the entry renamed onto its own reservation.
+    std::error_code MoveWithoutFlag(int dir, const std::string& from, const std::string& to) {
+        struct stat st;
+        if (const int r = calls_.StatAt(dir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
+            return FromErrno(-r);
+        if (S_ISDIR(st.st_mode)) return MoveOntoReservation(dir, from, to, true);
+        const int linked = calls_.LinkAt(dir, from.c_str(), dir, to.c_str(), 0);
+        if (linked == 0) {
+            const int unlinked = calls_.UnlinkAt(dir, from.c_str(), 0);
+            if (unlinked == 0) return {};
+            // Take the new name back, so the entry keeps only its old one.
+            if (calls_.UnlinkAt(dir, to.c_str(), 0) == 0) return FromErrno(-unlinked);
+            return TMoveFault::BothNames;
+        }
+        if (!IsLinkImpossible(-linked)) return FromErrno(-linked);
+        return MoveOntoReservation(dir, from, to, false);
+    }
+
+    std::error_code MoveOntoReservation(int dir, const std::string& from, const std::string& to,
+                                        bool folder) {
+        // The reservation: an empty file or folder of our own under the new name. Creating it
+        // fails when the name is taken, so no entry of anyone else can be replaced below.
+        if (folder) {
+            if (const int r = calls_.MkdirAt(dir, to.c_str(), 0700); r < 0) return FromErrno(-r);
+        } else {
+            const int fd = calls_.OpenAt(
+                dir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) return FromErrno(-fd);
+            calls_.Close(fd);
+        }
+        struct stat reserved;
+        if (const int r = calls_.StatAt(dir, to.c_str(), &reserved, AT_SYMLINK_NOFOLLOW); r < 0)
+            return FromErrno(-r);  // removed at once by someone else: nothing of ours is left
+        const int r = calls_.RenameAt2(dir, from.c_str(), dir, to.c_str(), 0);
+        if (r == 0) return {};
+        // Remove the reservation, if it is still ours.
+        struct stat now;
+        if (calls_.StatAt(dir, to.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            now.st_dev == reserved.st_dev && now.st_ino == reserved.st_ino)
+            calls_.UnlinkAt(dir, to.c_str(), folder ? AT_REMOVEDIR : 0);
+        if (-r == EEXIST || -r == ENOTEMPTY) return TMoveFault::NoSafeRename;
+        return FromErrno(-r);
+    }
+
+    // Renames in two steps that never replace, through a name of our own in the same folder:
+    // the way to change the case of a name where the file system sees both spellings as one.
+    std::error_code MoveThroughTemporaryName(int dir, const std::string& from,
+                                             const std::string& to) {
+        static std::atomic<unsigned> counter{0};
+        std::string temporary;
+        std::error_code err;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temporary = std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
+                        std::to_string(counter.fetch_add(1));
+            err = MoveNoReplace(dir, from, temporary);
+            if (err != std::errc::file_exists) break;
+        }
+        if (err) return err;
+        err = MoveNoReplace(dir, temporary, to);
+        if (!err) return {};
+        if (MoveNoReplace(dir, temporary, from)) return TMoveFault::TemporaryName;
+        return err;
+    }
+
+    // True when both names reach one and the same directory entry: one inode with one link (or
+    // a folder, which cannot be hard-linked) has only one name. Two hard links of one file are
+    // two entries.
+    bool SameEntry(int dir, const std::string& from, const std::string& to) {
+        struct stat a;
+        struct stat b;
+        if (calls_.StatAt(dir, from.c_str(), &a, AT_SYMLINK_NOFOLLOW) < 0 ||
+            calls_.StatAt(dir, to.c_str(), &b, AT_SYMLINK_NOFOLLOW) < 0)
+            return false;
+        if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return false;
+        return S_ISDIR(a.st_mode) || a.st_nlink == 1;
+    }
+
+    SysCalls& calls_;
 };
 
 }  // namespace
 
+std::unique_ptr<FileSystem> MakeLinuxFileSystem(SysCalls& Calls) {
+    return std::make_unique<LinuxFileSystem>(Calls);
+}
+
 FileSystem& RealFileSystem() {
-    static LinuxFileSystem fs;
+    static LinuxFileSystem fs(RealSysCalls());
     return fs;
 }
 

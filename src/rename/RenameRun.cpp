@@ -46,8 +46,9 @@ void TRenameRun::Prepare(const TRunOptions& Options) {
 int32_t TRenameRun::Execute() {
     SetUpFinder(finder_, options_, files_);
     finder_.OnFileFound = [this](TFileFinder&, const std::string& Directory,
-                                 const TSearchRec& SearchRec,
-                                 bool& Stop) { HandleFoundEntry(Directory, SearchRec, Stop); };
+                                 const TSearchRec& SearchRec, bool& Stop) {
+        HandleFoundEntry(Directory, SearchRec, Stop, finder_.CurrentFolder());
+    };
     finder_.OnSubFolder = [this](TFileFinder&, const std::string& Directory,
                                  const std::string& Name,
                                  bool& Enter) { Enter = MayEnter(Directory, Name); };
@@ -73,21 +74,24 @@ void TRenameRun::EnterFolder(const std::string& Directory) {
     vacated_.Clear();
 }
 
-std::error_code TRenameRun::Move(const std::string& Directory, const std::string& Name,
-                                 const std::string& NewName) {
+std::error_code TRenameRun::Move(FolderHandle* Folder, const std::string& Directory,
+                                 const std::string& Name, const std::string& NewName) {
     if (const std::error_code refused = CheckNewName(NewName)) return refused;
-    if (options_.DryRun) return PlanMove(Directory, Name, NewName);
-    return FromErrno(files_.MoveFile(Directory + Name, Directory + NewName));
+    if (options_.DryRun) return PlanMove(Folder, Directory, Name, NewName);
+    if (Folder != nullptr) return files_.MoveEntry(*Folder, Name, NewName);
+    return files_.MoveFile(Directory + Name, Directory + NewName);
 }
 
 // Dry run: what the move would answer after the moves planned so far in this folder.
-std::error_code TRenameRun::PlanMove(const std::string& Directory, const std::string& Name,
-                                     const std::string& NewName) {
+std::error_code TRenameRun::PlanMove(FolderHandle* Folder, const std::string& Directory,
+                                     const std::string& Name, const std::string& NewName) {
     const uint64_t target = TNameSet::Hash(NewName);
     if (produced_.Contains(target)) return FromErrno(EEXIST);
-    int err = files_.CheckMove(Directory + Name, Directory + NewName);
-    if (err == EEXIST && vacated_.Contains(target)) err = 0;
-    return FromErrno(err);
+    std::error_code err = Folder != nullptr
+                              ? files_.CheckMoveEntry(*Folder, Name, NewName)
+                              : files_.CheckMove(Directory + Name, Directory + NewName);
+    if (err == std::errc::file_exists && vacated_.Contains(target)) err.clear();
+    return err;
 }
 
 void TRenameRun::Report(TOutcomeKind Kind, const std::string& Directory, const std::string& Name,
@@ -107,7 +111,7 @@ void TRenameRun::HandleListingError(const std::string& Directory, std::error_cod
 }
 
 void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec,
-                                  bool& Stop) {
+                                  bool& Stop, FolderHandle* Folder) {
     const std::string& name = SearchRec.Name;
     if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
     EnterFolder(Directory);
@@ -118,7 +122,7 @@ void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec
     if (newName == name) {
         ++unchanged_;
         Report(TOutcomeKind::Unchanged, Directory, name, newName, {});
-    } else if (const std::error_code err = Move(Directory, name, newName)) {
+    } else if (const std::error_code err = Move(Folder, Directory, name, newName)) {
         ++skipped_;
         Report(TOutcomeKind::Skipped, Directory, name, newName, err);
     } else {

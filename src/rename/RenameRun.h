@@ -70,8 +70,11 @@ class TRenameRun {
     // Ends Execute's walk after the entry in hand. Safe from any thread.
     void Stop() { finder_.Stop(); }
 
-    // The whole handling of one reported entry (a finder's OnFileFound).
-    void HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec, bool& Stop);
+    // The whole handling of one reported entry (a finder's OnFileFound). Folder: the open folder
+    // Directory, through which the entry is moved (the finder's CurrentFolder); without it, the
+    // folder is opened by its path.
+    void HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec, bool& Stop,
+                          FolderHandle* Folder = nullptr);
     // A folder that the walk could not list, or whose listing broke off (a finder's
     // OnListingError): counted and reported.
     void HandleListingError(const std::string& Directory, std::error_code Error);
@@ -87,10 +90,10 @@ class TRenameRun {
 
   private:
     void EnterFolder(const std::string& Directory);
-    std::error_code Move(const std::string& Directory, const std::string& Name,
-                         const std::string& NewName);
-    std::error_code PlanMove(const std::string& Directory, const std::string& Name,
-                             const std::string& NewName);
+    std::error_code Move(FolderHandle* Folder, const std::string& Directory,
+                         const std::string& Name, const std::string& NewName);
+    std::error_code PlanMove(FolderHandle* Folder, const std::string& Directory,
+                             const std::string& Name, const std::string& NewName);
     void Report(TOutcomeKind Kind, const std::string& Directory, const std::string& Name,
                 const std::string& NewName, std::error_code Reason);
 

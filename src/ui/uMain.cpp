@@ -267,9 +267,9 @@ void TMain_Frm::ShowFinished() {
     ProgressBar->SetPosition(0);
 }
 
-void TMain_Frm::DoOnFileFinderFileFound(TFileFinder&, const std::string& Directory,
+void TMain_Frm::DoOnFileFinderFileFound(TFileFinder& Sender, const std::string& Directory,
                                         const TSearchRec& SearchRec, bool& Stop) {
-    FRun.HandleFoundEntry(Directory, SearchRec, Stop);
+    FRun.HandleFoundEntry(Directory, SearchRec, Stop, Sender.CurrentFolder());
 }
 
 void TMain_Frm::closeEvent(QCloseEvent* Event) {

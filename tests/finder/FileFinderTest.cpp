@@ -381,7 +381,7 @@ TEST(FileFinder, FolderRenamedByTheCallbackIsNotVisitedUnderItsNewName) {
     r.finder.OnFileFound = [&](TFileFinder&, const std::string& dir, const TSearchRec& rec, bool&) {
         r.reports.push_back(dir + "|" + rec.Name);
         if (rec.Name == "old") {
-            ASSERT_EQ(RealFileSystem().MoveFile(dir + rec.Name, dir + "new"), 0);
+            ASSERT_EQ(RealFileSystem().MoveFile(dir + rec.Name, dir + "new").value(), 0);
         }
     };
     r.finder.Start();

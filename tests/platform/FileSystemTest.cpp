@@ -117,7 +117,8 @@ TEST_P(MoveFileTable, RenamesWithoutReplacing) {
     const MoveRow& r = GetParam();
     TempTree tree;
     for (const auto& p : r.tree) tree.Add(p);
-    EXPECT_EQ(RealFileSystem().MoveFile(tree.Path(r.from), tree.Path(r.to)), r.expectedError);
+    EXPECT_EQ(RealFileSystem().MoveFile(tree.Path(r.from), tree.Path(r.to)).value(),
+              r.expectedError);
     EXPECT_EQ(tree.List(), r.expectedList);
     // Every file still holds what it was created with.
     for (const auto& entry : tree.Contents()) {
@@ -151,14 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MoveFile, TwoHardLinksOfOneFileAreTwoEntries) {
     TempTree tree{"a"};
     ASSERT_EQ(link(tree.Path("a").c_str(), tree.Path("b").c_str()), 0);
-    EXPECT_EQ(RealFileSystem().MoveFile(tree.Path("a"), tree.Path("b")), EEXIST);
+    EXPECT_EQ(RealFileSystem().MoveFile(tree.Path("a"), tree.Path("b")).value(), EEXIST);
     EXPECT_EQ(tree.List(), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(MoveFile, LinkIsRenamedNotItsTarget) {
     TempTree tree{"target"};
     tree.Link("link", "target");
-    EXPECT_EQ(RealFileSystem().MoveFile(tree.Path("link"), tree.Path("renamed")), 0);
+    EXPECT_EQ(RealFileSystem().MoveFile(tree.Path("link"), tree.Path("renamed")).value(), 0);
     EXPECT_EQ(tree.List(), (std::vector<std::string>{"renamed", "target"}));
 }
 

@@ -12,9 +12,9 @@ TEST(ScriptedFileSystem, MovesLikeTheRealLayer) {
     fs.AddEntry("/r/", "b", 0);
     fs.AddEntry("/r/", "d", faDirectory);
     fs.AddEntry("/r/d/", "x", 0);
-    EXPECT_EQ(fs.MoveFile("/r/a", "/r/b"), EEXIST);
-    EXPECT_EQ(fs.MoveFile("/r/nope", "/r/c"), ENOENT);
-    EXPECT_EQ(fs.MoveFile("/r/d", "/r/e"), 0);
+    EXPECT_EQ(fs.MoveFile("/r/a", "/r/b").value(), EEXIST);
+    EXPECT_EQ(fs.MoveFile("/r/nope", "/r/c").value(), ENOENT);
+    EXPECT_EQ(fs.MoveFile("/r/d", "/r/e").value(), 0);
     EXPECT_EQ(fs.Folders.count("/r/d/"), 0u);
     ASSERT_EQ(fs.Folders.count("/r/e/"), 1u);
     EXPECT_EQ(fs.Folders["/r/e/"].Entries.at(0).Name, "x");
@@ -49,7 +49,7 @@ TEST(ScriptedFileSystem, ListsAMovedEntryAgainWhenAsked) {
         int err = 0;
         auto listing = fs.FindFirst("/r/*", faAnyFile, false, rec, err);
         std::vector<std::string> names{rec.Name};
-        ASSERT_EQ(fs.MoveFile("/r/a", "/r/c"), 0);
+        ASSERT_EQ(fs.MoveFile("/r/a", "/r/c").value(), 0);
         while (listing->FindNext(rec) == 0) names.push_back(rec.Name);
         const std::vector<std::string> expected =
             again ? std::vector<std::string>{"a", "b", "c"} : std::vector<std::string>{"a", "b"};

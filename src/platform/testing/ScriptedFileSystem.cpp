@@ -61,14 +61,50 @@ void ScriptedFileSystem::AddEntry(const std::string& FolderPath, const std::stri
     if (Attr & faDirectory) Folders.try_emplace(FolderPath + Name + "/");
 }
 
-std::unique_ptr<DirectoryListing> ScriptedFileSystem::FindFirst(const std::string& PathPattern,
-                                                                int32_t Attr, bool /*Details*/,
-                                                                TSearchRec& F, int& Error) {
-    const std::string folder = SplitPath(PathPattern).Folder;
-    Opened.push_back(folder);
+namespace {
+
+class ScriptedFolder final : public FolderHandle {
+  public:
+    explicit ScriptedFolder(std::string path) : Path(std::move(path)) {}
+    std::string Path;  // ends in "/"
+};
+
+const std::string& PathOf(FolderHandle& Folder) {
+    return static_cast<ScriptedFolder&>(Folder).Path;
+}
+
+std::error_code FromErrno(int Error) {
+    return {Error, std::generic_category()};
+}
+
+}  // namespace
+
+std::unique_ptr<FolderHandle> ScriptedFileSystem::Open(const std::string& Path, int& Error) {
+    Opened.push_back(Path);
+    const auto it = Folders.find(Path);
+    Error = it == Folders.end() ? ENOENT : it->second.OpenError;
+    if (Error != 0) return nullptr;
+    return std::make_unique<ScriptedFolder>(Path);
+}
+
+std::unique_ptr<FolderHandle> ScriptedFileSystem::OpenFolder(const std::string& Path, int& Error) {
+    return Open(WithTrailingSlash(Path), Error);
+}
+
+std::unique_ptr<FolderHandle> ScriptedFileSystem::OpenSubFolder(FolderHandle& Parent,
+                                                                const std::string& Name,
+                                                                int& Error) {
+    return Open(PathOf(Parent) + Name + "/", Error);
+}
+
+std::unique_ptr<DirectoryListing> ScriptedFileSystem::List(FolderHandle& Folder,
+                                                           const std::string& /*Prefix*/,
+                                                           int32_t Attr, bool /*Details*/,
+                                                           TSearchRec& F, int& Error) {
+    const std::string& folder = PathOf(Folder);
     const auto it = Folders.find(folder);
-    if (it == Folders.end() || it->second.OpenError != 0) {
-        Error = it == Folders.end() ? ENOENT : it->second.OpenError;
+    if (it == Folders.end()) {
+        Error = ENOENT;
         return std::make_unique<ScriptedListing>(*this, folder, std::vector<TSearchRec>{}, -1,
                                                  Attr);
     }
@@ -76,6 +112,16 @@ std::unique_ptr<DirectoryListing> ScriptedFileSystem::FindFirst(const std::strin
                                                      it->second.FailAfter, Attr);
     Error = listing->FindNext(F);
     return listing;
+}
+
+std::error_code ScriptedFileSystem::MoveEntry(FolderHandle& Folder, const std::string& From,
+                                              const std::string& To) {
+    return FromErrno(MovePath(PathOf(Folder) + From, PathOf(Folder) + To));
+}
+
+std::error_code ScriptedFileSystem::CheckMoveEntry(FolderHandle& Folder, const std::string& From,
+                                                   const std::string& To) {
+    return FromErrno(CheckPath(PathOf(Folder) + From, PathOf(Folder) + To));
 }
 
 const TSearchRec* ScriptedFileSystem::Find(const std::string& Path) const {
@@ -87,7 +133,7 @@ const TSearchRec* ScriptedFileSystem::Find(const std::string& Path) const {
     return nullptr;
 }
 
-int ScriptedFileSystem::CheckMove(const std::string& From, const std::string& To) {
+int ScriptedFileSystem::CheckPath(const std::string& From, const std::string& To) {
     if (MoveError != 0) return MoveError;
     if (Find(From) == nullptr) return ENOENT;
     if (From != To && Find(To) != nullptr) return EEXIST;
@@ -105,7 +151,7 @@ int ScriptedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
     return 0;
 }
 
-int ScriptedFileSystem::MoveFile(const std::string& From, const std::string& To) {
+int ScriptedFileSystem::MovePath(const std::string& From, const std::string& To) {
     if (MoveError != 0) return MoveError;
     const auto [fromFolder, fromName] = SplitPath(From);
     const auto [toFolder, toName] = SplitPath(To);

@@ -17,7 +17,7 @@ class ScriptedFileSystem final : public FileSystem {
   public:
     struct Folder {
         std::vector<TSearchRec> Entries;  // in listing order
-        int OpenError = 0;                // non-zero: FindFirst fails with it
+        int OpenError = 0;                // non-zero: opening the folder fails with it
         int FailAfter = -1;               // >= 0: FindNext fails with EIO after this many entries
     };
 
@@ -25,14 +25,20 @@ class ScriptedFileSystem final : public FileSystem {
     Folder& AddFolder(const std::string& Path);
     void AddEntry(const std::string& FolderPath, const std::string& Name, int32_t Attr);
 
-    std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern, int32_t Attr,
-                                                bool Details, TSearchRec& F, int& Error) override;
-    int MoveFile(const std::string& From, const std::string& To) override;
-    int CheckMove(const std::string& From, const std::string& To) override;
+    std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path, int& Error) override;
+    std::unique_ptr<FolderHandle> OpenSubFolder(FolderHandle& Parent, const std::string& Name,
+                                                int& Error) override;
+    std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
+                                           int32_t Attr, bool Details, TSearchRec& F,
+                                           int& Error) override;
+    std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
+                              const std::string& To) override;
+    std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
+                                   const std::string& To) override;
     int StatEntry(const std::string& Path, TSearchRec& F) override;
 
     // What happened, in order.
-    std::vector<std::string> Opened;                         // folder paths listed
+    std::vector<std::string> Opened;                         // folder paths opened
     std::vector<std::pair<std::string, std::string>> Moves;  // successful moves
     int OpenListings = 0;                                    // listings not yet closed
     int MostOpenListings = 0;
@@ -46,6 +52,9 @@ class ScriptedFileSystem final : public FileSystem {
   private:
     friend class ScriptedListing;
     const TSearchRec* Find(const std::string& Path) const;
+    std::unique_ptr<FolderHandle> Open(const std::string& Path, int& Error);
+    int MovePath(const std::string& From, const std::string& To);
+    int CheckPath(const std::string& From, const std::string& To);
     std::vector<ScriptedListing*> open_;  // listings not yet closed
 };
 
