@@ -1,0 +1,280 @@
+// The move on a real folder, with system calls failed on purpose and another process acting
+// between any two of them: whatever goes wrong, no entry is replaced, nothing is lost, and the
+// answer says what happened.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/FileSystem.h"
+#include "platform/SysCalls.h"
+#include "support/Rows.h"
+#include "support/ScriptedCalls.h"
+#include "support/TempTree.h"
+
+namespace tavrix {
+namespace {
+
+using test::operator<<;
+using test::ScriptedCalls;
+using test::TempTree;
+using Strings = std::vector<std::string>;
+
+std::string Joined(const Strings& Log) {
+    std::string out = "\ncalls:";
+    for (const auto& line : Log) out += " [" + line + "]";
+    return out;
+}
+
+std::error_code Errno(int Value) {
+    return {Value, std::generic_category()};
+}
+
+// A file system whose "renameat2" refuses RENAME_NOREPLACE (as FUSE file systems do), with or
+// without hard links.
+void FlagRefused(ScriptedCalls& Calls) {
+    Calls.FailAlways("renameat2", EINVAL);
+}
+void FlagRefusedNoLinks(ScriptedCalls& Calls) {
+    Calls.FailAlways("renameat2", EINVAL);
+    Calls.FailAlways("link", EPERM);
+}
+
+struct FaultRow {
+    const char* name;
+    Strings tree;
+    std::string from;
+    std::string to;
+    std::function<void(ScriptedCalls&)> script;
+    std::error_code expected;
+    Strings expectedList;
+};
+
+class MoveFaults : public ::testing::TestWithParam<FaultRow> {};
+
+TEST_P(MoveFaults, NothingReplacedNothingLostAndTheAnswerTellsWhatHappened) {
+    const FaultRow& r = GetParam();
+    TempTree tree;
+    for (const auto& p : r.tree) tree.Add(p);
+    ScriptedCalls calls;
+    r.script(calls);
+    const auto fs = MakeLinuxFileSystem(calls);
+    EXPECT_EQ(fs->MoveFile(tree.Path(r.from), tree.Path(r.to)), r.expected) << Joined(calls.Log);
+    EXPECT_EQ(tree.List(), r.expectedList) << Joined(calls.Log);
+    // Every file holds what it was created with: none was replaced by a reservation.
+    for (const auto& entry : tree.Contents()) {
+        const std::string content = entry.substr(entry.find('=') + 1);
+        EXPECT_TRUE(std::find(r.tree.begin(), r.tree.end(), content) != r.tree.end()) << entry;
+    }
+}
+
+const auto kNoScript = [](ScriptedCalls&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, MoveFaults,
+    ::testing::Values(
+        FaultRow{"HardLinkThenUnlink", {"a"}, "a", "b", FlagRefused, {}, {"b"}},
+        FaultRow{"FileOntoItsReservation", {"a"}, "a", "b", FlagRefusedNoLinks, {}, {"b"}},
+        FaultRow{"FolderOntoItsReservation", {"d/x"}, "d", "e", FlagRefused, {}, {"e/", "e/x"}},
+        FaultRow{"LinkNeverReplaces", {"a", "b"}, "a", "b", FlagRefused, Errno(EEXIST), {"a", "b"}},
+        FaultRow{"ReservationNeverReplacesFile",
+                 {"a", "b"},
+                 "a",
+                 "b",
+                 FlagRefusedNoLinks,
+                 Errno(EEXIST),
+                 {"a", "b"}},
+        FaultRow{"ReservationNeverReplacesEmptyFolder",
+                 {"d1/", "d2/"},
+                 "d1",
+                 "d2",
+                 FlagRefused,
+                 Errno(EEXIST),
+                 {"d1/", "d2/"}},
+        FaultRow{"FailedUnlinkTakesTheNewNameBack",
+                 {"a"},
+                 "a",
+                 "b",
+                 [](ScriptedCalls& c) {
+                     FlagRefused(c);
+                     c.Fail("unlink", {EIO});
+                 },
+                 Errno(EIO),
+                 {"a"}},
+        FaultRow{"NeitherNameRemovableIsSaid",
+                 {"a"},
+                 "a",
+                 "b",
+                 [](ScriptedCalls& c) {
+                     FlagRefused(c);
+                     c.Fail("unlink", {EIO, EIO});
+                 },
+                 TMoveFault::BothNames,
+                 {"a", "b"}},
+        FaultRow{"LinkFailsWithNoSpace",
+                 {"a"},
+                 "a",
+                 "b",
+                 [](ScriptedCalls& c) {
+                     FlagRefused(c);
+                     c.Fail("link", {ENOSPC});
+                 },
+                 Errno(ENOSPC),
+                 {"a"}},
+        FaultRow{"FileReservationFails",
+                 {"a"},
+                 "a",
+                 "b",
+                 [](ScriptedCalls& c) {
+                     FlagRefusedNoLinks(c);
+                     c.Fail("open", {ENOSPC});
+                 },
+                 Errno(ENOSPC),
+                 {"a"}},
+        FaultRow{"FolderReservationFails",
+                 {"d/"},
+                 "d",
+                 "e",
+                 [](ScriptedCalls& c) {
+                     FlagRefused(c);
+                     c.Fail("mkdir", {EIO});
+                 },
+                 Errno(EIO),
+                 {"d/"}},
+        FaultRow{"RenameOntoReservationFailsAndItIsRemoved",
+                 {"a"},
+                 "a",
+                 "b",
+                 [](ScriptedCalls& c) {
+                     FlagRefusedNoLinks(c);
+                     c.Fail("rename", {EIO});
+                 },
+                 Errno(EIO),
+                 {"a"}},
+        FaultRow{"FileSystemThatWillNotReplaceItsReservation",
+                 {"d/"},
+                 "d",
+                 "e",
+                 [](ScriptedCalls& c) {
+                     FlagRefused(c);
+                     c.Fail("rename", {ENOTEMPTY});
+                 },
+                 TMoveFault::NoSafeRename,
+                 {"d/"}},
+        FaultRow{"CrossDeviceIsAnErrorNotAFallback",
+                 {"a"},
+                 "a",
+                 "b",
+                 [](ScriptedCalls& c) { c.Fail("renameat2", {EXDEV}); },
+                 Errno(EXDEV),
+                 {"a"}},
+        FaultRow{"PermissionIsAnErrorNotAFallback",
+                 {"a"},
+                 "a",
+                 "b",
+                 [](ScriptedCalls& c) { c.Fail("renameat2", {EPERM}); },
+                 Errno(EPERM),
+                 {"a"}},
+        FaultRow{"IoErrorIsAnError",
+                 {"a"},
+                 "a",
+                 "b",
+                 [](ScriptedCalls& c) { c.Fail("renameat2", {EIO}); },
+                 Errno(EIO),
+                 {"a"}},
+        // Two entries whose names differ only in case, on a file system that tells them apart:
+        // the two-step way is tried, finds the name taken, and puts the entry back.
+        FaultRow{"OtherSpellingThatIsAnotherEntry",
+                 {"photo.jpeg", "photo.JPEG"},
+                 "photo.jpeg",
+                 "photo.JPEG",
+                 kNoScript,
+                 Errno(EEXIST),
+                 {"photo.JPEG", "photo.jpeg"}},
+        FaultRow{"TwoStepRenameFailsAndGoesBack",
+                 {"photo.jpeg", "photo.JPEG"},
+                 "photo.jpeg",
+                 "photo.JPEG",
+                 [](ScriptedCalls& c) {
+                     c.Fail("renameat2", {0, 0, EIO});
+                 },
+                 Errno(EIO),
+                 {"photo.JPEG", "photo.jpeg"}}),
+    test::RowName());
+
+TEST(MoveFault, TwoStepRenameThatCannotGoBackSaysWhereTheEntryIs) {
+    TempTree tree{"photo.jpeg", "photo.JPEG"};
+    ScriptedCalls calls;
+    // The direct rename finds the name taken, the first step succeeds, the second finds the name
+    // taken, and the way back fails.
+    calls.Fail("renameat2", {0, 0, 0, EIO});
+    const auto fs = MakeLinuxFileSystem(calls);
+    EXPECT_EQ(fs->MoveFile(tree.Path("photo.jpeg"), tree.Path("photo.JPEG")),
+              std::error_code(TMoveFault::TemporaryName));
+    const Strings list = tree.List();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].rfind(kTemporaryPrefix, 0), 0u) << list[0];
+    EXPECT_EQ(tree.Read(list[0]), "photo.jpeg");
+    EXPECT_EQ(list[1], "photo.JPEG");
+    EXPECT_NE(std::error_code(TMoveFault::TemporaryName).message().find(kTemporaryPrefix),
+              std::string::npos);
+}
+
+// Another process creates the target just before the n-th system call of a move. Whenever it
+// got the name, its file is intact and the move failed leaving the entry where it was; when it
+// did not, the move went through. Never both names, never a leftover.
+struct RacerRow {
+    const char* name;
+    bool folder;
+    void (*script)(ScriptedCalls&);
+};
+
+class MoveRacer : public ::testing::TestWithParam<RacerRow> {};
+
+TEST_P(MoveRacer, TargetCreatedBetweenAnyTwoStepsIsNeverReplaced) {
+    const RacerRow& r = GetParam();
+    for (int step = 0;; ++step) {
+        SCOPED_TRACE("racer before call " + std::to_string(step));
+        TempTree tree;
+        tree.Add(r.folder ? "src/inside" : "src");
+        ScriptedCalls calls;
+        r.script(calls);
+        int calls_seen = 0;
+        bool raced = false;
+        const std::string target = tree.Path("dst");
+        calls.Before = [&](const std::string&, const std::string&) {
+            if (calls_seen++ != step) return;
+            const int fd = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (fd < 0) return;  // the name was taken already: the racer lost
+            raced = true;
+            EXPECT_EQ(write(fd, "racer", 5), 5);
+            close(fd);
+        };
+        const auto fs = MakeLinuxFileSystem(calls);
+        const std::error_code err = fs->MoveFile(tree.Path("src"), target);
+        if (calls_seen <= step) break;  // the move made fewer calls: every gap was tried
+        if (raced) {
+            EXPECT_EQ(err, std::errc::file_exists) << Joined(calls.Log);
+            EXPECT_EQ(tree.Read("dst"), "racer");
+            EXPECT_EQ(tree.List(),
+                      r.folder ? (Strings{"dst", "src/", "src/inside"}) : (Strings{"dst", "src"}))
+                << Joined(calls.Log);
+        } else {
+            EXPECT_FALSE(err) << err.message() << Joined(calls.Log);
+            EXPECT_EQ(tree.List(), r.folder ? (Strings{"dst/", "dst/inside"}) : (Strings{"dst"}))
+                << Joined(calls.Log);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, MoveRacer,
+                         ::testing::Values(RacerRow{"NoReplaceFlag", false, [](ScriptedCalls&) {}},
+                                           RacerRow{"HardLink", false, FlagRefused},
+                                           RacerRow{"FileReservation", false, FlagRefusedNoLinks},
+                                           RacerRow{"FolderReservation", true, FlagRefused}),
+                         test::RowName());
+
+}  // namespace
+}  // namespace tavrix

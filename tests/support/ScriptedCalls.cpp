@@ -1,0 +1,63 @@
+#include "ScriptedCalls.h"
+
+namespace tavrix::test {
+
+void ScriptedCalls::Fail(const std::string& Kind, std::vector<int> Errors) {
+    auto& queue = planted_[Kind];
+    queue.insert(queue.end(), Errors.begin(), Errors.end());
+}
+
+void ScriptedCalls::FailAlways(const std::string& Kind, int Error) {
+    always_[Kind] = Error;
+}
+
+int ScriptedCalls::Enter(const std::string& Kind, const char* Name) {
+    const std::string name = Name != nullptr ? Name : "";
+    Log.push_back(Kind + " " + name);
+    if (Before) Before(Kind, name);
+    if (auto& queue = planted_[Kind]; !queue.empty()) {
+        const int error = queue.front();
+        queue.pop_front();
+        return -error;
+    }
+    const auto it = always_.find(Kind);
+    return it != always_.end() ? -it->second : 0;
+}
+
+int ScriptedCalls::RenameAt2(int FromDir, const char* From, int ToDir, const char* To,
+                             unsigned Flags) {
+    if (const int r = Enter(Flags != 0 ? "renameat2" : "rename", From)) return r;
+    return SysCalls::RenameAt2(FromDir, From, ToDir, To, Flags);
+}
+
+int ScriptedCalls::LinkAt(int FromDir, const char* From, int ToDir, const char* To, int Flags) {
+    if (const int r = Enter("link", From)) return r;
+    return SysCalls::LinkAt(FromDir, From, ToDir, To, Flags);
+}
+
+int ScriptedCalls::UnlinkAt(int Dir, const char* Name, int Flags) {
+    if (const int r = Enter("unlink", Name)) return r;
+    return SysCalls::UnlinkAt(Dir, Name, Flags);
+}
+
+int ScriptedCalls::OpenAt(int Dir, const char* Name, int Flags, mode_t Mode) {
+    if (const int r = Enter("open", Name)) return r;
+    return SysCalls::OpenAt(Dir, Name, Flags, Mode);
+}
+
+int ScriptedCalls::MkdirAt(int Dir, const char* Name, mode_t Mode) {
+    if (const int r = Enter("mkdir", Name)) return r;
+    return SysCalls::MkdirAt(Dir, Name, Mode);
+}
+
+int ScriptedCalls::StatAt(int Dir, const char* Name, struct stat* St, int Flags) {
+    if (const int r = Enter("stat", Name)) return r;
+    return SysCalls::StatAt(Dir, Name, St, Flags);
+}
+
+int ScriptedCalls::Close(int Fd) {
+    if (const int r = Enter("close", nullptr)) return r;
+    return SysCalls::Close(Fd);
+}
+
+}  // namespace tavrix::test

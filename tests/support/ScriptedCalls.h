@@ -1,0 +1,47 @@
+// System calls for tests of the real file system: every call goes to the kernel unless the test
+// planted a failure for it, and a hook can act as another process would just before any call.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/SysCalls.h"
+
+namespace tavrix::test {
+
+class ScriptedCalls : public SysCalls {
+  public:
+    // The kinds of call: "renameat2" (with RENAME_NOREPLACE), "rename" (renameat2 without
+    // flags), "link", "unlink", "open", "mkdir", "stat", "close".
+
+    // The next calls of Kind fail with these errno values in turn; a 0 lets that call through.
+    void Fail(const std::string& Kind, std::vector<int> Errors);
+    // Every call of Kind fails with Error (after the planted ones above are used up).
+    void FailAlways(const std::string& Kind, int Error);
+
+    // Runs before every call with its kind and its (first) name.
+    std::function<void(const std::string& Kind, const std::string& Name)> Before;
+    // "kind name" for every call, in order.
+    std::vector<std::string> Log;
+
+    int RenameAt2(int FromDir, const char* From, int ToDir, const char* To,
+                  unsigned Flags) override;
+    int LinkAt(int FromDir, const char* From, int ToDir, const char* To, int Flags) override;
+    int UnlinkAt(int Dir, const char* Name, int Flags) override;
+    int OpenAt(int Dir, const char* Name, int Flags, mode_t Mode) override;
+    int MkdirAt(int Dir, const char* Name, mode_t Mode) override;
+    int StatAt(int Dir, const char* Name, struct stat* St, int Flags) override;
+    int Close(int Fd) override;
+
+  private:
+    // 0 to go on with the real call, or the -errno to answer instead.
+    int Enter(const std::string& Kind, const char* Name);
+
+    std::map<std::string, std::deque<int>> planted_;
+    std::map<std::string, int> always_;
+};
+
+}  // namespace tavrix::test
