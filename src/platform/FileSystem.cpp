@@ -19,7 +19,8 @@ class MoveFaultCategoryImpl final : public std::error_category {
                 return std::string("the entry was left under a temporary name beginning with \"") +
                        kTemporaryPrefix + "\"";
             case TMoveFault::NoSafeRename:
-                return "this file system cannot rename without replacing the target: refused";
+                return "this file system offers no rename that is sure not to replace another "
+                       "entry: refused";
         }
         return "the move failed halfway";
     }

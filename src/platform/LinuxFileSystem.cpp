@@ -340,7 +340,9 @@ class LinuxFileSystem final : public FileSystem {
         if (calls_.StatAt(dir, to.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
             now.st_dev == reserved.st_dev && now.st_ino == reserved.st_ino)
             calls_.UnlinkAt(dir, to.c_str(), folder ? AT_REMOVEDIR : 0);
-        if (-r == EEXIST || -r == ENOTEMPTY) return TMoveFault::NoSafeRename;
+        // The file system will not rename onto an existing entry (FUSE FAT answers EPERM for a
+        // folder): no safe way is left.
+        if (-r == EEXIST || -r == ENOTEMPTY || -r == EPERM) return TMoveFault::NoSafeRename;
         return FromErrno(-r);
     }
 

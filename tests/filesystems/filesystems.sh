@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# Renames with tavrix-cli on real file systems of every kind a user meets: btrfs, xfs and tmpfs
+# in the kernel; NTFS (ntfs-3g, and lowntfs-3g with ignore_case), exFAT (exfat-fuse on a loop
+# device) and FAT (fusefat) through FUSE. On each: a plain recursive run, no replacing, case-only
+# renames of a file and a folder, and two runs plus a third process creating target names at
+# once, after which every file is still there.
+#
+# Usage: filesystems.sh TAVRIX_CLI
+# Mounting needs root. A file system that cannot be made or mounted here is skipped with a
+# message; when none can, the script exits 77 (ctest: skipped).
+set -uo pipefail
+cli=$1
+
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIPPED: mounting test file systems needs root"
+    exit 77
+fi
+
+work=$(mktemp -d /tmp/tavrix-fs-XXXXXX)
+mounts=()
+loops=()
+cleanup() {
+    for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[$i]}" 2>/dev/null || umount -l "${mounts[$i]}"; done
+    for l in "${loops[@]}"; do losetup -d "$l" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+tested=0
+# Per file system: how it is checked, and how many files (a slow file system gets fewer).
+remount=
+folders_refused=
+plain_folders=5
+plain_files=40
+race_files=150
+fail() {
+    echo "FAIL [$label]: $*"
+    failures=$((failures + 1))
+}
+skip() {
+    echo "SKIPPED [$1]: $2"
+}
+
+# Makes an image of SIZE with the command MKFS (the image path appended) and mounts it on
+# $work/NAME with MOUNT (image or loop device, then the folder, appended). Sets $dir to the
+# folder, or to "" when the file system is skipped.
+mount_image() {
+    local name=$1 size=$2 mkfs=$3 mount=$4 use_loop=$5
+    local image=$work/$name.img source
+    dir=
+    mkdir -p "$work/$name"
+    truncate -s "$size" "$image"
+    command -v "${mkfs%% *}" >/dev/null || { skip "$name" "${mkfs%% *} is not installed"; return 1; }
+    if ! $mkfs "$image" >"$work/$name.log" 2>&1; then skip "$name" "cannot make it: $(tail -1 "$work/$name.log")"; return 1; fi
+    source=$image
+    if [ "$use_loop" = loop ]; then
+        source=$(losetup -f --show "$image" 2>"$work/$name.log") || { skip "$name" "no loop device: $(tail -1 "$work/$name.log")"; return 1; }
+        loops+=("$source")
+    fi
+    if ! $mount "$source" "$work/$name" >"$work/$name.log" 2>&1; then
+        skip "$name" "cannot mount it: $(tail -1 "$work/$name.log")"
+        return 1
+    fi
+    mounts+=("$work/$name")
+    dir=$work/$name
+}
+
+# Every file below $1 as "content", sorted: what must survive any run.
+contents() {
+    find "$1" -type f -exec cat {} + | sort
+}
+
+# The exact names in folder $1, one a line, sorted.
+names() {
+    ls -A "$1" | sort
+}
+
+check_plain_run() {
+    local d=$1/plain
+    mkdir -p "$d"
+    for s in $(seq 1 "$plain_folders"); do
+        mkdir -p "$d/sub$s"
+        for f in $(seq -w 1 "$plain_files"); do echo "plain $s $f" >"$d/sub$s/f$f.txt"; done
+    done
+    local before out
+    before=$(contents "$d")
+    out=$("$cli" -q -r "$d" '*.txt' '{$1}.ini' 2>&1)
+    [ $? = 0 ] || fail "plain run: exit status $?: $out"
+    [ "$out" = "Finished! Found and Renamed $((plain_folders * plain_files)) files." ] ||
+        fail "plain run said: $out"
+    [ "$(find "$d" -name '*.txt' | wc -l)" = 0 ] || fail "plain run left .txt files"
+    [ "$(contents "$d")" = "$before" ] || fail "plain run changed contents"
+}
+
+check_no_replace() {
+    local d=$1/keep
+    mkdir -p "$d/x.txt" "$d/x.ini"
+    echo A >"$d/a.txt"
+    echo B >"$d/a.ini"
+    local before out status
+    before=$(contents "$d")
+    out=$("$cli" "$d" '*.txt' '{$1}.ini' 2>&1)
+    status=$?
+    [ $status = 3 ] || fail "no-replace run: exit status $status: $out"
+    grep -q "Found and Renamed 0 files" <<<"$out" || fail "no-replace run counted a rename: $out"
+    [ "$(names "$d" | tr '\n' ' ')" = "a.ini a.txt x.ini x.txt " ] || fail "no-replace run: $(names "$d" | tr '\n' ' ')"
+    [ "$(contents "$d")" = "$before" ] || fail "an entry was replaced"
+}
+
+check_case_only() {
+    local d=$1/case out status
+    mkdir -p "$d/Album"
+    echo P >"$d/photo.jpeg"
+    echo inside >"$d/Album/in.txt"
+    out=$("$cli" "$d" '*.jpeg' '{$1}.JPEG' 2>&1)
+    status=$?
+    [ $status = 0 ] || fail "case-only file rename: exit status $status: $out"
+    grep -q "Found and Renamed 1 files" <<<"$out" || fail "case-only file rename said: $out"
+    out=$("$cli" "$d" 'album' 'ALBUM' 2>&1)
+    status=$?
+    local folder=ALBUM
+    if [ -n "$folders_refused" ]; then
+        # No rename of a folder is sure not to replace another here: refused, and said so.
+        folder=Album
+        [ $status = 3 ] && grep -q "skipped: $d/Album -> ALBUM: this file system offers no rename" <<<"$out" ||
+            fail "case-only folder rename was not refused: exit status $status: $out"
+    else
+        [ $status = 0 ] || fail "case-only folder rename: exit status $status: $out"
+    fi
+    # The names as stored, which a file system that shows every name in lower case hides.
+    [ -z "$remount" ] || { umount "$dir" && $remount "$dir"; } || fail "cannot remount with $remount"
+    [ "$(names "$d" | tr '\n' ' ')" = "$folder photo.JPEG " ] || fail "case-only renames left: $(names "$d" | tr '\n' ' ')"
+    [ "$(cat "$d/photo.JPEG" 2>/dev/null)" = P ] || fail "case-only rename lost the content"
+    [ "$(cat "$d/$folder/in.txt" 2>/dev/null)" = inside ] || fail "case-only folder rename lost its content"
+}
+
+check_racing_runs() {
+    local d=$1/race
+    mkdir -p "$d"
+    for i in $(seq -w 1 "$race_files"); do
+        echo "f $i" >"$d/f$i.txt"
+        echo "h $i" >"$d/h$i.txt"
+    done
+    # Empty folders, which a plain rename(2) would replace, aim at one name too.
+    for i in $(seq -w 1 "$race_files"); do mkdir "$d/fd$i" "$d/hd$i"; done
+    local before folders
+    before=$(contents "$d")
+    folders=$(find "$d" -mindepth 1 -type d | wc -l)
+    "$cli" --json "$d" 'f*' 'g{$1}' >"$work/one.json" 2>/dev/null &
+    local one=$!
+    "$cli" --json "$d" 'h*' 'g{$1}' >"$work/two.json" 2>/dev/null &
+    local two=$!
+    # A third process creates target names meanwhile, never replacing anything itself.
+    (
+        set -o noclobber
+        for i in $(seq -w 1 "$race_files" | shuf); do { echo creator >"$d/g$i.txt"; } 2>/dev/null && echo "$i"; done
+    ) >"$work/created" &
+    local creator=$!
+    wait $one $two $creator
+    local created
+    created=$(wc -l <"$work/created")
+    local expected
+    expected=$( (echo "$before"; for ((i = 0; i < created; i++)); do echo creator; done) | sort)
+    [ "$(contents "$d")" = "$expected" ] || fail "racing runs lost or replaced files ($created created by the third process)"
+    [ "$(find "$d" -mindepth 1 -type d | wc -l)" = "$folders" ] || fail "racing runs replaced folders"
+    # Each run counted exactly the renames it made.
+    for run in one two; do
+        local listed counted
+        listed=$(grep -c '"status": "renamed"' "$work/$run.json")
+        counted=$(grep -o '"renamed": [0-9]*' "$work/$run.json" | grep -o '[0-9]*$')
+        [ "$listed" = "$counted" ] || fail "run $run listed $listed renames but counted $counted"
+    done
+    local total
+    total=$(($(grep -c '"status": "renamed"' "$work/one.json") + $(grep -c '"status": "renamed"' "$work/two.json")))
+    [ "$(find "$d" -mindepth 1 -maxdepth 1 -name 'g*' | wc -l)" = $((total + created)) ] ||
+        fail "the g names are not the renames ($total) plus the created files ($created)"
+}
+
+# Runs every check on the file system just mounted ($dir), if any.
+check() {
+    label=$1
+    [ -n "$dir" ] || return 0
+    local started=$SECONDS
+    tested=$((tested + 1))
+    local before=$failures
+    check_plain_run "$dir"
+    check_no_replace "$dir"
+    check_racing_runs "$dir"
+    check_case_only "$dir"  # the last: it may remount the file system
+    [ $failures = "$before" ] && echo "ok [$label] in $((SECONDS - started)) s"
+}
+
+dir=
+mkdir -p "$work/tmpfs" && mount -t tmpfs -o size=64m none "$work/tmpfs" && mounts+=("$work/tmpfs") && dir=$work/tmpfs
+check tmpfs
+mount_image btrfs 128M "mkfs.btrfs -q" "mount -o loop" file
+check btrfs
+mount_image xfs 300M "mkfs.xfs -q" "mount -o loop" file
+check xfs
+mount_image ntfs 64M "mkntfs -F -Q -q" ntfs-3g file
+check ntfs-3g
+mount_image ntfs-ic 64M "mkntfs -F -Q -q" "lowntfs-3g -o ignore_case" file
+# lowntfs-3g with ignore_case shows every name in lower case; the names are read back through
+# ntfs-3g.
+remount="ntfs-3g $work/ntfs-ic.img" check "lowntfs-3g ignore_case"
+mount_image exfat 64M mkfs.exfat mount.exfat-fuse loop
+check exfat-fuse
+mount_image fat 64M mkfs.vfat "fusefat -o rw+" file
+# fusefat renames about 20 files a second: fewer files.
+folders_refused=1 plain_folders=2 plain_files=10 race_files=30 check fusefat
+
+echo "$tested file systems tested, $failures failures"
+[ $tested -gt 0 ] || exit 77
+[ $failures = 0 ]
