@@ -6,7 +6,10 @@
 
 namespace tavrix {
 
-const char* const kCliUsage = "Usage: tavrix-cli [OPTION]... FOLDER OLD_PATTERN NEW_PATTERN\n";
+const char* const kCliUsage =
+    "Usage: tavrix-cli [OPTION]... FOLDER OLD_PATTERN NEW_PATTERN\n"
+    "  or:  tavrix-cli [OPTION]... --undo [RUN_ID]\n"
+    "  or:  tavrix-cli --runs\n";
 
 const char* const kCliHelp =
     "Renames every file and folder in FOLDER whose name matches OLD_PATTERN.\n"
@@ -31,6 +34,12 @@ const char* const kCliHelp =
     "                    counts}; a byte that is not part of valid UTF-8 is written as the\n"
     "                    lone surrogate \\udcXX (Python: json.loads, then os.fsencode gives\n"
     "                    the exact bytes back)\n"
+    "      --undo [RUN_ID]  take back the latest run that has not been undone yet, or the run\n"
+    "                    RUN_ID: every entry it renamed gets its old name back (never\n"
+    "                    replacing anything); prints each restored path, then\n"
+    "                    \"Undone! Restored N files.\"; -q, -0 and --json work as for a run\n"
+    "      --runs        list the journaled runs, newest first: id, start (UTC), entries\n"
+    "                    renamed, whether undone, folder and patterns\n"
     "  -h, --help        show this text\n"
     "      --version     show the version\n"
     "\n"
@@ -43,15 +52,21 @@ const char* const kCliHelp =
     "  unreadable: FOLDER: reason\n"
     "Ctrl-C, SIGTERM and SIGHUP stop after the entry in hand; the finished line is still printed.\n"
     "\n"
+    "Every run but a dry run is journaled before each rename, in $XDG_STATE_HOME/tavrix/runs\n"
+    "(~/.local/state/tavrix/runs when XDG_STATE_HOME is not set), so that it can be undone,\n"
+    "also after a crash; the last 50 journals are kept. An undo is journaled too: undo it with\n"
+    "--undo and its RUN_ID.\n"
+    "\n"
     "Exit codes: 0 every matching entry went through; 1 the folder cannot be used; 2 wrong\n"
     "arguments; 3 some entries were skipped or folders could not be read; 4 the list could not\n"
     "be written (the run stops after the entry in hand); 128 + the signal's number when stopped\n"
-    "by one (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM).\n"
+    "by one (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM). --undo: 0 every entry was restored; 1 nothing\n"
+    "to undo, or no such run; 3 some entries could not be restored.\n"
     "\n"
     "Example: tavrix-cli ~/Photos 'IMG*-*.JPG' 'IMG{$2}--{$1}.JPG'\n";
 
 std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Options) {
-    enum : int { kVersion = 256, kJson };
+    enum : int { kVersion = 256, kJson, kUndo, kRuns };
     static const option kLong[] = {{"subfolders", no_argument, nullptr, 'r'},
                                    {"dry-run", no_argument, nullptr, 'n'},
                                    {"quiet", no_argument, nullptr, 'q'},
@@ -60,6 +75,8 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {"json", no_argument, nullptr, kJson},
                                    {"help", no_argument, nullptr, 'h'},
                                    {"version", no_argument, nullptr, kVersion},
+                                   {"undo", no_argument, nullptr, kUndo},
+                                   {"runs", no_argument, nullptr, kRuns},
                                    {nullptr, 0, nullptr, 0}};
     // getopt_long wants a writable argv; it only reorders the pointers.
     std::vector<std::string> storage{"tavrix-cli"};
@@ -92,6 +109,12 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             case kJson:
                 Options.Form = TOutputForm::Json;
                 break;
+            case kUndo:
+                Options.Action = TCliAction::Undo;
+                break;
+            case kRuns:
+                Options.Action = TCliAction::ListRuns;
+                break;
             case 'h':
                 Options.Help = true;
                 return {};
@@ -107,6 +130,16 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         }
     }
     const std::vector<std::string> positional(argv.begin() + optind, argv.end() - 1);
+    if (Options.Action == TCliAction::ListRuns) {
+        if (!positional.empty()) return "--runs takes no arguments";
+        return {};
+    }
+    if (Options.Action == TCliAction::Undo) {
+        if (Options.Run.DryRun) return "--undo cannot be combined with --dry-run";
+        if (positional.size() > 1) return "--undo takes at most one RUN_ID";
+        if (!positional.empty()) Options.UndoId = positional[0];
+        return {};
+    }
     if (positional.size() != 3) {
         std::string message = "expected FOLDER OLD_PATTERN NEW_PATTERN, got " +
                               std::to_string(positional.size()) + " argument" +

@@ -20,7 +20,15 @@ enum class TVerbosity {
     Verbose,  // -v: also the entries that kept their name
 };
 
+enum class TCliAction {
+    Rename,    // FOLDER OLD_PATTERN NEW_PATTERN
+    Undo,      // --undo [RUN_ID]
+    ListRuns,  // --runs
+};
+
 struct TCliOptions {
+    TCliAction Action = TCliAction::Rename;
+    std::string UndoId;    // --undo RUN_ID; empty: the latest run not undone yet
     bool Help = false;     // -h / --help: print the help and do nothing else
     bool Version = false;  // --version: print the version and do nothing else
     TOutputForm Form = TOutputForm::Human;

@@ -63,6 +63,16 @@ TCliView::TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options)
       verbosity_(Options.Verbosity),
       live_(IsTerminal(fileno(Err))) {}
 
+void TCliView::Watch(TRenameRun& Run) {
+    stop_ = [&Run] { Run.Stop(); };
+    count_ = [&Run] { return Run.Renamed(); };
+}
+
+void TCliView::Watch(TUndoRun& Undo) {
+    stop_ = [&Undo] { Undo.Stop(); };
+    count_ = [&Undo] { return Undo.Restored(); };
+}
+
 void TCliView::EntryHandled(const TEntryOutcome& Outcome) {
     if (form_ != TOutputForm::Human) {
         Record(Outcome);
@@ -93,7 +103,7 @@ void TCliView::EntryHandled(const TEntryOutcome& Outcome) {
 
 void TCliView::Renamed(const TEntryOutcome& Outcome) {
     WritePrintable(Outcome.Directory, out_);
-    WritePrintable(Outcome.Name, out_);
+    WritePrintable(undo_ ? Outcome.NewName : Outcome.Name, out_);
     if (dryRun_) {
         std::fputs(" -> ", out_);
         WritePrintable(Outcome.NewName, out_);
@@ -109,7 +119,7 @@ void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
     std::fprintf(err_, "%s: ", Kind);
     WritePrintable(Outcome.Directory, err_);
     WritePrintable(Outcome.Name, err_);
-    if (Outcome.Kind == TOutcomeKind::Skipped) {
+    if (Outcome.Kind == TOutcomeKind::Skipped && !undo_) {
         std::fputs(" -> ", err_);
         WritePrintable(Outcome.NewName, err_);
     }
@@ -143,7 +153,7 @@ void TCliView::Record(const TEntryOutcome& Outcome) {
 void TCliView::CheckOutput() {
     if (outputError_ != 0 || !std::ferror(out_)) return;
     outputError_ = errno != 0 ? errno : EIO;
-    if (run_ != nullptr) run_->Stop();
+    if (stop_) stop_();
 }
 
 void TCliView::EntryListed(const std::string& Directory) {
@@ -152,17 +162,22 @@ void TCliView::EntryListed(const std::string& Directory) {
     const int64_t now = MonotonicMs();
     if (now - lastDraw_ < kStatusIntervalMs) return;
     lastDraw_ = now;
-    const std::string line = FitStatusLine(
-        std::to_string(seen_) + " seen, " + std::to_string(run_ != nullptr ? run_->Renamed() : 0) +
-            " renamed, in " + Directory,
-        TerminalColumns(fileno(err_)));
+    const std::string line =
+        FitStatusLine(std::to_string(seen_) + " seen, " + std::to_string(count_ ? count_() : 0) +
+                          " renamed, in " + Directory,
+                      TerminalColumns(fileno(err_)));
     std::fprintf(err_, "\r\033[K%s", line.c_str());
     std::fflush(err_);
     statusShown_ = true;
 }
 
 void TCliView::ProcessMessages() {
-    if (run_ != nullptr && InterruptRequested()) run_->Stop();
+    if (stop_ && InterruptRequested()) stop_();
+}
+
+void TCliView::Warning(const std::string& Message) {
+    ClearStatus();
+    std::fprintf(err_, "tavrix-cli: %s\n", Message.c_str());
 }
 
 void TCliView::ClearStatus() {
@@ -181,6 +196,23 @@ bool TCliView::Finish(const TRenameRun& Run) {
     } else if (form_ == TOutputForm::Human) {
         std::fprintf(out_, "Finished! Found and Renamed %d files.\n", Run.Renamed());
     }
+    return Flushed();
+}
+
+bool TCliView::Finish(const TUndoRun& Undo) {
+    ClearStatus();
+    if (form_ == TOutputForm::Json) {
+        std::fprintf(out_,
+                     "{\"finished\": true, \"restored\": %d, \"skipped\": %d, \"unreadable\": "
+                     "%d}\n",
+                     Undo.Restored(), Undo.Skipped(), Undo.Unreadable());
+    } else if (form_ == TOutputForm::Human) {
+        std::fprintf(out_, "Undone! Restored %d files.\n", Undo.Restored());
+    }
+    return Flushed();
+}
+
+bool TCliView::Flushed() {
     std::fflush(out_);
     CheckOutput();
     return outputError_ == 0;

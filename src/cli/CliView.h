@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "CliOptions.h"
 #include "rename/RenameRun.h"
+#include "rename/Undo.h"
 
 namespace tavrix {
 
@@ -23,18 +25,26 @@ class TCliView final : public TRunView {
   public:
     TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options);
 
-    // The run that a signal or a failed write stops.
-    void Watch(TRenameRun& Run) { run_ = &Run; }
+    // The run (or undo) that a signal or a failed write stops, and whose count the status line
+    // shows.
+    void Watch(TRenameRun& Run);
+    void Watch(TUndoRun& Undo);
+    // Shows an undo: each restored entry's restored path; "skipped: PATH: reason" for each
+    // entry left alone; "Undone! Restored N files." at the end.
+    void ShowUndo() { undo_ = true; }
 
     void EntryHandled(const TEntryOutcome& Outcome) override;
     void EntryListed(const std::string& Directory) override;
     void ProcessMessages() override;
+    // "tavrix-cli: MESSAGE" on stderr.
+    void Warning(const std::string& Message) override;
 
     // Removes the status line, if one is shown.
     void ClearStatus();
     // Writes the finished line (--json: the closing object; -0: nothing) and flushes the list.
     // False when the list could not be written.
     bool Finish(const TRenameRun& Run);
+    bool Finish(const TUndoRun& Undo);
     // The errno of the first failed write to Out, or 0.
     int OutputError() const { return outputError_; }
 
@@ -43,14 +53,17 @@ class TCliView final : public TRunView {
     void Problem(const char* Kind, const TEntryOutcome& Outcome);
     void Record(const TEntryOutcome& Outcome);  // -0 and --json
     void CheckOutput();
+    bool Flushed();
 
     std::FILE* out_;
     std::FILE* err_;
     bool dryRun_;
     TOutputForm form_;
     TVerbosity verbosity_;
-    bool live_;  // stderr is a terminal
-    TRenameRun* run_ = nullptr;
+    bool live_;                       // stderr is a terminal
+    std::function<void()> stop_;      // of the watched run
+    std::function<int32_t()> count_;  // its entries renamed so far
+    bool undo_ = false;
     bool statusShown_ = false;
     int64_t lastDraw_ = 0;
     int64_t seen_ = 0;

@@ -19,6 +19,12 @@ class RefusalCategoryImpl final : public std::error_category {
                 return "the new name contains \"/\"";
             case TRefusal::Nul:
                 return "the new name contains a NUL byte";
+            case TRefusal::OldNameTaken:
+                return "an entry with the old name exists again";
+            case TRefusal::EntryGone:
+                return "the renamed entry is no longer there";
+            case TRefusal::FolderGone:
+                return "its folder cannot be opened any more";
         }
         return "the new name is refused";
     }

@@ -8,12 +8,15 @@
 namespace tavrix {
 
 // New names that a run refuses before asking the file system: they would move the entry out of
-// its folder, or are no name at all.
+// its folder, or are no name at all; and moves that an undo leaves alone.
 enum class TRefusal {
     EmptyName = 1,  // the new name is empty
     DotName,        // the new name is "." or ".."
     Separator,      // the new name holds "/"
     Nul,            // the new name holds a NUL byte
+    OldNameTaken,   // undo: an entry has taken the old name since the run
+    EntryGone,      // undo: the renamed entry is no longer under its new name
+    FolderGone,     // undo: the folder of the entry cannot be opened any more
 };
 
 const std::error_category& RefusalCategory();

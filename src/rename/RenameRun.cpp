@@ -33,6 +33,7 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TRunView& View, FileSystem& F
 
 void TRenameRun::Prepare(const TRunOptions& Options) {
     options_ = Options;
+    root_ = WithTrailingSlash(Options.Folder);
     renamed_ = unchanged_ = skipped_ = unreadable_ = 0;
     oldPattern_ = FromUtf8(Options.OldPattern);
     newPattern_ = FromUtf8(Options.NewPattern);
@@ -78,8 +79,22 @@ std::error_code TRenameRun::Move(FolderHandle* Folder, const std::string& Direct
                                  const std::string& Name, const std::string& NewName) {
     if (const std::error_code refused = CheckNewName(NewName)) return refused;
     if (options_.DryRun) return PlanMove(Folder, Directory, Name, NewName);
-    if (Folder != nullptr) return files_.MoveEntry(*Folder, Name, NewName);
-    return files_.MoveFile(Directory + Name, Directory + NewName);
+    size_t record = 0;
+    if (journal_ != nullptr) {
+        const std::string_view relative = std::string_view(Directory).starts_with(root_)
+                                              ? std::string_view(Directory).substr(root_.size())
+                                              : std::string_view(Directory);
+        record = journal_->Intend(relative, Name, NewName);
+    }
+    const std::error_code err = Folder != nullptr
+                                    ? files_.MoveEntry(*Folder, Name, NewName)
+                                    : files_.MoveFile(Directory + Name, Directory + NewName);
+    if (journal_ != nullptr) {
+        journal_->Finished(record, !err);
+        if (const std::string problem = journal_->TakeNewProblem(); !problem.empty())
+            view_.Warning(problem);
+    }
+    return err;
 }
 
 // Dry run: what the move would answer after the moves planned so far in this folder.

@@ -28,6 +28,7 @@
 #include <set>
 #include <string>
 
+#include "Journal.h"
 #include "Outcome.h"
 #include "ProducedNames.h"
 #include "RunOptions.h"
@@ -54,6 +55,9 @@ class TRenameRun {
 
     // Starts a run: fixes its inputs, forgets the last run, sets the count to 0.
     void Prepare(const TRunOptions& Options);
+    // The journal that every move of a real run is written to before it is made (none: not
+    // journaled). It must be started for this run and outlive it.
+    void SetJournal(TJournalWriter* Journal) { journal_ = Journal; }
 
     const TRunOptions& Options() const { return options_; }
     FileSystem& Files() const { return files_; }
@@ -99,6 +103,8 @@ class TRenameRun {
 
     TRunView& view_;
     FileSystem& files_;
+    TJournalWriter* journal_ = nullptr;
+    std::string root_;    // the chosen folder, ending in "/"
     TFileFinder finder_;  // Execute's
     TRunOptions options_;
     int32_t renamed_ = 0;

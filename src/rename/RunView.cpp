@@ -9,5 +9,6 @@ bool TRunView::StopRequested() {
     return false;
 }
 void TRunView::ProcessMessages() {}
+void TRunView::Warning(const std::string&) {}
 
 }  // namespace tavrix

@@ -21,6 +21,9 @@ class TRunView {
     virtual bool StopRequested();
     // Handles the front end's pending events; called after every listed and every handled entry.
     virtual void ProcessMessages();
+    // Something the user must know that concerns the whole run (say, that from here on it
+    // cannot be undone), in words.
+    virtual void Warning(const std::string& Message);
 };
 
 }  // namespace tavrix
