@@ -11,6 +11,7 @@ namespace {
 TMessageBoxFn g_information;
 TErrorBoxFn g_error;
 TInputBoxFn g_input;
+TQuestionBoxFn g_question;
 }  // namespace
 
 void ShowInformation(QWidget* Parent, const QString& Text, const QString& Caption) {
@@ -21,6 +22,12 @@ void ShowInformation(QWidget* Parent, const QString& Text, const QString& Captio
 void ShowError(QWidget* Parent, const QString& Text) {
     if (g_error) return g_error(Parent, Text);
     QMessageBox::critical(Parent, QStringLiteral("Tavrix"), Text, QMessageBox::Ok);
+}
+
+bool AskYesNo(QWidget* Parent, const QString& Text, const QString& Caption) {
+    if (g_question) return g_question(Parent, Text, Caption);
+    return QMessageBox::question(Parent, Caption, Text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ShowCurrentException(QWidget* Parent) {
@@ -51,6 +58,9 @@ TErrorBoxFn SetErrorBox(TErrorBoxFn Fn) {
 }
 TInputBoxFn SetInputBox(TInputBoxFn Fn) {
     return std::exchange(g_input, std::move(Fn));
+}
+TQuestionBoxFn SetQuestionBox(TQuestionBoxFn Fn) {
+    return std::exchange(g_question, std::move(Fn));
 }
 
 }  // namespace tavrix

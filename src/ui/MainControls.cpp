@@ -82,7 +82,8 @@ void TMain_Frm::CreateControls() {
     QWidget* const order[] = {DriveComboBox,     DirectoryListBox, FileListBox, SubFolders_Chk,
                               SearchPattern_Edt, NewText_Edt,      Execute_Btn, Mask_Edt};
     for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
-    QWidget::setTabOrder(ResultFileNames_Memo, Stop_Chk);
+    QWidget::setTabOrder(ResultFileNames_Memo, Undo_Btn);
+    QWidget::setTabOrder(Undo_Btn, Stop_Chk);
 }
 
 void TMain_Frm::CreateLinkLabels() {
@@ -208,6 +209,10 @@ void TMain_Frm::CreateResultPage() {
     ResultFileNames_Memo->setGeometry(8, 28, 458, 462);
     Stop_Chk =
         Named(new QCheckBox(QStringLiteral("Stop"), Result_TS), "Stop_Chk", {410, 4, 56, 22});
+    // Enabled while the last run of this window can be taken back.
+    Undo_Btn =
+        Named(new QPushButton(QStringLiteral("&Undo"), Result_TS), "Undo_Btn", {330, 3, 72, 24});
+    Undo_Btn->setEnabled(false);
 }
 
 }  // namespace tavrix

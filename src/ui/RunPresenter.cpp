@@ -40,8 +40,19 @@ TRunPresenter::TRunPresenter(QObject* Parent) : QObject(Parent) {
 }
 
 void TRunPresenter::Begin(const TRenameRun& Run) {
-    run_ = &Run;
-    FRootLen = RootLength(Run.Options().Folder);
+    Start(
+        Run.Options().Folder, [&Run] { return Run.Renamed(); }, false);
+}
+
+void TRunPresenter::Begin(const TUndoRun& Undo, const TJournal& Journal) {
+    Start(
+        Journal.Header.Run.Folder, [&Undo] { return Undo.Restored(); }, true);
+}
+
+void TRunPresenter::Start(const std::string& Folder, std::function<int32_t()> Count, bool Undo) {
+    count_ = std::move(Count);
+    undo_ = Undo;
+    FRootLen = RootLength(Folder);
     FShortRoot = "\xE2\x80\xA6";  // "…": the chosen folder, shortened
     c_.ResultFileNames_Memo->clear();
     c_.CurFileName_Lab->clear();
@@ -70,7 +81,13 @@ void TRunPresenter::ShowEntry(const std::string& Directory, const std::string& N
 void TRunPresenter::EntryHandled(const TEntryOutcome& Outcome) {
     if (Outcome.Kind != TOutcomeKind::Renamed) return;
     countPending_ = true;
-    pendingLines_.append(Display(Outcome.OldPath()));
+    pendingLines_.append(Display(undo_ ? std::string(Outcome.Directory).append(Outcome.NewName)
+                                       : Outcome.OldPath()));
+}
+
+void TRunPresenter::Warning(const std::string& Message) {
+    Paint(true);  // the lines before it first
+    c_.ResultFileNames_Memo->appendPlainText(Display(Message));
 }
 
 bool TRunPresenter::StopRequested() {
@@ -85,9 +102,10 @@ void TRunPresenter::Paint(bool Force) {
         c_.CurFileName_Lab->setText(Display(EntryLabel(pendingDirectory_, pendingName_)));
         entryPending_ = false;
     }
-    if (countPending_ && run_ != nullptr) {
-        c_.Progress_Lab->setText(QString::number(run_->Renamed()));
-        c_.ProgressBar->SetPosition(ProgressPosition(run_->Renamed()));
+    if (countPending_ && count_) {
+        const int32_t count = count_();
+        c_.Progress_Lab->setText(QString::number(count));
+        c_.ProgressBar->SetPosition(ProgressPosition(count));
         countPending_ = false;
     }
     if (!pendingLines_.isEmpty()) {

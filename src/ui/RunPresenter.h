@@ -8,9 +8,11 @@
 #include <QObject>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "rename/RenameRun.h"
+#include "rename/Undo.h"
 
 class QCheckBox;
 class QLabel;
@@ -38,6 +40,8 @@ class TRunPresenter final : public QObject, public TRunView {
     // Starts showing Run, already prepared: fixes FRootLen and FShortRoot from its folder, clears
     // the result list and both labels, sets the bar to 0 and forgets anything pending.
     void Begin(const TRenameRun& Run);
+    // The same for an undo of Journal: the result list shows each restored path.
+    void Begin(const TUndoRun& Undo, const TJournal& Journal);
     // Applies every pending change now (the end of a run, also one that an exception ended).
     void Flush() { Paint(true); }
 
@@ -55,6 +59,8 @@ class TRunPresenter final : public QObject, public TRunView {
     void EntryHandled(const TEntryOutcome& Outcome) override;
     bool StopRequested() override;
     void ProcessMessages() override;
+    // A line of its own in the result list, at once.
+    void Warning(const std::string& Message) override;
 
   Q_SIGNALS:
     // Emitted each time the walk offers to pump, before the rate limit: after every listed and
@@ -63,9 +69,11 @@ class TRunPresenter final : public QObject, public TRunView {
 
   private:
     void Paint(bool Force);
+    void Start(const std::string& Folder, std::function<int32_t()> Count, bool Undo);
 
     TControls c_{};
-    const TRenameRun* run_ = nullptr;
+    std::function<int32_t()> count_;  // entries renamed (restored) so far
+    bool undo_ = false;
     QElapsedTimer clock_;
     qint64 lastPaint_ = 0;
     qint64 lastPump_ = -1;

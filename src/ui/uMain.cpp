@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
+#include <stdexcept>
 
 #include "Bytes.h"
 #include "Dialogs.h"
@@ -99,6 +100,7 @@ void TMain_Frm::ConnectHandlers() {
     connect(Mask_Edt, &QLineEdit::textChanged, this, guard(&TMain_Frm::Mask_EdtChange));
     connect(Open_MI, &QAction::triggered, this, guard(&TMain_Frm::Open_MIClick));
     connect(Execute_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Execute_BtnClick));
+    connect(Undo_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Undo_BtnClick));
     connect(DirectoryListBox, &TDirectoryListBox::EnterFailed, this,
             [this](const QString& Message) { ShowError(this, Message); });
     connect(DirectoryListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -225,17 +227,94 @@ int TMain_Frm::RunRename() {
     FRun.Prepare(options);  // the count starts again at 0
     presenter_->Begin(FRun);
 
+    // Every rename is journaled first, so that the run can be undone; a run without a journal
+    // goes on, and says so at the top of its list.
+    TJournalWriter journal;
+    if (const std::string problem =
+            journal.Start(JournalFolder(), TJournalHeader{{}, {}, options, {}});
+        !problem.empty())
+        presenter_->Warning("This run cannot be undone: no journal: " + problem);
+    lastJournal_.clear();
+    Undo_Btn->setEnabled(false);
+    FRun.SetJournal(journal.Active() ? &journal : nullptr);
+    struct Finally {
+        TMain_Frm* f;
+        TJournalWriter& journal;
+        ~Finally() {
+            f->FRun.SetJournal(nullptr);
+            f->presenter_->Flush();  // the controls keep what the run had written
+            const bool active = journal.Active();
+            journal.Close();
+            if (active && f->FRun.Renamed() > 0) f->lastJournal_ = journal.Path();
+            f->Undo_Btn->setEnabled(!f->lastJournal_.empty());
+        }
+    } finally{this, journal};
+
     BusyCursor busy;
     SetUpFinder(FileFinder, options, FRun.Files());
     ProgressBar->SetMax(FileFinder.SubFolders() ? 100 : FileListBox->count());
-    try {
-        FileFinder.Start();
-    } catch (...) {
-        presenter_->Flush();  // the controls keep what the run had written
-        throw;
-    }
-    presenter_->Flush();
+    FileFinder.Start();
     return FRun.Renamed();
+}
+
+void TMain_Frm::Undo_BtnClick() {
+    if (lastJournal_.empty() || running_) return;
+    TJournal journal;
+    if (const std::string problem = ReadJournal(lastJournal_, journal); !problem.empty())
+        throw std::runtime_error("Cannot read the journal " + lastJournal_ + ": " + problem);
+    const QString question =
+        QStringLiteral("Undo the last run? %1 files in %2 get their old names back.")
+            .arg(journal.Made())
+            .arg(Display(journal.Header.Run.Folder));
+    if (!AskYesNo(this, question, QStringLiteral("Tavrix"))) return;
+
+    closeRequested_ = false;
+    Execute_Btn->setEnabled(false);
+    Undo_Btn->setEnabled(false);
+    Progress_Pnl->setVisible(true);
+    running_ = true;
+    TUndoRun undo(journal, *presenter_, FRun.Files());
+    undo_ = &undo;
+    TJournalWriter undoJournal;
+    struct Finally {
+        TMain_Frm* f;
+        TJournalWriter& journal;
+        ~Finally() {
+            f->undo_ = nullptr;
+            f->running_ = false;
+            f->presenter_->Flush();
+            journal.Close();
+            f->Execute_Btn->setEnabled(true);
+        }
+    } finally{this, undoJournal};
+    presenter_->Begin(undo, journal);
+    if (const std::string problem = undoJournal.Start(JournalFolder(), UndoHeader(journal));
+        !problem.empty())
+        presenter_->Warning("This undo cannot be undone: no journal: " + problem);
+    undo.SetJournal(undoJournal.Active() ? &undoJournal : nullptr);
+    lastJournal_.clear();  // taken back, whatever comes of it
+    {
+        BusyCursor busy;
+        ProgressBar->SetMax(100);
+        undo.Execute();
+        presenter_->Flush();
+    }
+    ProgressBar->SetPosition(ProgressBar->Max());
+    QCoreApplication::processEvents();
+    QString text = QStringLiteral("Undone! Restored %1 files.").arg(undo.Restored());
+    if (undo.Skipped() == 1) text += QStringLiteral("\n1 entry could not be restored.");
+    if (undo.Skipped() > 1)
+        text += QStringLiteral("\n%1 entries could not be restored.").arg(undo.Skipped());
+    if (undo.Unreadable() > 0) text += QStringLiteral("\nThe folder could not be opened.");
+    ShowInformation(this, text, QStringLiteral("Tavrix"));
+    CurFileName_Lab->clear();
+    Progress_Lab->clear();
+    ProgressBar->SetMax(0);
+    ProgressBar->SetPosition(0);
+    if (closeRequested_) {
+        running_ = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 namespace {
@@ -274,6 +353,7 @@ void TMain_Frm::DoOnFileFinderFileFound(TFileFinder& Sender, const std::string& 
 
 void TMain_Frm::closeEvent(QCloseEvent* Event) {
     FileFinder.Stop();  // FormClose
+    if (undo_ != nullptr) undo_->Stop();
     if (running_) {
         // The walk ends after the entry in hand; the finished box is shown, then the program ends.
         closeRequested_ = true;

@@ -14,6 +14,7 @@
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
 #include "rename/RenameRun.h"
+#include "rename/Undo.h"
 
 class QAction;
 class QCheckBox;
@@ -73,6 +74,8 @@ class TMain_Frm : public QWidget {
     void Execute_BtnClick();
     int RunRename();
     void ShowFinished();
+    // Takes the last run of this window back, after asking (the Result page's "Undo").
+    void Undo_BtnClick();
     void DoOnFileFinderFileFound(TFileFinder& Sender, const std::string& Directory,
                                  const TSearchRec& SearchRec, bool& Stop);
 
@@ -124,6 +127,7 @@ class TMain_Frm : public QWidget {
     QLabel* Label3 = nullptr;
     QPlainTextEdit* ResultFileNames_Memo = nullptr;
     QCheckBox* Stop_Chk = nullptr;
+    QPushButton* Undo_Btn = nullptr;
     QMenu* PopupMenu = nullptr;
     QAction* Open_MI = nullptr;
 
@@ -134,6 +138,10 @@ class TMain_Frm : public QWidget {
     std::string FOldPattern;
     std::string FNewPattern;
     TRenameRun FRun;
+
+    // The journal of this window's last run, while it can be undone; "" otherwise.
+    std::string lastJournal_;
+    TUndoRun* undo_ = nullptr;  // the undo under way, which a close stops
 
     TKeyPreview* keyPreview_ = nullptr;
     bool running_ = false;

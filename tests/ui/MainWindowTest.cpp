@@ -57,6 +57,7 @@ class MainWindowTest : public QObject {
     std::unique_ptr<RecordingDesktop> desktop_;
     FinishedBox box_;
     QStringList errors_;
+    QByteArray state_;  // XDG_STATE_HOME as the test found it
 
     void ChooseFolder(const std::string& folder) {
         SetInputBox([folder](QWidget*, const QString&, const QString&, const QString&) {
@@ -97,6 +98,7 @@ class MainWindowTest : public QObject {
 
   private slots:
     void init() {
+        state_ = qgetenv("XDG_STATE_HOME");
         desktop_ = std::make_unique<RecordingDesktop>();
         box_ = FinishedBox();
         errors_.clear();
@@ -119,6 +121,8 @@ class MainWindowTest : public QObject {
         SetInformationBox(nullptr);
         SetErrorBox(nullptr);
         SetInputBox(nullptr);
+        SetQuestionBox(nullptr);
+        qputenv("XDG_STATE_HOME", state_);
     }
 
     void texts_data() {
@@ -257,6 +261,86 @@ class MainWindowTest : public QObject {
         QVERIFY(Control<QWidget>("Progress_Pnl")->isVisible());
         QVERIFY(Control<QPushButton>("Execute_Btn")->isEnabled());
         QVERIFY(errors_.isEmpty());
+    }
+
+    // The journals of these runs go into State, a folder of the test's own.
+    void UseStateFolder(const std::string& State) { qputenv("XDG_STATE_HOME", State.c_str()); }
+
+    void undoTakesTheLastRunBack() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree tree{"a.txt", "b.TXT", "keep.doc", "sub/c.txt"};
+        const std::vector<std::string> before = tree.Contents();
+        ChooseFolder(tree.Folder());
+        Control<QCheckBox>("SubFolders_Chk")->setChecked(true);
+        QVERIFY(!Control<QPushButton>("Undo_Btn")->isEnabled());
+        TypePatterns("*.txt", "{$1}.ini");
+        Execute();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 3 files."});
+        QVERIFY(Control<QPushButton>("Undo_Btn")->isEnabled());
+
+        QStringList questions;
+        SetQuestionBox([&](QWidget*, const QString& text, const QString&) {
+            questions << text;
+            return true;
+        });
+        QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
+        SetQuestionBox(nullptr);
+        QCOMPARE(questions, QStringList{"Undo the last run? 3 files in " + Q(tree.Folder()) +
+                                        " get their old names back."});
+        QCOMPARE(box_.texts, (QStringList{"Finished! Found and Renamed 3 files.",
+                                          "Undone! Restored 3 files."}));
+        QVERIFY(!box_.executeEnabledWhileOpen);
+        QCOMPARE(tree.Contents(), before);
+        QStringList lines = MemoLines();
+        lines.sort();
+        QCOMPARE(lines, (QStringList{Q(tree.Path("a.txt")), Q(tree.Path("b.TXT")),
+                                     Q(tree.Path("sub/c.txt"))}));
+        QVERIFY(!Control<QPushButton>("Undo_Btn")->isEnabled());
+        QVERIFY(Control<QPushButton>("Execute_Btn")->isEnabled());
+        QVERIFY(errors_.isEmpty());
+    }
+
+    void undoAnsweredNoChangesNothing() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree tree{"a.txt"};
+        ChooseFolder(tree.Folder());
+        TypePatterns("*.txt", "{$1}.ini");
+        Execute();
+        SetQuestionBox([](QWidget*, const QString&, const QString&) { return false; });
+        QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
+        SetQuestionBox(nullptr);
+        QCOMPARE(tree.List(), std::vector<std::string>{"a.ini"});
+        QCOMPARE(box_.texts.size(), 1);
+        QVERIFY(Control<QPushButton>("Undo_Btn")->isEnabled());
+    }
+
+    void runThatRenamedNothingHasNoUndo() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree tree{"a.doc"};
+        ChooseFolder(tree.Folder());
+        TypePatterns("*.txt", "{$1}.ini");
+        Execute();
+        QVERIFY(!Control<QPushButton>("Undo_Btn")->isEnabled());
+    }
+
+    void runWithoutAJournalSaysSoInItsReport() {
+        TempTree state{"blocked"};
+        UseStateFolder(state.Path("blocked"));
+        TempTree tree{"a.txt"};
+        ChooseFolder(tree.Folder());
+        TypePatterns("*.txt", "{$1}.ini");
+        Execute();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 1 files."});
+        const QStringList lines = MemoLines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines[0].startsWith("This run cannot be undone: no journal: cannot create "),
+                 qPrintable(lines[0]));
+        QCOMPARE(lines[1], Q(tree.Path("a.txt")));
+        QVERIFY(!Control<QPushButton>("Undo_Btn")->isEnabled());
+        QCOMPARE(tree.List(), std::vector<std::string>{"a.ini"});
     }
 
     void subFoldersAndOrderOfLines() {
