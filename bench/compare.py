@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Renames 100,000 empty files "*.txt" -> "*.ini" with tavrix-cli, a minimal C loop (the floor),
+"""Renames 100,000 empty files "*.txt" -> "*.ini" with tavrix-cli (journaled, and with
+--no-journal, for the journal's cost), a minimal C loop (the floor),
 mmv and perl rename, in turns, on fresh copies of the same tree, pinned to CPU 0. Prints the
 median time of each and its ratio to the floor, for a flat folder and for 1,000 folders of 100.
 Then the peak resident size of tavrix-cli on 1,000 and on 100,000 files.
@@ -83,12 +84,17 @@ def main():
         if not os.access(other, os.X_OK):
             sys.exit("build tavrix-cli there first: " + other)
 
-    def cli_command(program):
-        return lambda t, nested: pin + [program] + (["-r"] if nested else []) + [t, "*.txt", "{$1}.ini"]
+    def cli_command(program, options=()):
+        return lambda t, nested: (pin + [program] + list(options) + (["-r"] if nested else []) +
+                                  [t, "*.txt", "{$1}.ini"])
+
+    # The journals of the runs stay in the work folder, on the file system of the trees.
+    os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
 
     tools = {
-        "floor (readdir+renameat2)": lambda t, nested: pin + [floor, t],
+        "floor (openat+readdir+renameat2)": lambda t, nested: pin + [floor, t],
         "tavrix-cli": cli_command(cli),
+        "tavrix-cli --no-journal": cli_command(cli, ["--no-journal"]),
         "mmv": lambda t, nested: " ".join(pin) + (" mmv ';*.txt' '#1#2.ini'" if nested else " mmv '*.txt' '#1.ini'"),
         "perl rename": lambda t, nested: "find . -name '*.txt' -print0 | " + " ".join(pin) + " rename -0 's/\\.txt$/.ini/'",
     }
@@ -123,10 +129,15 @@ def main():
                         sys.exit("%s renamed %d of %d" % (name, count(t, ".ini"), args.files))
                     times[name].append(seconds)
                     shutil.rmtree(t)
-            base = statistics.median(times["floor (readdir+renameat2)"])
+            base = statistics.median(times["floor (openat+readdir+renameat2)"])
             for name in tools:
                 m = statistics.median(times[name])
                 print("| %s | %s | %.3f | %.2fx |" % (label, name, m, m / base))
+            # The journal's cost: each round's journaled run against the same round's run
+            # without, so that both met the same state of the machine.
+            ratios = [a / b for a, b in zip(times["tavrix-cli"], times["tavrix-cli --no-journal"])]
+            print("| %s | journal on / off, median of the rounds | | %.3fx |"
+                  % (label, statistics.median(ratios)))
             shutil.rmtree(template)
 
         print()

@@ -40,6 +40,7 @@ const char* const kCliHelp =
     "                    \"Undone! Restored N files.\"; -q, -0 and --json work as for a run\n"
     "      --runs        list the journaled runs, newest first: id, start (UTC), entries\n"
     "                    renamed, whether undone, folder and patterns\n"
+    "      --no-journal  keep no journal of this run or undo: it cannot be undone\n"
     "  -h, --help        show this text\n"
     "      --version     show the version\n"
     "\n"
@@ -66,7 +67,7 @@ const char* const kCliHelp =
     "Example: tavrix-cli ~/Photos 'IMG*-*.JPG' 'IMG{$2}--{$1}.JPG'\n";
 
 std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Options) {
-    enum : int { kVersion = 256, kJson, kUndo, kRuns };
+    enum : int { kVersion = 256, kJson, kUndo, kRuns, kNoJournal };
     static const option kLong[] = {{"subfolders", no_argument, nullptr, 'r'},
                                    {"dry-run", no_argument, nullptr, 'n'},
                                    {"quiet", no_argument, nullptr, 'q'},
@@ -77,6 +78,7 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {"version", no_argument, nullptr, kVersion},
                                    {"undo", no_argument, nullptr, kUndo},
                                    {"runs", no_argument, nullptr, kRuns},
+                                   {"no-journal", no_argument, nullptr, kNoJournal},
                                    {nullptr, 0, nullptr, 0}};
     // getopt_long wants a writable argv; it only reorders the pointers.
     std::vector<std::string> storage{"tavrix-cli"};
@@ -114,6 +116,9 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                 break;
             case kRuns:
                 Options.Action = TCliAction::ListRuns;
+                break;
+            case kNoJournal:
+                Options.Journal = false;
                 break;
             case 'h':
                 Options.Help = true;

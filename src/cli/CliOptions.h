@@ -29,6 +29,7 @@ enum class TCliAction {
 struct TCliOptions {
     TCliAction Action = TCliAction::Rename;
     std::string UndoId;    // --undo RUN_ID; empty: the latest run not undone yet
+    bool Journal = true;   // --no-journal: false
     bool Help = false;     // -h / --help: print the help and do nothing else
     bool Version = false;  // --version: print the version and do nothing else
     TOutputForm Form = TOutputForm::Human;

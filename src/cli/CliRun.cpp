@@ -129,7 +129,7 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
         return kExitNothingToUndo;
     }
     TJournalWriter journal;
-    StartJournal(journal, UndoHeader(*target), "undo", Err);
+    if (Options.Journal) StartJournal(journal, UndoHeader(*target), "undo", Err);
     TCliView view(Out, Err, Options);
     view.ShowUndo();
     TUndoRun undo(*target, view);
@@ -150,7 +150,10 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
 int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err) {
     TCliOptions options;
     if (const std::string problem = ParseCliArgs(Args, options); !problem.empty()) {
-        std::fprintf(Err, "tavrix-cli: %s\n%s", problem.c_str(), kCliUsage);
+        // The first line of the usage: the form of a run.
+        const std::string_view usage(kCliUsage);
+        std::fprintf(Err, "tavrix-cli: %s\n%s", problem.c_str(),
+                     std::string(usage.substr(0, usage.find('\n') + 1)).c_str());
         return kExitUsage;
     }
     if (options.Help) {
@@ -175,7 +178,8 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
         std::fprintf(Err, "tavrix-cli: warning: %s\n", warning.c_str());
 
     TJournalWriter journal;
-    if (!run.DryRun) StartJournal(journal, TJournalHeader{{}, {}, run, {}}, "run", Err);
+    if (!run.DryRun && options.Journal)
+        StartJournal(journal, TJournalHeader{{}, {}, run, {}}, "run", Err);
     TCliView view(Out, Err, options);
     TRenameRun rename(run, view, files);
     rename.SetJournal(journal.Active() ? &journal : nullptr);

@@ -3,7 +3,8 @@ _tavrix_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-r --subfolders -n --dry-run -q --quiet -v --verbose -0 --null
-                                 --json -h --help --version --' -- "$cur"))
+                                 --json --undo --runs --no-journal -h --help --version --' \
+                                 -- "$cur"))
         return
     fi
     # The first word that is no option is FOLDER; the patterns after it are typed freely.

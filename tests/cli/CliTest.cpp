@@ -384,7 +384,8 @@ TEST(Cli, UnreadableFolderIsReportedAndEndsWithThree) {
     chmod(tree.Root().c_str(), 0755);
     chmod(tree.Path("open").c_str(), 0777);
     chmod(tree.Path("locked").c_str(), 0);
-    Strings args{TAVRIX_CLI, "-r", tree.Folder(), "*.txt", "{$1}.ini"};
+    // No journal: the user nobody cannot write to the test's state folder.
+    Strings args{TAVRIX_CLI, "--no-journal", "-r", tree.Folder(), "*.txt", "{$1}.ini"};
     if (test::PermissionsAreIgnored()) {
         if (access("/usr/bin/setpriv", X_OK) != 0) GTEST_SKIP() << "root, and no setpriv here";
         args.insert(args.begin(),
