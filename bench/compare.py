@@ -12,8 +12,11 @@ bench/WindowBench.cpp) against tavrix-cli, in turns, and prints the window's tim
 With --against DIR, the tavrix-cli (and with --window the window) of a second build, say of an
 earlier commit, runs in the same turns, so that a change can be measured against what it replaces.
 
+With --journal, only tavrix-cli with and without its journal, in alternating order, wall time
+and CPU time.
+
 Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--against DIR] [--window]
-                        [--only-window]
+                        [--only-window] [--journal]
 Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Debian packages).
 """
 import argparse
@@ -42,16 +45,56 @@ def count(root, suffix):
     return sum(1 for _, _, names in os.walk(root) for n in names if n.endswith(suffix))
 
 
-def run_measured(cmd, cwd, stdin=None):
-    """Runs cmd, returns its wall time in seconds."""
+def run_measured(cmd, cwd, stdin=None, cpu=None):
+    """Runs cmd, returns its wall time in seconds; appends its user + system CPU seconds to
+    cpu when given."""
     start = time.perf_counter()
     p = subprocess.Popen(cmd, cwd=cwd, stdin=stdin, stdout=subprocess.DEVNULL,
                          stderr=subprocess.DEVNULL, shell=isinstance(cmd, str))
-    status = p.wait()
+    _, status, usage = os.wait4(p.pid, 0)
+    p.returncode = os.waitstatus_to_exitcode(status)
     seconds = time.perf_counter() - start
-    if status != 0:
+    if p.returncode != 0:
         sys.exit("failed: %s" % (cmd,))
+    if cpu is not None:
+        cpu.append(usage.ru_utime + usage.ru_stime)
     return seconds
+
+
+def compare_journal(args, work, cli, pin):
+    """The journal's cost alone: tavrix-cli with and without its journal, alternating which
+    goes first, on fresh copies; wall time and the process's CPU time (user + system), which
+    the machine's I/O noise touches less."""
+    modes = {"journal on": [], "journal off": ["--no-journal"]}
+    print("%d files, %d rounds, tavrix-cli with and without its journal" % (args.files, args.rounds))
+    print()
+    print("| tree | journal | median wall s | median CPU s | on/off wall, median of rounds | "
+          "on/off CPU, median of rounds |")
+    print("|---|---|---|---|---|---|")
+    for label, folders in (("flat, 1 folder", 1), ("1,000 folders of %d" % (args.files // 1000), 1000)):
+        template = os.path.join(work, "template")
+        make_tree(template, args.files, folders)
+        wall = {m: [] for m in modes}
+        cpu = {m: [] for m in modes}
+        names = list(modes)
+        for r in range(args.rounds):
+            for mode in (names if r % 2 == 0 else names[::-1]):
+                t = os.path.join(work, "t")
+                subprocess.check_call(["cp", "-a", template, t])
+                subprocess.check_call(["sync"])
+                cmd = pin + [cli] + modes[mode] + (["-r"] if folders > 1 else []) + [t, "*.txt", "{$1}.ini"]
+                wall[mode].append(run_measured(cmd, cwd=t, cpu=cpu[mode]))
+                if count(t, ".ini") != args.files:
+                    sys.exit("%s renamed %d of %d" % (mode, count(t, ".ini"), args.files))
+                shutil.rmtree(t)
+        wall_ratio = statistics.median(a / b for a, b in zip(wall["journal on"], wall["journal off"]))
+        cpu_ratio = statistics.median(a / b for a, b in zip(cpu["journal on"], cpu["journal off"]))
+        for mode in modes:
+            print("| %s | %s | %.3f | %.3f | %s | %s |" % (
+                label, mode, statistics.median(wall[mode]), statistics.median(cpu[mode]),
+                "%.3fx" % wall_ratio if mode == "journal on" else "",
+                "%.3fx" % cpu_ratio if mode == "journal on" else ""))
+        shutil.rmtree(template)
 
 
 def main():
@@ -62,6 +105,8 @@ def main():
     ap.add_argument("--against", help="a second build folder to measure in the same turns")
     ap.add_argument("--window", action="store_true", help="also time the window")
     ap.add_argument("--only-window", action="store_true", help="time only window vs tavrix-cli")
+    ap.add_argument("--journal", action="store_true",
+                    help="time only tavrix-cli with and without its journal")
     args = ap.parse_args()
 
     cli = os.path.abspath(os.path.join(args.build, "src", "cli", "tavrix-cli"))
@@ -103,6 +148,9 @@ def main():
     trees = [("flat, 1 folder", 1), ("1,000 folders of %d" % (args.files // 1000), 1000)]
 
     try:
+        if args.journal:
+            compare_journal(args, work, cli, pin)
+            return
         if args.window or args.only_window:
             compare_window(args, work, cli, pin)
         if args.only_window:

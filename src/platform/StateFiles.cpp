@@ -76,12 +76,20 @@ class MappedAppendFile final : public AppendFile {
                         ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0)
                         : mremap(map_, capacity_, capacity, MREMAP_MAYMOVE);
         if (map == MAP_FAILED) return errno;
+        // Fault the new pages in, writable, in one call rather than one trap a page as the
+        // appends reach them (Linux 5.14 and later; older kernels just take the traps).
+        madvise(static_cast<char*>(map) + capacity_, capacity - capacity_, kPopulateWrite);
         map_ = static_cast<char*>(map);
         capacity_ = capacity;
         return 0;
     }
 
     static constexpr size_t kFirstBlock = 256 * 1024;
+#ifdef MADV_POPULATE_WRITE
+    static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+    static constexpr int kPopulateWrite = 23;  // the kernel's value, for older headers
+#endif
     int fd_;
     char* map_ = nullptr;
     size_t size_ = 0;

@@ -62,26 +62,61 @@ std::string JournalFolder() {
     return state.empty() ? state : state + "/runs";
 }
 
+namespace {
+
+bool NeedsEscape(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f || c == '\\';
+}
+
+// Whether any of the 8 bytes of Word needs an escape: a control character, DEL or a
+// backslash (the usual tests for a zero byte, applied to each case at once).
+bool AnyNeedsEscape(uint64_t Word) {
+    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+    constexpr uint64_t kHighs = kOnes * 0x80;
+    const auto zeroIn = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const uint64_t below = (Word - kOnes * 0x20) & ~Word & kHighs;
+    return (below | zeroIn(Word ^ (kOnes * 0x7f)) | zeroIn(Word ^ (kOnes * '\\'))) != 0;
+}
+
+// Appends Bytes to Out, escaped. Most names need no escape: they are checked 8 bytes at a time
+// and copied whole.
+void AppendEscaped(std::string& Out, std::string_view Bytes) {
+    size_t clean = 0;
+    while (clean + 8 <= Bytes.size()) {
+        uint64_t word;
+        std::memcpy(&word, Bytes.data() + clean, 8);
+        if (AnyNeedsEscape(word)) break;
+        clean += 8;
+    }
+    while (clean < Bytes.size() && !NeedsEscape(Bytes[clean])) ++clean;
+    Out.append(Bytes.substr(0, clean));
+    for (size_t i = clean; i < Bytes.size(); ++i) {
+        const char c = Bytes[i];
+        if (!NeedsEscape(c)) {
+            Out += c;
+        } else if (c == '\\') {
+            Out += "\\\\";
+        } else if (c == '\t') {
+            Out += "\\t";
+        } else if (c == '\n') {
+            Out += "\\n";
+        } else {
+            static const char kHex[] = "0123456789abcdef";
+            const auto u = static_cast<unsigned char>(c);
+            Out += "\\x";
+            Out += kHex[u >> 4];
+            Out += kHex[u & 15];
+        }
+    }
+}
+
+}  // namespace
+
 std::string JournalEscape(std::string_view Bytes) {
     std::string out;
     out.reserve(Bytes.size());
-    for (const char c : Bytes) {
-        const auto u = static_cast<unsigned char>(c);
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (u < 0x20 || u == 0x7f) {
-            static const char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 15];
-        } else {
-            out += c;
-        }
-    }
+    AppendEscaped(out, Bytes);
     return out;
 }
 
@@ -177,9 +212,9 @@ size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldNa
         if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kNoRecord;
     }
     line_.assign("? ");
-    line_ += JournalEscape(OldName);
+    AppendEscaped(line_, OldName);
     line_ += '\t';
-    line_ += JournalEscape(NewName);
+    AppendEscaped(line_, NewName);
     line_ += '\n';
     const size_t record = file_->Size();
     if (!Write(line_)) return kNoRecord;
