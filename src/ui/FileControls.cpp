@@ -109,6 +109,7 @@ void TDirectoryListBox::SetDirectoryBytes(const std::string& Path) {
     Reload();
     if (fileList_ != nullptr) fileList_->SetDirectory(directory_);
     if (driveBox_ != nullptr) driveBox_->ShowVolumeOf(Directory());
+    emit DirectoryChanged();
 }
 
 void TDirectoryListBox::Reload() {

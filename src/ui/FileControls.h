@@ -42,6 +42,8 @@ class TDirectoryListBox : public QListWidget {
   Q_SIGNALS:
     // A folder chosen in the tree could not be entered; Message says which.
     void EnterFailed(const QString& Message);
+    // Another folder is chosen.
+    void DirectoryChanged();
 
   protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& Index,

@@ -1,16 +1,19 @@
 // The window's controls: made, named and placed as the window is designed (client 495 x 568).
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 
 #include "FileControls.h"
 #include "Icons.h"
 #include "LinkLabel.h"
+#include "Preview.h"
 #include "RunPresenter.h"
 #include "uMain.h"
 
@@ -72,6 +75,7 @@ void TMain_Frm::CreateControls() {
     CreateFilePage();
     CreateProgressPanel();
     CreateResultPage();
+    CreatePreviewPage();
     presenter_->SetControls(
         {CurFileName_Lab, Progress_Lab, ProgressBar, ResultFileNames_Memo, Stop_Chk});
     PopupMenu = Named(new QMenu(this), "PopupMenu");
@@ -213,6 +217,30 @@ void TMain_Frm::CreateResultPage() {
     Undo_Btn =
         Named(new QPushButton(QStringLiteral("&Undo"), Result_TS), "Undo_Btn", {330, 3, 72, 24});
     Undo_Btn->setEnabled(false);
+}
+
+void TMain_Frm::CreatePreviewPage() {
+    Preview_TS = Named(new QWidget(), "Preview_TS");
+    PC->addTab(Preview_TS, QStringLiteral("Preview"));
+    previewModel_ = new TPreviewModel(this);
+    Preview_Grid = Named(new QTableView(Preview_TS), "Preview_Grid", {8, 8, 458, 482});
+    Preview_Grid->setModel(previewModel_);
+    Preview_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Preview_Grid->setWordWrap(false);
+    Preview_Grid->verticalHeader()->hide();
+    // Fixed row heights and column widths: the view never measures 100,000 rows.
+    Preview_Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Preview_Grid->verticalHeader()->setDefaultSectionSize(18);
+    Preview_Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    Preview_Grid->horizontalHeader()->setStretchLastSection(true);
+    Preview_Grid->setColumnWidth(0, 180);
+    Preview_Grid->setColumnWidth(1, 130);
+
+    // Below the progress panel, which it never overlaps.
+    PreviewSummary_Lab =
+        Named(new TLinkLabel(QString(), File_TS), "PreviewSummary_Lab", {8, 476, 446, 16});
+    PreviewSummary_Lab->setCursor(Qt::PointingHandCursor);
+    PreviewSummary_Lab->setToolTip(QStringLiteral("Show the Preview page"));
 }
 
 }  // namespace tavrix

@@ -52,6 +52,7 @@ void TRunPresenter::Begin(const TUndoRun& Undo, const TJournal& Journal) {
 void TRunPresenter::Start(const std::string& Folder, std::function<int32_t()> Count, bool Undo) {
     count_ = std::move(Count);
     undo_ = Undo;
+    root_ = Folder.empty() || Folder.back() != '/' ? Folder + "/" : Folder;
     FRootLen = RootLength(Folder);
     FShortRoot = "\xE2\x80\xA6";  // "…": the chosen folder, shortened
     c_.ResultFileNames_Memo->clear();
@@ -79,6 +80,7 @@ void TRunPresenter::ShowEntry(const std::string& Directory, const std::string& N
 }
 
 void TRunPresenter::EntryHandled(const TEntryOutcome& Outcome) {
+    if (report_ != nullptr) report_->push_back(RowFor(Outcome, root_));
     if (Outcome.Kind != TOutcomeKind::Renamed) return;
     countPending_ = true;
     pendingLines_.append(Display(undo_ ? std::string(Outcome.Directory).append(Outcome.NewName)

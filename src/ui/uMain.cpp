@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <stdexcept>
 
@@ -22,6 +23,7 @@
 #include "KeyPreview.h"
 #include "Layout.h"
 #include "LinkLabel.h"
+#include "Preview.h"
 #include "RunPresenter.h"
 #include "shell/ShellLauncher.h"
 
@@ -34,6 +36,28 @@ QString ExpandHome(const QString& Path) {
     if (Path == QStringLiteral("~")) return QDir::homePath();
     if (Path.startsWith(QStringLiteral("~/"))) return QDir::homePath() + Path.mid(1);
     return Path;
+}
+
+// 1234567 as "1,234,567".
+QString Thousands(int64_t Value) {
+    QString digits = QString::number(Value);
+    for (int at = digits.size() - 3; at > (digits.startsWith('-') ? 1 : 0); at -= 3)
+        digits.insert(at, QLatin1Char(','));
+    return digits;
+}
+
+// "1,234 to rename · 3 skipped · 12 unchanged · 1 folder not read" (the parts that are not 0,
+// and always the first).
+QString SummaryOf(const TPreviewCounts& c, bool After) {
+    QStringList parts;
+    parts << Thousands(c.Renamed) +
+                 (After ? QStringLiteral(" renamed") : QStringLiteral(" to rename"));
+    if (c.Skipped > 0) parts << Thousands(c.Skipped) + QStringLiteral(" skipped");
+    if (c.Unchanged > 0) parts << Thousands(c.Unchanged) + QStringLiteral(" unchanged");
+    if (c.Unreadable == 1) parts << QStringLiteral("1 folder not read");
+    if (c.Unreadable > 1) parts << Thousands(c.Unreadable) + QStringLiteral(" folders not read");
+    return (After ? QStringLiteral("Last run: ") : QString()) +
+           parts.join(QStringLiteral(" \u00b7 "));
 }
 
 // Restores the normal cursor however the run ends.
@@ -86,7 +110,9 @@ TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell, FileSystem& Files)
     FormCreate();
 }
 
-TMain_Frm::~TMain_Frm() = default;
+TMain_Frm::~TMain_Frm() {
+    if (previewer_ != nullptr) previewer_->Cancel();  // its worker ends before the window
+}
 
 void TMain_Frm::ConnectHandlers() {
     auto guard = [this](void (TMain_Frm::*handler)()) {
@@ -101,6 +127,31 @@ void TMain_Frm::ConnectHandlers() {
     connect(Open_MI, &QAction::triggered, this, guard(&TMain_Frm::Open_MIClick));
     connect(Execute_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Execute_BtnClick));
     connect(Undo_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Undo_BtnClick));
+
+    // The preview follows the folder, both patterns and the subfolder choice.
+    previewer_ = new TPreviewer(FRun.Files(), this);
+    previewDelay_ = new QTimer(this);
+    previewDelay_->setObjectName(QStringLiteral("PreviewDelay"));
+    previewDelay_->setSingleShot(true);
+    previewDelay_->setInterval(200);
+    previewProgress_ = new QTimer(this);
+    previewProgress_->setInterval(100);
+    connect(previewDelay_, &QTimer::timeout, this, guard(&TMain_Frm::StartPreview));
+    connect(previewProgress_, &QTimer::timeout, this, [this] {
+        PreviewSummary_Lab->setText(
+            QStringLiteral("Previewing\u2026 %1 checked").arg(Thousands(previewer_->Checked())));
+    });
+    connect(previewer_, &TPreviewer::Ready, this,
+            [this](std::shared_ptr<std::vector<TPreviewRow>> Rows) {
+                ShowPreviewRows(std::move(*Rows), false);
+            });
+    connect(DirectoryListBox, &TDirectoryListBox::DirectoryChanged, this,
+            &TMain_Frm::PreviewInputsChanged);
+    connect(SearchPattern_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
+    connect(NewText_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
+    connect(SubFolders_Chk, &QCheckBox::toggled, this, &TMain_Frm::PreviewInputsChanged);
+    connect(PreviewSummary_Lab, &TLinkLabel::Clicked, this,
+            [this] { PC->setCurrentWidget(Preview_TS); });
     connect(DirectoryListBox, &TDirectoryListBox::EnterFailed, this,
             [this](const QString& Message) { ShowError(this, Message); });
     connect(DirectoryListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -224,6 +275,11 @@ int TMain_Frm::RunRename() {
     options.OldPattern = FOldPattern;
     options.NewPattern = FNewPattern;
     options.SubFolders = SubFolders_Chk->isChecked();
+    // The run and a preview never share the file system at once; the run's own report
+    // replaces the preview.
+    previewDelay_->stop();
+    previewer_->Cancel();
+    previewProgress_->stop();
     FRun.Prepare(options);  // the count starts again at 0
     presenter_->Begin(FRun);
 
@@ -237,10 +293,15 @@ int TMain_Frm::RunRename() {
     lastJournal_.clear();
     Undo_Btn->setEnabled(false);
     FRun.SetJournal(journal.Active() ? &journal : nullptr);
+    std::vector<TPreviewRow> report;
+    presenter_->SetReport(&report);
     struct Finally {
         TMain_Frm* f;
         TJournalWriter& journal;
+        std::vector<TPreviewRow>& report;
         ~Finally() {
+            f->presenter_->SetReport(nullptr);
+            f->ShowPreviewRows(std::move(report), true);
             f->FRun.SetJournal(nullptr);
             f->presenter_->Flush();  // the controls keep what the run had written
             const bool active = journal.Active();
@@ -248,13 +309,45 @@ int TMain_Frm::RunRename() {
             if (active && f->FRun.Renamed() > 0) f->lastJournal_ = journal.Path();
             f->Undo_Btn->setEnabled(!f->lastJournal_.empty());
         }
-    } finally{this, journal};
+    } finally{this, journal, report};
 
     BusyCursor busy;
     SetUpFinder(FileFinder, options, FRun.Files());
     ProgressBar->SetMax(FileFinder.SubFolders() ? 100 : FileListBox->count());
     FileFinder.Start();
     return FRun.Renamed();
+}
+
+void TMain_Frm::PreviewInputsChanged() {
+    if (running_) return;
+    previewer_->Cancel();
+    previewDelay_->start();  // again from the last change
+}
+
+void TMain_Frm::StartPreview() {
+    if (running_) return;
+    TRunOptions options;
+    options.Folder = DirectoryListBox->DirectoryBytes();
+    options.OldPattern = Bytes(SearchPattern_Edt->text());
+    options.NewPattern = Bytes(NewText_Edt->text());
+    options.SubFolders = SubFolders_Chk->isChecked();
+    if (options.OldPattern.empty()) {
+        previewer_->Cancel();
+        previewProgress_->stop();
+        previewModel_->SetRows({}, false);
+        PreviewSummary_Lab->clear();
+        return;
+    }
+    previewer_->Request(options);
+    PreviewSummary_Lab->setText(QStringLiteral("Previewing\u2026"));
+    previewProgress_->start();
+}
+
+void TMain_Frm::ShowPreviewRows(std::vector<TPreviewRow> Rows, bool After) {
+    previewProgress_->stop();
+    const TPreviewCounts counts = CountRows(Rows);
+    previewModel_->SetRows(std::move(Rows), After);
+    PreviewSummary_Lab->setText(SummaryOf(counts, After));
 }
 
 void TMain_Frm::Undo_BtnClick() {
@@ -269,6 +362,9 @@ void TMain_Frm::Undo_BtnClick() {
     if (!AskYesNo(this, question, QStringLiteral("Tavrix"))) return;
 
     closeRequested_ = false;
+    previewDelay_->stop();
+    previewer_->Cancel();
+    previewProgress_->stop();
     Execute_Btn->setEnabled(false);
     Undo_Btn->setEnabled(false);
     Progress_Pnl->setVisible(true);
@@ -353,6 +449,7 @@ void TMain_Frm::DoOnFileFinderFileFound(TFileFinder& Sender, const std::string& 
 
 void TMain_Frm::closeEvent(QCloseEvent* Event) {
     FileFinder.Stop();  // FormClose
+    previewer_->Cancel();
     if (undo_ != nullptr) undo_->Stop();
     if (running_) {
         // The walk ends after the entry in hand; the finished box is shown, then the program ends.

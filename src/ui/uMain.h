@@ -24,6 +24,8 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTableView;
+class QTimer;
 class QToolButton;
 
 namespace tavrix {
@@ -34,7 +36,10 @@ class TFileListBox;
 class TKeyPreview;
 class TLinkLabel;
 class TProgressBar;
+class TPreviewModel;
+class TPreviewer;
 class TRunPresenter;
+struct TPreviewRow;
 
 // The maker's texts.
 inline const QString kTagline = QStringLiteral("Tavrix - rename many files at once, safely");
@@ -76,6 +81,10 @@ class TMain_Frm : public QWidget {
     void ShowFinished();
     // Takes the last run of this window back, after asking (the Result page's "Undo").
     void Undo_BtnClick();
+    // Something a run depends on changed: a new preview after a pause in typing.
+    void PreviewInputsChanged();
+    // Starts the preview of what "&Execute" would do now.
+    void StartPreview();
     void DoOnFileFinderFileFound(TFileFinder& Sender, const std::string& Directory,
                                  const TSearchRec& SearchRec, bool& Stop);
 
@@ -91,6 +100,8 @@ class TMain_Frm : public QWidget {
     void CreatePatternControls();
     void CreateProgressPanel();
     void CreateResultPage();
+    void CreatePreviewPage();
+    void ShowPreviewRows(std::vector<TPreviewRow> Rows, bool After);
     void ConnectHandlers();
     void CentreLabels();
     // Runs a handler; an exception it raises is shown in a box and the window goes on.
@@ -128,6 +139,13 @@ class TMain_Frm : public QWidget {
     QPlainTextEdit* ResultFileNames_Memo = nullptr;
     QCheckBox* Stop_Chk = nullptr;
     QPushButton* Undo_Btn = nullptr;
+    QWidget* Preview_TS = nullptr;
+    QTableView* Preview_Grid = nullptr;
+    TLinkLabel* PreviewSummary_Lab = nullptr;  // on the page "File"; a click opens "Preview"
+    TPreviewModel* previewModel_ = nullptr;
+    TPreviewer* previewer_ = nullptr;
+    QTimer* previewDelay_ = nullptr;     // the pause in typing before a preview starts
+    QTimer* previewProgress_ = nullptr;  // the summary's count while a preview computes
     QMenu* PopupMenu = nullptr;
     QAction* Open_MI = nullptr;
 

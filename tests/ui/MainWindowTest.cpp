@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -26,6 +28,8 @@
 #include "support/TempTree.h"
 #include "ui/Dialogs.h"
 #include "ui/FileControls.h"
+#include "ui/LinkLabel.h"
+#include "ui/Preview.h"
 #include "ui/RunPresenter.h"
 #include "ui/uMain.h"
 
@@ -261,6 +265,127 @@ class MainWindowTest : public QObject {
         QVERIFY(Control<QWidget>("Progress_Pnl")->isVisible());
         QVERIFY(Control<QPushButton>("Execute_Btn")->isEnabled());
         QVERIFY(errors_.isEmpty());
+    }
+
+    // Waits until the preview of the present inputs is shown.
+    void WaitForPreview() {
+        auto* delay = form_->findChild<QTimer*>(QStringLiteral("PreviewDelay"));
+        auto* previewer = form_->findChild<TPreviewer*>(QStringLiteral("Previewer"));
+        QVERIFY(delay != nullptr && previewer != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(!delay->isActive() && !previewer->Busy(), 20000);
+    }
+
+    TPreviewModel* Model() const {
+        return form_->findChild<TPreviewModel*>(QStringLiteral("PreviewModel"));
+    }
+
+    // The rows as "path -> new name: outcome", sorted.
+    QStringList RowTexts() const {
+        QStringList out;
+        for (const TPreviewRow& r : Model()->Rows())
+            out << Q(r.Path) + " -> " + Q(r.NewName) + ": " +
+                       QString::number(static_cast<int>(r.Kind)) + " " + Q(r.Reason);
+        out.sort();
+        return out;
+    }
+
+    void previewForeseesTheRun_data() {
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<QString>("oldPattern");
+        QTest::addColumn<QString>("newPattern");
+        QTest::addColumn<bool>("subFolders");
+        QTest::addColumn<int>("skipped");
+        QTest::newRow("collision") << QStringList{"a.txt", "a.ini", "b.txt"} << "*.txt"
+                                   << "{$1}.ini" << false << 1;
+        QTest::newRow("manyAimAtOneName") << QStringList{"x1.txt", "x2.txt", "x3.txt"} << "*.txt"
+                                          << "same.txt" << false << 2;
+        QTest::newRow("namesVacatedEarlier") << QStringList{"xa", "xxa", "xxxa"} << "x*"
+                                             << "{$1}" << false << 0;
+        QTest::newRow("renamedFoldersWithSubfolders")
+            << QStringList{"d1/x.txt", "d1/sub/y.txt", "d2/z.txt", "e/d3/w.txt"} << "d*"
+            << "folder{$1}" << true << 0;
+        QTest::newRow("refusedNames") << QStringList{"a.txt", "b.txt"} << "*.txt"
+                                      << "dir/{$1}" << false << 2;
+        QTest::newRow("oddBytes") << QStringList{"new\nline.txt", "bad\xff.txt", "ok.txt"}
+                                  << "*.txt"
+                                  << "{$1}.ini" << false << 0;
+    }
+
+    // The preview is exactly what "&Execute" then does, entry by entry.
+    void previewForeseesTheRun() {
+        QFETCH(QStringList, tree);
+        QFETCH(QString, oldPattern);
+        QFETCH(QString, newPattern);
+        QFETCH(bool, subFolders);
+        QFETCH(int, skipped);
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree files;
+        for (const QString& p : tree) files.Add(p.toStdString());
+        ChooseFolder(files.Folder());
+        Control<QCheckBox>("SubFolders_Chk")->setChecked(subFolders);
+        TypePatterns(oldPattern, newPattern);
+        WaitForPreview();
+        QVERIFY(!Model()->After());
+        const QStringList planned = RowTexts();
+        QVERIFY(!planned.isEmpty());
+        QCOMPARE(CountRows(Model()->Rows()).Skipped, skipped);
+        Execute();
+        QVERIFY(Model()->After());
+        QCOMPARE(RowTexts(), planned);
+    }
+
+    // Typing fast: each change cancels the preview in flight, and only the last state's rows
+    // are ever shown.
+    void onlyTheLastStatesPreviewShows() {
+        TempTree files;
+        for (int i = 0; i < 3000; ++i) files.Write("f" + std::to_string(i) + ".txt", "");
+        ChooseFolder(files.Folder());
+        QStringList shown;  // the first new name of every table shown
+        connect(Model(), &QAbstractItemModel::modelReset, this, [&] {
+            if (!Model()->Rows().empty()) shown << Q(Model()->Rows().front().NewName);
+        });
+        TypePatterns("*.txt", "{$1}.a");
+        QTest::qWait(250);  // the preview of ".a" starts
+        Control<QLineEdit>("NewText_Edt")->setText("{$1}.b");
+        QTest::qWait(50);
+        Control<QLineEdit>("NewText_Edt")->setText("{$1}.c");
+        WaitForPreview();
+        QCOMPARE(static_cast<int>(Model()->Rows().size()), 3000);
+        for (const TPreviewRow& r : Model()->Rows()) QVERIFY(Q(r.NewName).endsWith(".c"));
+        for (const QString& first : shown)
+            QVERIFY2(first.endsWith(".c") || first.endsWith(".a"), qPrintable(first));
+        QVERIFY2(!shown.join(' ').contains(".b"), qPrintable(shown.join(' ')));
+        QVERIFY(shown.last().endsWith(".c"));
+    }
+
+    void summaryCountsAndOpensThePreview() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree files{"a.txt", "b.txt", "c.txt", "d.txt", "d.ini", "e.ini"};
+        ChooseFolder(files.Folder());
+        TypePatterns("*.*", "{$1}.ini");
+        WaitForPreview();
+        auto* summary = Control<TLinkLabel>("PreviewSummary_Lab");
+        QCOMPARE(summary->text(),
+                 QStringLiteral("3 to rename \u00b7 1 skipped \u00b7 2 unchanged"));
+        // Never over the progress panel.
+        QVERIFY(!summary->geometry().intersects(Control<QWidget>("Progress_Pnl")->geometry()));
+        QTest::mouseClick(summary, Qt::LeftButton);
+        QCOMPARE(Control<QTabWidget>("PC")->currentWidget(), Control<QWidget>("Preview_TS"));
+        Execute();
+        QCOMPARE(summary->text(),
+                 QStringLiteral("Last run: 3 renamed \u00b7 1 skipped \u00b7 2 unchanged"));
+        const auto& rows = Model()->Rows();
+        const auto skippedRow = std::find_if(rows.begin(), rows.end(), [](const TPreviewRow& r) {
+            return r.Kind == TOutcomeKind::Skipped;
+        });
+        QVERIFY(skippedRow != rows.end());
+        QCOMPARE(Q(skippedRow->Path), QStringLiteral("d.txt"));
+        const int row = static_cast<int>(skippedRow - rows.begin());
+        QCOMPARE(Model()->data(Model()->index(row, 2), Qt::DisplayRole).toString(),
+                 QStringLiteral("skipped: an entry with the new name already exists"));
+        QVERIFY(Model()->data(Model()->index(row, 2), Qt::BackgroundRole).isValid());
     }
 
     // The journals of these runs go into State, a folder of the test's own.

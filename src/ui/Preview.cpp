@@ -1,0 +1,189 @@
+#include "Preview.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QFont>
+
+#include "Bytes.h"
+#include "platform/Path.h"
+#include "rename/RenameRun.h"
+
+namespace tavrix {
+
+TPreviewCounts CountRows(const std::vector<TPreviewRow>& Rows) {
+    TPreviewCounts c;
+    for (const TPreviewRow& r : Rows) {
+        switch (r.Kind) {
+            case TOutcomeKind::Renamed:
+                ++c.Renamed;
+                break;
+            case TOutcomeKind::Unchanged:
+                ++c.Unchanged;
+                break;
+            case TOutcomeKind::Skipped:
+                ++c.Skipped;
+                break;
+            case TOutcomeKind::Unreadable:
+                ++c.Unreadable;
+                break;
+        }
+    }
+    return c;
+}
+
+TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root) {
+    TPreviewRow row;
+    std::string_view directory = Outcome.Directory;
+    if (directory.starts_with(Root)) directory.remove_prefix(Root.size());
+    row.Path.assign(directory).append(Outcome.Name);
+    row.NewName.assign(Outcome.NewName);
+    row.Kind = Outcome.Kind;
+    if (Outcome.Reason) row.Reason = RefusalReason(Outcome.Reason);
+    return row;
+}
+
+TPreviewModel::TPreviewModel(QObject* Parent) : QAbstractTableModel(Parent) {
+    setObjectName(QStringLiteral("PreviewModel"));
+}
+
+void TPreviewModel::SetRows(std::vector<TPreviewRow> Rows, bool After) {
+    beginResetModel();
+    rows_ = std::move(Rows);
+    after_ = After;
+    endResetModel();
+}
+
+int TPreviewModel::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TPreviewModel::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : 3;
+}
+
+QString TPreviewModel::OutcomeText(const TPreviewRow& Row, bool After) {
+    switch (Row.Kind) {
+        case TOutcomeKind::Renamed:
+            return After ? QStringLiteral("renamed") : QStringLiteral("will be renamed");
+        case TOutcomeKind::Unchanged:
+            return QStringLiteral("unchanged");
+        case TOutcomeKind::Skipped:
+            return QStringLiteral("skipped: ") + Display(Row.Reason);
+        case TOutcomeKind::Unreadable:
+            return QStringLiteral("folder not read: ") + Display(Row.Reason);
+    }
+    return {};
+}
+
+QVariant TPreviewModel::data(const QModelIndex& Index, int Role) const {
+    if (!Index.isValid() || Index.row() >= static_cast<int>(rows_.size())) return {};
+    const TPreviewRow& row = rows_[static_cast<size_t>(Index.row())];
+    const bool problem = row.Kind == TOutcomeKind::Skipped || row.Kind == TOutcomeKind::Unreadable;
+    if (Role == Qt::DisplayRole || Role == Qt::ToolTipRole) {
+        switch (Index.column()) {
+            case 0:
+                return Display(row.Path);
+            case 1:
+                return Display(row.NewName);
+            case 2:
+                return OutcomeText(row, after_);
+        }
+    }
+    if (Role == Qt::ForegroundRole && problem) return QBrush(QColor(0xa0, 0x10, 0x10));
+    if (Role == Qt::BackgroundRole && problem) return QBrush(QColor(0xff, 0xe8, 0xe0));
+    if (Role == Qt::FontRole && problem) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    return {};
+}
+
+QVariant TPreviewModel::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Role != Qt::DisplayRole || Orientation != Qt::Horizontal) return {};
+    switch (Section) {
+        case 0:
+            return QStringLiteral("Entry");
+        case 1:
+            return QStringLiteral("New name");
+        case 2:
+            return QStringLiteral("Outcome");
+    }
+    return {};
+}
+
+namespace {
+
+// Collects every outcome of a dry run as rows; stops when asked.
+class CollectingView final : public TRunView {
+  public:
+    CollectingView(std::string root, std::atomic<bool>& cancel, std::atomic<int64_t>& checked)
+        : root_(std::move(root)), cancel_(cancel), checked_(checked) {}
+    void EntryHandled(const TEntryOutcome& Outcome) override {
+        rows.push_back(RowFor(Outcome, root_));
+    }
+    // Also between entries that do not match, so that a cancel ends the walk at once.
+    void EntryListed(const std::string&) override {
+        checked_.fetch_add(1, std::memory_order_relaxed);
+        if (run != nullptr && cancel_.load(std::memory_order_relaxed)) run->Stop();
+    }
+    bool StopRequested() override { return cancel_.load(std::memory_order_relaxed); }
+
+    std::vector<TPreviewRow> rows;
+    TRenameRun* run = nullptr;
+
+  private:
+    std::string root_;
+    std::atomic<bool>& cancel_;
+    std::atomic<int64_t>& checked_;
+};
+
+}  // namespace
+
+TPreviewer::TPreviewer(FileSystem& Files, QObject* Parent) : QObject(Parent), files_(Files) {
+    setObjectName(QStringLiteral("Previewer"));
+}
+
+TPreviewer::~TPreviewer() {
+    StopWorker();
+}
+
+void TPreviewer::StopWorker() {
+    cancel_ = true;
+    if (worker_.joinable()) worker_.join();
+    cancel_ = false;
+}
+
+void TPreviewer::Cancel() {
+    ++generation_;
+    StopWorker();
+    busy_ = false;
+}
+
+void TPreviewer::Request(const TRunOptions& Options) {
+    Cancel();
+    busy_ = true;
+    checked_ = 0;
+    const uint64_t generation = generation_;
+    TRunOptions options = Options;
+    options.DryRun = true;
+    worker_ = std::thread([this, options, generation] {
+        CollectingView view(WithTrailingSlash(options.Folder), cancel_, checked_);
+        TRenameRun run(options, view, files_);
+        view.run = &run;
+        run.Execute();
+        if (cancel_) return;
+        auto rows = std::make_shared<std::vector<TPreviewRow>>(std::move(view.rows));
+        // Delivered on the window's thread, and only if no newer request came meanwhile.
+        QMetaObject::invokeMethod(
+            this,
+            [this, rows, generation] {
+                if (generation != generation_) return;
+                busy_ = false;
+                emit Ready(rows);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace tavrix
