@@ -233,8 +233,8 @@ void TMain_Frm::CreatePreviewPage() {
     Preview_Grid->verticalHeader()->setDefaultSectionSize(18);
     Preview_Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     Preview_Grid->horizontalHeader()->setStretchLastSection(true);
-    Preview_Grid->setColumnWidth(0, 180);
-    Preview_Grid->setColumnWidth(1, 130);
+    Preview_Grid->setColumnWidth(0, 150);
+    Preview_Grid->setColumnWidth(1, 110);
 
     // Below the progress panel, which it never overlaps.
     PreviewSummary_Lab =
