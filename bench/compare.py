@@ -13,10 +13,11 @@ With --against DIR, the tavrix-cli (and with --window the window) of a second bu
 earlier commit, runs in the same turns, so that a change can be measured against what it replaces.
 
 With --journal, only tavrix-cli with and without its journal, in alternating order, wall time
-and CPU time.
+and CPU time. With --preview, only the window's preview (bench/PreviewBench.cpp) against
+tavrix-cli --dry-run, and the window's longest event-loop pauses during a preview and a run.
 
 Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--against DIR] [--window]
-                        [--only-window] [--journal]
+                        [--only-window] [--journal] [--preview]
 Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Debian packages).
 """
 import argparse
@@ -59,6 +60,63 @@ def run_measured(cmd, cwd, stdin=None, cpu=None):
     if cpu is not None:
         cpu.append(usage.ru_utime + usage.ru_stime)
     return seconds
+
+
+def compare_preview(args, work, cli, pin):
+    """The window's preview against tavrix-cli --dry-run on the same folder, in alternating
+    order, and the longest pause of the window's event loop during the preview and the run."""
+    harness = os.path.abspath(os.path.join(args.build, "bench", "preview_bench"))
+    if not os.access(harness, os.X_OK):
+        sys.exit("build preview_bench first: " + harness)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    template = os.path.join(work, "template")
+    make_tree(template, args.files, 1)
+    keys = ("choose seconds", "preview seconds", "preview longest pause ms", "run seconds",
+            "run longest pause ms")
+    window = {k: [] for k in keys}
+    dry = []
+    for r in range(args.rounds):
+        t = os.path.join(work, "t")
+        subprocess.check_call(["cp", "-a", template, t])
+        subprocess.check_call(["sync"])
+        steps = ["dry", "window"] if r % 2 == 0 else ["window", "dry"]
+        for step in steps:
+            if step == "dry":
+                dry.append(run_measured(pin + [cli, "-n", t, "*.txt", "{$1}.ini"], cwd=t))
+            else:
+                out = subprocess.run(pin + [harness, t, "*.txt", "{$1}.ini"], env=env, check=True,
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True).stdout
+                values = {}
+                for line in out.splitlines():
+                    for k in keys:
+                        if line.startswith(k + " "):
+                            values[k] = float(line.split()[-1])
+                for k in keys:
+                    window[k].append(values[k])
+                # The run renamed the copy: the dry run after it sees the old names again.
+                subprocess.check_call(["rm", "-rf", t])
+                subprocess.check_call(["cp", "-a", template, t])
+        shutil.rmtree(t)
+    shutil.rmtree(template)
+    base = statistics.median(dry)
+    print("%d files in one folder, %d rounds, medians (longest pauses: the worst round)"
+          % (args.files, args.rounds))
+    print()
+    print("| measure | value |")
+    print("|---|---|")
+    print("| tavrix-cli --dry-run, whole process | %.3f s |" % base)
+    print("| window: preview, from its start to every row shown | %.3f s (%.2fx the dry run) |"
+          % (statistics.median(window["preview seconds"]),
+             statistics.median(window["preview seconds"]) / base))
+    print("| window: longest event-loop pause during the preview | %.1f ms |"
+          % max(window["preview longest pause ms"]))
+    print("| window: the run (click on Execute to the finished box) | %.3f s |"
+          % statistics.median(window["run seconds"]))
+    print("| window: longest event-loop pause during the run | %.1f ms |"
+          % max(window["run longest pause ms"]))
+    print("| window: choosing the folder (tree and file list) | %.3f s |"
+          % statistics.median(window["choose seconds"]))
 
 
 def compare_journal(args, work, cli, pin):
@@ -107,6 +165,8 @@ def main():
     ap.add_argument("--only-window", action="store_true", help="time only window vs tavrix-cli")
     ap.add_argument("--journal", action="store_true",
                     help="time only tavrix-cli with and without its journal")
+    ap.add_argument("--preview", action="store_true",
+                    help="time only the window's preview against tavrix-cli --dry-run")
     args = ap.parse_args()
 
     cli = os.path.abspath(os.path.join(args.build, "src", "cli", "tavrix-cli"))
@@ -150,6 +210,9 @@ def main():
     try:
         if args.journal:
             compare_journal(args, work, cli, pin)
+            return
+        if args.preview:
+            compare_preview(args, work, cli, pin)
             return
         if args.window or args.only_window:
             compare_window(args, work, cli, pin)

@@ -68,8 +68,10 @@ class MappedAppendFile final : public AppendFile {
   private:
     // Claims the disk space first (posix_fallocate answers ENOSPC), then maps the larger file.
     int Grow(size_t Needed) {
-        size_t capacity = capacity_ == 0 ? kFirstBlock : capacity_;
-        while (capacity < Needed) capacity *= 2;
+        // Steps of a fixed size: each one is claimed and faulted in at once, which the window
+        // must not feel (a step of 1 MiB takes some 20 ms), so steps do not grow with the file.
+        size_t capacity = capacity_;
+        while (capacity < Needed) capacity += kBlock;
         if (const int err = posix_fallocate(fd_, 0, static_cast<off_t>(capacity)); err != 0)
             return err;
         void* map = map_ == nullptr
@@ -84,7 +86,7 @@ class MappedAppendFile final : public AppendFile {
         return 0;
     }
 
-    static constexpr size_t kFirstBlock = 256 * 1024;
+    static constexpr size_t kBlock = 1024 * 1024;
 #ifdef MADV_POPULATE_WRITE
     static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
 #else

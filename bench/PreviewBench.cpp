@@ -1,0 +1,109 @@
+// Drives the real window offscreen: chooses a folder, types both patterns, and times the preview
+// (from its start to the table showing every row), then clicks "&Execute" and answers the
+// finished box. Meanwhile a 2 ms timer on the window's thread measures the longest time the
+// event loop did not answer, during the preview and during the run.
+//
+// Usage: QT_QPA_PLATFORM=offscreen preview_bench FOLDER OLD_PATTERN NEW_PATTERN
+// Prints: "choose seconds", "preview seconds", "preview rows", "preview longest pause ms",
+// "run seconds", "run longest pause ms".
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+
+#include "ui/Dialogs.h"
+#include "ui/FileControls.h"
+#include "ui/Preview.h"
+#include "ui/uMain.h"
+
+namespace {
+
+template <typename W>
+W* Control(const QObject& form, const char* name) {
+    W* w = form.findChild<W*>(QString::fromLatin1(name));
+    if (w == nullptr) qFatal("no control %s", name);
+    return w;
+}
+
+// The longest gap between two ticks of a fast timer: how long the event loop did not answer.
+class PauseMeter {
+  public:
+    PauseMeter() {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.nsecsElapsed();
+            if (last_ >= 0 && now - last_ > longest_) {
+                longest_ = now - last_;
+                at_ = last_;
+            }
+            last_ = now;
+        });
+    }
+    void Start() {
+        longest_ = 0;
+        last_ = -1;
+        clock_.start();
+        timer_.start();
+    }
+    double StopMs() {
+        timer_.stop();
+        return static_cast<double>(longest_) / 1e6;
+    }
+    // When the longest pause began, in ms after Start.
+    double AtMs() const { return static_cast<double>(at_) / 1e6; }
+
+  private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = -1;
+    qint64 longest_ = 0;
+    qint64 at_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: preview_bench FOLDER OLD_PATTERN NEW_PATTERN\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    tavrix::TMain_Frm form;
+    form.show();
+    QApplication::processEvents();
+    QElapsedTimer clock;
+    clock.start();
+    Control<tavrix::TDirectoryListBox>(form, "DirectoryListBox")
+        ->SetDirectory(QString::fromLocal8Bit(argv[1]));
+    std::printf("choose seconds %.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
+
+    Control<QLineEdit>(form, "SearchPattern_Edt")->setText(QString::fromLocal8Bit(argv[2]));
+    Control<QLineEdit>(form, "NewText_Edt")->setText(QString::fromLocal8Bit(argv[3]));
+    auto* delay = Control<QTimer>(form, "PreviewDelay");
+    auto* previewer = Control<tavrix::TPreviewer>(form, "Previewer");
+    auto* model = Control<tavrix::TPreviewModel>(form, "PreviewModel");
+    delay->stop();  // start now, not after the pause in typing
+    PauseMeter pauses;
+    pauses.Start();
+    clock.restart();
+    form.StartPreview();
+    while (previewer->Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const double previewSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    std::printf("preview seconds %.3f\n", previewSeconds);
+    std::printf("preview rows %d\n", model->rowCount());
+    std::printf("preview longest pause ms %.1f\n", pauses.StopMs());
+
+    QString finished;
+    tavrix::SetInformationBox(
+        [&](QWidget*, const QString& text, const QString&) { finished = text; });
+    pauses.Start();
+    clock.restart();
+    Control<QPushButton>(form, "Execute_Btn")->click();
+    std::printf("run seconds %.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    std::printf("run longest pause ms %.1f\n", pauses.StopMs());
+    std::printf("run longest pause began at ms %.1f\n", pauses.AtMs());
+    std::printf("%s\n", finished.toUtf8().constData());
+    return 0;
+}
