@@ -346,17 +346,17 @@ class MainWindowTest : public QObject {
             if (!Model()->Rows().empty()) shown << Q(Model()->Rows().front().NewName);
         });
         TypePatterns("*.txt", "{$1}.a");
-        QTest::qWait(250);  // the preview of ".a" starts
+        // The preview of ".a" starts (and may be done already on a fast machine); then two
+        // changes come at once, so ".b" is never asked for, and ".a" is cancelled if in flight.
+        auto* previewer = form_->findChild<TPreviewer*>(QStringLiteral("Previewer"));
+        QTRY_VERIFY(previewer->Busy() || !Model()->Rows().empty());
         Control<QLineEdit>("NewText_Edt")->setText("{$1}.b");
-        QTest::qWait(50);
         Control<QLineEdit>("NewText_Edt")->setText("{$1}.c");
+        shown.clear();  // from here on, only the rows of ".c" may ever show
         WaitForPreview();
         QCOMPARE(static_cast<int>(Model()->Rows().size()), 3000);
         for (const TPreviewRow& r : Model()->Rows()) QVERIFY(Q(r.NewName).endsWith(".c"));
-        for (const QString& first : shown)
-            QVERIFY2(first.endsWith(".c") || first.endsWith(".a"), qPrintable(first));
-        QVERIFY2(!shown.join(' ').contains(".b"), qPrintable(shown.join(' ')));
-        QVERIFY(shown.last().endsWith(".c"));
+        QCOMPARE(shown, QStringList{Q(Model()->Rows().front().NewName)});
     }
 
     void summaryCountsAndOpensThePreview() {
