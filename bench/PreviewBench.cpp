@@ -8,6 +8,7 @@
 // "run seconds", "run longest pause ms".
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -88,8 +89,12 @@ int main(int argc, char** argv) {
     PauseMeter pauses;
     pauses.Start();
     clock.restart();
+    // The window's own event loop runs until the rows are shown, as it would for a user.
+    QEventLoop loop;
+    QObject::connect(previewer, &tavrix::TPreviewer::Ready, &loop, &QEventLoop::quit,
+                     Qt::QueuedConnection);
     form.StartPreview();
-    while (previewer->Busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    if (previewer->Busy()) loop.exec();
     const double previewSeconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     std::printf("preview seconds %.3f\n", previewSeconds);
     std::printf("preview rows %d\n", model->rowCount());
