@@ -192,9 +192,20 @@ void TDriveComboBox::ShowVolumeOf(const QString& Path) {
     updating_ = false;
 }
 
-TFileListBox::TFileListBox(QWidget* Parent) : QListWidget(Parent) {
+TFileListBox::TFileListBox(QWidget* Parent)
+    : QListView(Parent), names_(new QStringListModel(this)) {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
+    setModel(names_);
+}
+
+int TFileListBox::count() const {
+    return names_->rowCount();
+}
+
+QString TFileListBox::Text(int Row) const {
+    return names_->data(names_->index(Row), Qt::DisplayRole).toString();
 }
 
 void TFileListBox::SetMask(const QString& Mask) {
@@ -208,7 +219,7 @@ void TFileListBox::SetDirectory(const std::string& Folder) {
 }
 
 void TFileListBox::Reload() {
-    clear();
+    names_->setStringList({});
     if (folder_.empty()) return;
     std::vector<QRegularExpression> filters;
     for (const QString& part : mask_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -219,27 +230,31 @@ void TFileListBox::Reload() {
                              QRegularExpression::CaseInsensitiveOption);
     }
     if (filters.empty()) return;
+    // "*" (and "*.*") lets every name through: no need to match each one.
+    const bool everything = std::any_of(filters.begin(), filters.end(), [](const auto& re) {
+        return re.pattern() == QRegularExpression::wildcardToRegularExpression(QStringLiteral("*"));
+    });
     // The listing alone tells files from folders, so a folder of 100,000 files lists quickly.
-    QStringList names;
+    // Each name is folded once, and the sort compares the folded names (ties: the names).
+    std::vector<std::pair<QString, QString>> names;  // folded, shown
     TSearchRec rec;
     int result = 0;
     const std::string path = WithTrailingSlash(folder_) + "*";
     const auto listing =
         RealFileSystem().FindFirst(path, faAnyFile & ~(faDirectory | faHidden), false, rec, result);
     for (; result == 0; result = listing->FindNext(rec)) {
-        const QString name = Display(rec.Name);
-        for (const QRegularExpression& re : filters) {
-            if (re.match(name).hasMatch()) {
-                names.append(name);
-                break;
-            }
-        }
+        QString name = Display(rec.Name);
+        const bool passes = everything || std::any_of(filters.begin(), filters.end(),
+                                                      [&](const QRegularExpression& re) {
+                                                          return re.match(name).hasMatch();
+                                                      });
+        if (passes) names.emplace_back(name.toCaseFolded(), std::move(name));
     }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
-    addItems(names);
+    std::sort(names.begin(), names.end());
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(names.size()));
+    for (auto& [folded, name] : names) shown.append(std::move(name));
+    names_->setStringList(shown);
 }
 
 TProgressBar::TProgressBar(QWidget* Parent) : QProgressBar(Parent) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QComboBox>
+#include <QListView>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QStringListModel>
 #include <string>
 
 namespace tavrix {
@@ -74,7 +76,7 @@ class TDriveComboBox : public QComboBox {
 
 // The files of a folder (no folders, no hidden files) whose names match the mask, sorted by name.
 // The mask holds patterns separated by ";"; "*.*" means every file.
-class TFileListBox : public QListWidget {
+class TFileListBox : public QListView {
     Q_OBJECT
   public:
     explicit TFileListBox(QWidget* Parent);
@@ -82,11 +84,16 @@ class TFileListBox : public QListWidget {
     void SetMask(const QString& Mask);
     // The folder, as bytes.
     void SetDirectory(const std::string& Folder);
+    // The names shown, and one of them. A list model, not an item a line: a folder of 100,000
+    // files costs the view nothing until lines are seen.
+    int count() const;
+    QString Text(int Row) const;
 
   private:
     void Reload();
     QString mask_ = QStringLiteral("*.*");
     std::string folder_;
+    QStringListModel* names_;
 };
 
 // A progress bar that keeps Max and Position as set, also a Position above Max or a Max of 0

@@ -162,7 +162,7 @@ void TMain_Frm::CreateFilePage() {
     FileListBox = Named(new TFileListBox(Dir_Pnl), "FileListBox", {8, 192, 448, 92});
     // A fixed light background needs a fixed dark text: a dark theme's light text would vanish.
     FileListBox->setStyleSheet(
-        QStringLiteral("QListWidget { background: #ffffe1; color: black; }"));
+        QStringLiteral("QListView { background: #ffffe1; color: black; }"));
     DriveComboBox->SetDirList(DirectoryListBox);
     DirectoryListBox->SetFileList(FileListBox);
     DirectoryListBox->SetDriveBox(DriveComboBox);

@@ -800,7 +800,7 @@ class MainWindowTest : public QObject {
         auto* files = Control<TFileListBox>("FileListBox");
         QCOMPARE(files->count(), 1);
         const QImage list =
-            files->viewport()->grab(files->visualItemRect(files->item(0))).toImage();
+            files->viewport()->grab(files->visualRect(files->model()->index(0, 0))).toImage();
         int darkest = 255;
         for (int y = 0; y < list.height(); ++y)
             for (int x = 0; x < list.width(); ++x)
@@ -987,7 +987,7 @@ class MainWindowTest : public QObject {
         QTest::keyClicks(Control<QLineEdit>("Mask_Edt"), mask);
         QStringList shown;
         for (int i = 0; i < Control<TFileListBox>("FileListBox")->count(); ++i)
-            shown << Control<TFileListBox>("FileListBox")->item(i)->text();
+            shown << Control<TFileListBox>("FileListBox")->Text(i);
         QCOMPARE(shown, files);
         QCOMPARE(Control<TFileListBox>("FileListBox")->Mask(), mask);
     }
