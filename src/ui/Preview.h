@@ -5,7 +5,6 @@
 
 #include <QAbstractTableModel>
 #include <QObject>
-#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <memory>

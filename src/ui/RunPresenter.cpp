@@ -9,6 +9,7 @@
 
 #include "Bytes.h"
 #include "FileControls.h"
+#include "platform/Path.h"
 
 namespace tavrix {
 
@@ -52,7 +53,7 @@ void TRunPresenter::Begin(const TUndoRun& Undo, const TJournal& Journal) {
 void TRunPresenter::Start(const std::string& Folder, std::function<int32_t()> Count, bool Undo) {
     count_ = std::move(Count);
     undo_ = Undo;
-    root_ = Folder.empty() || Folder.back() != '/' ? Folder + "/" : Folder;
+    root_ = WithTrailingSlash(Folder);
     FRootLen = RootLength(Folder);
     FShortRoot = "\xE2\x80\xA6";  // "…": the chosen folder, shortened
     c_.ResultFileNames_Memo->clear();

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "CliRunner.h"
 #include "support/Rows.h"
 #include "support/Subprocess.h"
 #include "support/TempTree.h"
@@ -21,15 +22,12 @@ namespace {
 
 using test::operator<<;
 
+using test::Cli;
+using test::Lines;
 using test::ProcessResult;
 using test::RunProcess;
 using test::TempTree;
 using Strings = std::vector<std::string>;
-
-ProcessResult Cli(Strings args) {
-    args.insert(args.begin(), TAVRIX_CLI);
-    return RunProcess(args);
-}
 
 // Where a started tavrix-cli writes: stderr on a terminal of Columns columns; stdout to a file;
 // stdout into a pipe that nobody reads.
@@ -48,13 +46,6 @@ test::ProcessOptions OutputClosed() {
     test::ProcessOptions o;
     o.CloseStdout = true;
     return o;
-}
-
-Strings Lines(const std::string& text) {
-    Strings out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
 }
 
 struct UsageRow {

@@ -7,28 +7,19 @@
 #include <random>
 #include <sstream>
 
+#include "CliRunner.h"
 #include "support/Subprocess.h"
 #include "support/TempTree.h"
 
 namespace tavrix {
 namespace {
 
+using test::Cli;
+using test::Lines;
 using test::ProcessResult;
 using test::RunProcess;
 using test::TempTree;
 using Strings = std::vector<std::string>;
-
-ProcessResult Cli(Strings args) {
-    args.insert(args.begin(), TAVRIX_CLI);
-    return RunProcess(args);
-}
-
-Strings Lines(const std::string& text) {
-    Strings out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 // Journals go to a fresh folder for each test (the programs it starts inherit the variable).
 class CliUndo : public ::testing::Test {
