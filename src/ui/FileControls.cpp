@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <vector>
 
@@ -36,20 +37,63 @@ class TIndentDelegate final : public QStyledItemDelegate {
     }
 };
 
-// The subfolders of Folder (bytes), hidden ones too, sorted by name ignoring case.
-std::vector<std::string> Subfolders(const std::string& Folder) {
+// The subfolders of Folder (bytes), hidden ones too, sorted by name ignoring case; runs in a
+// worker thread, and gives up early (with what it has) when Cancel becomes true.
+std::vector<std::string> Subfolders(const std::string& Folder, const std::atomic<bool>& Cancel) {
     std::vector<std::string> names;
     TSearchRec rec;
     int result = 0;
     const auto listing =
         RealFileSystem().FindFirst(WithTrailingSlash(Folder) + "*", faAnyFile, false, rec, result);
-    for (; result == 0; result = listing->FindNext(rec))
+    for (; result == 0 && !Cancel.load(std::memory_order_relaxed); result = listing->FindNext(rec))
         if ((rec.Attr & faDirectory) && !IsDotOrDotDot(rec.Name)) names.push_back(rec.Name);
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         const int c = Display(a).compare(Display(b), Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
     return names;
+}
+
+// The files of Folder (bytes) that are neither folders nor hidden and whose names match Mask
+// ("*.txt;*.jpg"), sorted by name ignoring case; runs in a worker thread, and gives up early
+// when Cancel becomes true.
+QStringList ListFiles(const std::string& Folder, const QString& Mask,
+                      const std::atomic<bool>& Cancel) {
+    std::vector<QRegularExpression> filters;
+    for (const QString& part : Mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString p = part.trimmed();
+        if (p.isEmpty()) continue;
+        filters.emplace_back(QRegularExpression::wildcardToRegularExpression(
+                                 p == QStringLiteral("*.*") ? QStringLiteral("*") : p),
+                             QRegularExpression::CaseInsensitiveOption);
+    }
+    if (filters.empty()) return {};
+    // "*" (and "*.*") lets every name through: no need to match each one.
+    const bool everything = std::any_of(filters.begin(), filters.end(), [](const auto& re) {
+        return re.pattern() == QRegularExpression::wildcardToRegularExpression(QStringLiteral("*"));
+    });
+    // The listing alone tells files from folders, so a folder of 100,000 files lists quickly.
+    // Each name is folded once, and the sort compares the folded names (ties: the names).
+    std::vector<std::pair<QString, QString>> names;  // folded, shown
+    TSearchRec rec;
+    int result = 0;
+    const auto listing = RealFileSystem().FindFirst(
+        WithTrailingSlash(Folder) + "*", faAnyFile & ~(faDirectory | faHidden), false, rec, result);
+    for (; result == 0 && !Cancel.load(std::memory_order_relaxed);
+         result = listing->FindNext(rec)) {
+        QString name = Display(rec.Name);
+        const bool passes = everything || std::any_of(filters.begin(), filters.end(),
+                                                      [&](const QRegularExpression& re) {
+                                                          return re.match(name).hasMatch();
+                                                      });
+        if (passes) names.emplace_back(name.toCaseFolded(), std::move(name));
+    }
+    if (Cancel.load(std::memory_order_relaxed)) return {};
+    std::sort(names.begin(), names.end());
+    QStringList shown;
+    shown.reserve(static_cast<qsizetype>(names.size()));
+    for (auto& [folded, name] : names) shown.append(std::move(name));
+    return shown;
 }
 
 // Whether Folder (bytes) is a folder whose entries can be listed.
@@ -134,11 +178,19 @@ void TDirectoryListBox::Reload() {
         current = add(open, depth++, directory_.substr(begin, end - begin), path);
         begin = end + 1;
     }
-    // Its subfolders.
-    for (const std::string& name : Subfolders(directory_))
-        add(closed, depth, name, WithTrailingSlash(directory_) + name);
     setCurrentItem(current);
     current->setSelected(true);
+    // Its subfolders, once listed.
+    lister_.Start([folder = directory_](
+                      const std::atomic<bool>& cancel) { return Subfolders(folder, cancel); },
+                  [this, add, closed, depth, current](std::vector<std::string> names) {
+                      setUpdatesEnabled(false);
+                      for (const std::string& name : names)
+                          add(closed, depth, name, WithTrailingSlash(directory_) + name);
+                      setUpdatesEnabled(true);
+                      scrollToItem(current, QAbstractItemView::PositionAtCenter);
+                      emit Listed();
+                  });
     scrollToItem(current, QAbstractItemView::PositionAtCenter);
 }
 
@@ -215,46 +267,22 @@ void TFileListBox::SetMask(const QString& Mask) {
 
 void TFileListBox::SetDirectory(const std::string& Folder) {
     folder_ = Folder;
+    names_->setStringList({});  // another folder's names would mislead while this one is listed
     Reload();
 }
 
 void TFileListBox::Reload() {
-    names_->setStringList({});
-    if (folder_.empty()) return;
-    std::vector<QRegularExpression> filters;
-    for (const QString& part : mask_.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString p = part.trimmed();
-        if (p.isEmpty()) continue;
-        filters.emplace_back(QRegularExpression::wildcardToRegularExpression(
-                                 p == QStringLiteral("*.*") ? QStringLiteral("*") : p),
-                             QRegularExpression::CaseInsensitiveOption);
+    if (folder_.empty()) {
+        lister_.Cancel();
+        names_->setStringList({});
+        return;
     }
-    if (filters.empty()) return;
-    // "*" (and "*.*") lets every name through: no need to match each one.
-    const bool everything = std::any_of(filters.begin(), filters.end(), [](const auto& re) {
-        return re.pattern() == QRegularExpression::wildcardToRegularExpression(QStringLiteral("*"));
-    });
-    // The listing alone tells files from folders, so a folder of 100,000 files lists quickly.
-    // Each name is folded once, and the sort compares the folded names (ties: the names).
-    std::vector<std::pair<QString, QString>> names;  // folded, shown
-    TSearchRec rec;
-    int result = 0;
-    const std::string path = WithTrailingSlash(folder_) + "*";
-    const auto listing =
-        RealFileSystem().FindFirst(path, faAnyFile & ~(faDirectory | faHidden), false, rec, result);
-    for (; result == 0; result = listing->FindNext(rec)) {
-        QString name = Display(rec.Name);
-        const bool passes = everything || std::any_of(filters.begin(), filters.end(),
-                                                      [&](const QRegularExpression& re) {
-                                                          return re.match(name).hasMatch();
-                                                      });
-        if (passes) names.emplace_back(name.toCaseFolded(), std::move(name));
-    }
-    std::sort(names.begin(), names.end());
-    QStringList shown;
-    shown.reserve(static_cast<qsizetype>(names.size()));
-    for (auto& [folded, name] : names) shown.append(std::move(name));
-    names_->setStringList(shown);
+    lister_.Start([folder = folder_, mask = mask_](
+                      const std::atomic<bool>& cancel) { return ListFiles(folder, mask, cancel); },
+                  [this](QStringList names) {
+                      names_->setStringList(names);
+                      emit Listed();
+                  });
 }
 
 TProgressBar::TProgressBar(QWidget* Parent) : QProgressBar(Parent) {

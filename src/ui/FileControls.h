@@ -10,6 +10,8 @@
 #include <QStringListModel>
 #include <string>
 
+#include "Worker.h"
+
 namespace tavrix {
 
 class TFileListBox;
@@ -41,11 +43,17 @@ class TDirectoryListBox : public QListWidget {
     void SetFileList(TFileListBox* List) { fileList_ = List; }
     void SetDriveBox(TDriveComboBox* Box) { driveBox_ = Box; }
 
+    // The chosen folder's subfolders are listed in a worker thread and shown when ready (the
+    // path down to it at once); this waits until they are shown.
+    void WaitListed() { lister_.Finish(); }
+
   Q_SIGNALS:
     // A folder chosen in the tree could not be entered; Message says which.
     void EnterFailed(const QString& Message);
     // Another folder is chosen.
     void DirectoryChanged();
+    // The chosen folder's subfolders are shown.
+    void Listed();
 
   protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& Index,
@@ -56,6 +64,7 @@ class TDirectoryListBox : public QListWidget {
     std::string directory_;
     TFileListBox* fileList_ = nullptr;
     TDriveComboBox* driveBox_ = nullptr;
+    TWorker lister_{this};
 };
 
 // The mounted volumes, read again each time the list opens; choosing one enters its root folder.
@@ -75,7 +84,9 @@ class TDriveComboBox : public QComboBox {
 };
 
 // The files of a folder (no folders, no hidden files) whose names match the mask, sorted by name.
-// The mask holds patterns separated by ";"; "*.*" means every file.
+// The mask holds patterns separated by ";"; "*.*" means every file. The folder is listed in a
+// worker thread, so that a folder of 100,000 files never holds the window; a new folder or mask
+// stops a listing in flight, and only the latest one is shown.
 class TFileListBox : public QListView {
     Q_OBJECT
   public:
@@ -88,12 +99,19 @@ class TFileListBox : public QListView {
     // files costs the view nothing until lines are seen.
     int count() const;
     QString Text(int Row) const;
+    // Waits until the latest folder and mask are listed and shown.
+    void WaitListed() { lister_.Finish(); }
+
+  Q_SIGNALS:
+    // The latest folder and mask are shown.
+    void Listed();
 
   private:
     void Reload();
     QString mask_ = QStringLiteral("*.*");
     std::string folder_;
     QStringListModel* names_;
+    TWorker lister_{this};
 };
 
 // A progress bar that keeps Max and Position as set, also a Position above Max or a Max of 0

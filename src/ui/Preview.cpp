@@ -117,7 +117,7 @@ namespace {
 // Collects every outcome of a dry run as rows; stops when asked.
 class CollectingView final : public TRunView {
   public:
-    CollectingView(std::string root, std::atomic<bool>& cancel, std::atomic<int64_t>& checked)
+    CollectingView(std::string root, const std::atomic<bool>& cancel, std::atomic<int64_t>& checked)
         : root_(std::move(root)), cancel_(cancel), checked_(checked) {}
     void EntryHandled(const TEntryOutcome& Outcome) override {
         rows.push_back(RowFor(Outcome, root_));
@@ -134,7 +134,7 @@ class CollectingView final : public TRunView {
 
   private:
     std::string root_;
-    std::atomic<bool>& cancel_;
+    const std::atomic<bool>& cancel_;
     std::atomic<int64_t>& checked_;
 };
 
@@ -144,46 +144,20 @@ TPreviewer::TPreviewer(FileSystem& Files, QObject* Parent) : QObject(Parent), fi
     setObjectName(QStringLiteral("Previewer"));
 }
 
-TPreviewer::~TPreviewer() {
-    StopWorker();
-}
-
-void TPreviewer::StopWorker() {
-    cancel_ = true;
-    if (worker_.joinable()) worker_.join();
-    cancel_ = false;
-}
-
-void TPreviewer::Cancel() {
-    ++generation_;
-    StopWorker();
-    busy_ = false;
-}
-
 void TPreviewer::Request(const TRunOptions& Options) {
-    Cancel();
-    busy_ = true;
+    worker_.Cancel();
     checked_ = 0;
-    const uint64_t generation = generation_;
     TRunOptions options = Options;
     options.DryRun = true;
-    worker_ = std::thread([this, options, generation] {
-        CollectingView view(WithTrailingSlash(options.Folder), cancel_, checked_);
-        TRenameRun run(options, view, files_);
-        view.run = &run;
-        run.Execute();
-        if (cancel_) return;
-        auto rows = std::make_shared<std::vector<TPreviewRow>>(std::move(view.rows));
-        // Delivered on the window's thread, and only if no newer request came meanwhile.
-        QMetaObject::invokeMethod(
-            this,
-            [this, rows, generation] {
-                if (generation != generation_) return;
-                busy_ = false;
-                emit Ready(rows);
-            },
-            Qt::QueuedConnection);
-    });
+    worker_.Start(
+        [this, options](const std::atomic<bool>& cancel) {
+            CollectingView view(WithTrailingSlash(options.Folder), cancel, checked_);
+            TRenameRun run(options, view, files_);
+            view.run = &run;
+            run.Execute();
+            return std::make_shared<std::vector<TPreviewRow>>(std::move(view.rows));
+        },
+        [this](std::shared_ptr<std::vector<TPreviewRow>> rows) { emit Ready(std::move(rows)); });
 }
 
 }  // namespace tavrix

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "Worker.h"
 #include "platform/FileSystem.h"
 #include "rename/Outcome.h"
 #include "rename/RunOptions.h"
@@ -69,11 +69,10 @@ class TPreviewer final : public QObject {
   public:
     // Files must be safe to use from the worker thread, and outlive the previewer.
     TPreviewer(FileSystem& Files, QObject* Parent);
-    ~TPreviewer() override;
 
     void Request(const TRunOptions& Options);
-    void Cancel();
-    bool Busy() const { return busy_; }
+    void Cancel() { worker_.Cancel(); }
+    bool Busy() const { return worker_.Busy(); }
     // Entries listed so far by the computation in flight.
     int64_t Checked() const { return checked_.load(std::memory_order_relaxed); }
 
@@ -82,14 +81,9 @@ class TPreviewer final : public QObject {
     void Ready(std::shared_ptr<std::vector<TPreviewRow>> Rows);
 
   private:
-    void StopWorker();
-
     FileSystem& files_;
-    std::thread worker_;
-    std::atomic<bool> cancel_ = false;
     std::atomic<int64_t> checked_ = 0;
-    uint64_t generation_ = 0;
-    bool busy_ = false;
+    TWorker worker_{this};  // last: stopped before the rest goes
 };
 
 }  // namespace tavrix

@@ -313,6 +313,7 @@ int TMain_Frm::RunRename() {
 
     BusyCursor busy;
     SetUpFinder(FileFinder, options, FRun.Files());
+    if (!FileFinder.SubFolders()) FileListBox->WaitListed();  // its count is the bar's maximum
     ProgressBar->SetMax(FileFinder.SubFolders() ? 100 : FileListBox->count());
     FileFinder.Start();
     return FRun.Renamed();

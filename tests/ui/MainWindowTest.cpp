@@ -69,6 +69,13 @@ class MainWindowTest : public QObject {
         });
         QTest::mouseClick(Control<QToolButton>("OpenDir_Btn"), Qt::LeftButton);
         SetInputBox(nullptr);
+        WaitListed();
+    }
+
+    // The folder tree and the file list are filled by worker threads.
+    void WaitListed() {
+        Control<TDirectoryListBox>("DirectoryListBox")->WaitListed();
+        Control<TFileListBox>("FileListBox")->WaitListed();
     }
 
     void TypePatterns(const QString& oldPattern, const QString& newPattern) {
@@ -357,6 +364,34 @@ class MainWindowTest : public QObject {
         QCOMPARE(static_cast<int>(Model()->Rows().size()), 3000);
         for (const TPreviewRow& r : Model()->Rows()) QVERIFY(Q(r.NewName).endsWith(".c"));
         QCOMPARE(shown, QStringList{Q(Model()->Rows().front().NewName)});
+    }
+
+    // The folder tree and the file list are filled in worker threads: choosing folders quickly
+    // one after another shows only the last one's names, never an earlier folder's.
+    void onlyTheLastChosenFolderIsListed() {
+        TempTree first, second;
+        for (int i = 0; i < 3000; ++i) first.Write("first" + std::to_string(i) + ".txt", "");
+        first.Write("firstsub/x", "");
+        second.Write("second.txt", "");
+        second.Write("secondsub/x", "");
+        auto* files = Control<TFileListBox>("FileListBox");
+        auto* tree = Control<TDirectoryListBox>("DirectoryListBox");
+        QStringList shown;  // the first name of every file list shown, and every subfolder line
+        connect(files, &TFileListBox::Listed, this, [&] {
+            if (files->count() > 0) shown << files->Text(0);
+        });
+        connect(tree, &TDirectoryListBox::Listed, this, [&] {
+            for (int i = 0; i < tree->count(); ++i)
+                if (tree->item(i)->text().endsWith(QStringLiteral("sub")))
+                    shown << tree->item(i)->text();
+        });
+        form_->OpenFolder(first.Folder());
+        form_->OpenFolder(second.Folder());
+        QTRY_COMPARE(shown.size(), 2);
+        QTest::qWait(50);  // an earlier listing that was not stopped would show by now
+        shown.sort();
+        QCOMPARE(shown, (QStringList{"second.txt", "secondsub"}));
+        QCOMPARE(files->count(), 1);
     }
 
     void summaryCountsAndOpensThePreview() {
@@ -985,6 +1020,7 @@ class MainWindowTest : public QObject {
         ChooseFolder(tree.Root());
         Control<QLineEdit>("Mask_Edt")->clear();
         QTest::keyClicks(Control<QLineEdit>("Mask_Edt"), mask);
+        WaitListed();
         QStringList shown;
         for (int i = 0; i < Control<TFileListBox>("FileListBox")->count(); ++i)
             shown << Control<TFileListBox>("FileListBox")->Text(i);

@@ -1,0 +1,82 @@
+// The window's worker thread: only the latest job's result is ever delivered, on the window's
+// thread; a cancelled job's never; Finish delivers at once, and only once.
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "ui/Worker.h"
+
+using namespace tavrix;
+
+class WorkerTest : public QObject {
+    Q_OBJECT
+
+  private:
+    // A job that returns Value once Release is set (or it is cancelled: then -1).
+    static auto Held(int Value, const std::atomic<bool>& Release) {
+        return [Value, &Release](const std::atomic<bool>& cancel) {
+            while (!Release.load() && !cancel.load()) std::this_thread::yield();
+            return cancel.load() ? -1 : Value;
+        };
+    }
+
+    QList<int> delivered_;
+    QList<bool> onWindowThread_;
+
+    auto Record() {
+        return [this](int value) {
+            delivered_ << value;
+            onWindowThread_ << (QThread::currentThread() == thread());
+        };
+    }
+
+  private slots:
+    void init() {
+        delivered_.clear();
+        onWindowThread_.clear();
+    }
+
+    // The first job is done and its result on its way when the second starts: the first's
+    // result must not show, not even for a moment.
+    void aSupersededResultIsNeverDelivered() {
+        TWorker worker(this);
+        std::atomic<bool> now = true, later = false;
+        worker.Start(Held(1, now), Record());
+        QThread::msleep(20);  // the first is done and has posted its delivery
+        worker.Start(Held(2, later), Record());
+        QCoreApplication::processEvents();  // the first's delivery arrives here
+        QCOMPARE(delivered_, QList<int>{});
+        later = true;
+        QTRY_COMPARE(delivered_, QList<int>{2});
+        QCOMPARE(onWindowThread_, QList<bool>{true});
+        QVERIFY(!worker.Busy());
+    }
+
+    void aCancelledJobStopsAndDeliversNothing() {
+        TWorker worker(this);
+        std::atomic<bool> never = false;
+        worker.Start(Held(1, never), Record());
+        QVERIFY(worker.Busy());
+        worker.Cancel();  // returns only because the job saw its cancel flag
+        QVERIFY(!worker.Busy());
+        QTest::qWait(20);
+        QCOMPARE(delivered_, QList<int>{});
+    }
+
+    void finishDeliversAtOnceAndOnlyOnce() {
+        TWorker worker(this);
+        std::atomic<bool> now = true;
+        worker.Start(Held(3, now), Record());
+        worker.Finish();
+        QCOMPARE(delivered_, QList<int>{3});
+        QTest::qWait(20);  // the queued delivery finds nothing left to deliver
+        QCOMPARE(delivered_, QList<int>{3});
+        worker.Finish();  // nothing in flight: nothing happens
+        QCOMPARE(delivered_, QList<int>{3});
+    }
+};
+
+QTEST_MAIN(WorkerTest)
+#include "WorkerTest.moc"
