@@ -1,11 +1,12 @@
-// Drives the real window offscreen: chooses a folder, types both patterns, and times the preview
-// (from its start to the table showing every row), then clicks "&Execute" and answers the
-// finished box. Meanwhile a 2 ms timer on the window's thread measures the longest time the
-// event loop did not answer, during the preview and during the run.
+// Drives the real window offscreen: chooses a folder (until the tree and the file list show
+// it), types both patterns, and times the preview (from its start to the table showing every
+// row), then clicks "&Execute" and answers the finished box. Meanwhile a 2 ms timer on the
+// window's thread measures the longest time the event loop did not answer, while choosing,
+// during the preview and during the run.
 //
 // Usage: QT_QPA_PLATFORM=offscreen preview_bench FOLDER OLD_PATTERN NEW_PATTERN
-// Prints: "choose seconds", "preview seconds", "preview rows", "preview longest pause ms",
-// "run seconds", "run longest pause ms".
+// Prints: "choose seconds", "choose longest pause ms", "preview seconds", "preview rows", "preview
+// longest pause ms", "run seconds", "run longest pause ms".
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -75,10 +76,27 @@ int main(int argc, char** argv) {
     form.show();
     QApplication::processEvents();
     QElapsedTimer clock;
-    clock.start();
-    Control<tavrix::TDirectoryListBox>(form, "DirectoryListBox")
-        ->SetDirectory(QString::fromLocal8Bit(argv[1]));
-    std::printf("choose seconds %.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
+    PauseMeter pauses;
+    {
+        // Choosing the folder: the tree and the file list fill in worker threads while the
+        // event loop goes on.
+        auto* tree = Control<tavrix::TDirectoryListBox>(form, "DirectoryListBox");
+        auto* files = Control<tavrix::TFileListBox>(form, "FileListBox");
+        QEventLoop loop;
+        int listed = 0;
+        const auto one = [&] {
+            if (++listed == 2) loop.quit();
+        };
+        QObject::connect(tree, &tavrix::TDirectoryListBox::Listed, &loop, one);
+        QObject::connect(files, &tavrix::TFileListBox::Listed, &loop, one);
+        pauses.Start();
+        clock.start();
+        tree->SetDirectory(QString::fromLocal8Bit(argv[1]));
+        if (listed < 2) loop.exec();
+        std::printf("choose seconds %.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        std::printf("choose longest pause ms %.1f\n", pauses.StopMs());
+        std::printf("choose listed files %d\n", files->count());
+    }
 
     Control<QLineEdit>(form, "SearchPattern_Edt")->setText(QString::fromLocal8Bit(argv[2]));
     Control<QLineEdit>(form, "NewText_Edt")->setText(QString::fromLocal8Bit(argv[3]));
@@ -86,7 +104,6 @@ int main(int argc, char** argv) {
     auto* previewer = Control<tavrix::TPreviewer>(form, "Previewer");
     auto* model = Control<tavrix::TPreviewModel>(form, "PreviewModel");
     delay->stop();  // start now, not after the pause in typing
-    PauseMeter pauses;
     pauses.Start();
     clock.restart();
     // The window's own event loop runs until the rows are shown, as it would for a user.

@@ -71,8 +71,8 @@ def compare_preview(args, work, cli, pin):
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     template = os.path.join(work, "template")
     make_tree(template, args.files, 1)
-    keys = ("choose seconds", "preview seconds", "preview longest pause ms", "run seconds",
-            "run longest pause ms")
+    keys = ("choose seconds", "choose longest pause ms", "preview seconds",
+            "preview longest pause ms", "run seconds", "run longest pause ms")
     window = {k: [] for k in keys}
     dry = []
     for r in range(args.rounds):
@@ -115,8 +115,10 @@ def compare_preview(args, work, cli, pin):
           % statistics.median(window["run seconds"]))
     print("| window: longest event-loop pause during the run | %.1f ms |"
           % max(window["run longest pause ms"]))
-    print("| window: choosing the folder (tree and file list) | %.3f s |"
+    print("| window: choosing the folder, until the tree and the file list show it | %.3f s |"
           % statistics.median(window["choose seconds"]))
+    print("| window: longest event-loop pause while choosing | %.1f ms |"
+          % max(window["choose longest pause ms"]))
 
 
 def compare_journal(args, work, cli, pin):
