@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -12,6 +11,7 @@
 
 #include "FileControls.h"
 #include "Icons.h"
+#include "LinesMemo.h"
 #include "LinkLabel.h"
 #include "Preview.h"
 #include "RunPresenter.h"
@@ -202,13 +202,7 @@ void TMain_Frm::CreateResultPage() {
     Result_TS = Named(new QWidget(), "Result_TS");
     PC->addTab(Result_TS, QStringLiteral("Result"));
     Label3 = Caption(new QLabel(QStringLiteral("File List "), Result_TS), "Label3", 8, 8);
-    ResultFileNames_Memo = Named(new QPlainTextEdit(Result_TS), "ResultFileNames_Memo");
-    ResultFileNames_Memo->setReadOnly(true);
-    ResultFileNames_Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    ResultFileNames_Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ResultFileNames_Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ResultFileNames_Memo->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: palette(window); color: palette(window-text); }"));
+    ResultFileNames_Memo = Named(new TLinesMemo(Result_TS), "ResultFileNames_Memo");
     ResultFileNames_Memo->setGeometry(8, 28, 458, 462);
     Stop_Chk =
         Named(new QCheckBox(QStringLiteral("Stop"), Result_TS), "Stop_Chk", {410, 4, 56, 22});

@@ -3,12 +3,12 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <algorithm>
 
 #include "Bytes.h"
 #include "FileControls.h"
+#include "LinesMemo.h"
 #include "platform/Path.h"
 
 namespace tavrix {
@@ -115,7 +115,7 @@ void TRunPresenter::Paint(bool Force) {
         // The list follows its newest line, unless the user has scrolled up to read.
         QScrollBar* bar = c_.ResultFileNames_Memo->verticalScrollBar();
         const bool follow = bar->value() >= bar->maximum();
-        c_.ResultFileNames_Memo->appendPlainText(pendingLines_.join(QLatin1Char('\n')));
+        c_.ResultFileNames_Memo->AppendLines(pendingLines_);
         pendingLines_.clear();
         if (follow) bar->setValue(bar->maximum());
     }

@@ -17,10 +17,10 @@
 
 class QCheckBox;
 class QLabel;
-class QPlainTextEdit;
 
 namespace tavrix {
 
+class TLinesMemo;
 class TProgressBar;
 
 class TRunPresenter final : public QObject, public TRunView {
@@ -30,7 +30,7 @@ class TRunPresenter final : public QObject, public TRunView {
         QLabel* CurFileName_Lab;
         QLabel* Progress_Lab;
         TProgressBar* ProgressBar;
-        QPlainTextEdit* ResultFileNames_Memo;
+        TLinesMemo* ResultFileNames_Memo;
         QCheckBox* Stop_Chk;
     };
 

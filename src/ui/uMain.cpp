@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -22,6 +21,7 @@
 #include "Icons.h"
 #include "KeyPreview.h"
 #include "Layout.h"
+#include "LinesMemo.h"
 #include "LinkLabel.h"
 #include "Preview.h"
 #include "RunPresenter.h"

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -28,6 +27,7 @@
 #include "support/TempTree.h"
 #include "ui/Dialogs.h"
 #include "ui/FileControls.h"
+#include "ui/LinesMemo.h"
 #include "ui/LinkLabel.h"
 #include "ui/Preview.h"
 #include "ui/RunPresenter.h"
@@ -103,7 +103,7 @@ class MainWindowTest : public QObject {
     }
 
     QStringList MemoLines() const {
-        const QString text = Control<QPlainTextEdit>("ResultFileNames_Memo")->toPlainText();
+        const QString text = Control<TLinesMemo>("ResultFileNames_Memo")->toPlainText();
         return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
     }
 
@@ -703,7 +703,7 @@ class MainWindowTest : public QObject {
         for (int i = 0; i < 400; ++i) tree.Add("f" + std::to_string(1000 + i) + ".txt");
         ChooseFolder(tree.Root());
         TypePatterns("*.txt", "{$1}.ini");
-        QScrollBar* bar = Control<QPlainTextEdit>("ResultFileNames_Memo")->verticalScrollBar();
+        QScrollBar* bar = Control<TLinesMemo>("ResultFileNames_Memo")->verticalScrollBar();
         // The run starts on the page "File". After the 100th entry the test lets the paint
         // interval pass, so that the list gets lines; then the user turns to the page "Result"
         // (and may scroll to the top) while the run goes on.

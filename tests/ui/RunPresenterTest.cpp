@@ -2,10 +2,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QTest>
 
 #include "ui/FileControls.h"
+#include "ui/LinesMemo.h"
 #include "ui/RunPresenter.h"
 
 using namespace tavrix;
@@ -54,7 +54,7 @@ class RunPresenterTest : public QObject {
         QLabel entryLabel;
         QLabel count;
         TProgressBar bar(nullptr);
-        QPlainTextEdit list;
+        TLinesMemo list(nullptr);
         QCheckBox stop;
         TRunPresenter presenter(nullptr);
         presenter.SetControls({&entryLabel, &count, &bar, &list, &stop});
