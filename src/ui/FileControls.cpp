@@ -37,6 +37,30 @@ class TIndentDelegate final : public QStyledItemDelegate {
     }
 };
 
+// Name (bytes) folded to ignore case, as bytes that sort in the order of the folded text.
+// Names in plain ASCII, the usual case, are folded without a detour through text.
+std::string FoldedKey(const std::string& Name) {
+    std::string key = Name;
+    for (char& c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80) return Bytes(Display(Name).toCaseFolded());
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return key;
+}
+
+// Sorts names (bytes) by name ignoring case; names that differ only in case, by their bytes.
+// Each name is folded once, and the sort compares bytes.
+void SortByName(std::vector<std::string>& Names) {
+    std::vector<std::pair<std::string, std::string>> keyed;  // folded, name
+    keyed.reserve(Names.size());
+    for (std::string& name : Names) keyed.emplace_back(FoldedKey(name), std::move(name));
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        const int c = a.first.compare(b.first);
+        return c != 0 ? c < 0 : a.second < b.second;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) Names[i] = std::move(keyed[i].second);
+}
+
 // The subfolders of Folder (bytes), hidden ones too, sorted by name ignoring case; runs in a
 // worker thread, and gives up early (with what it has) when Cancel becomes true.
 std::vector<std::string> Subfolders(const std::string& Folder, const std::atomic<bool>& Cancel) {
@@ -47,10 +71,7 @@ std::vector<std::string> Subfolders(const std::string& Folder, const std::atomic
         RealFileSystem().FindFirst(WithTrailingSlash(Folder) + "*", faAnyFile, false, rec, result);
     for (; result == 0 && !Cancel.load(std::memory_order_relaxed); result = listing->FindNext(rec))
         if ((rec.Attr & faDirectory) && !IsDotOrDotDot(rec.Name)) names.push_back(rec.Name);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const int c = Display(a).compare(Display(b), Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    SortByName(names);
     return names;
 }
 
@@ -73,26 +94,25 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask,
         return re.pattern() == QRegularExpression::wildcardToRegularExpression(QStringLiteral("*"));
     });
     // The listing alone tells files from folders, so a folder of 100,000 files lists quickly.
-    // Each name is folded once, and the sort compares the folded names (ties: the names).
-    std::vector<std::pair<QString, QString>> names;  // folded, shown
+    std::vector<std::string> names;
     TSearchRec rec;
     int result = 0;
     const auto listing = RealFileSystem().FindFirst(
         WithTrailingSlash(Folder) + "*", faAnyFile & ~(faDirectory | faHidden), false, rec, result);
     for (; result == 0 && !Cancel.load(std::memory_order_relaxed);
          result = listing->FindNext(rec)) {
-        QString name = Display(rec.Name);
-        const bool passes = everything || std::any_of(filters.begin(), filters.end(),
-                                                      [&](const QRegularExpression& re) {
-                                                          return re.match(name).hasMatch();
-                                                      });
-        if (passes) names.emplace_back(name.toCaseFolded(), std::move(name));
+        const bool passes =
+            everything ||
+            std::any_of(filters.begin(), filters.end(), [&](const QRegularExpression& re) {
+                return re.match(Display(rec.Name)).hasMatch();
+            });
+        if (passes) names.push_back(rec.Name);
     }
     if (Cancel.load(std::memory_order_relaxed)) return {};
-    std::sort(names.begin(), names.end());
+    SortByName(names);
     QStringList shown;
     shown.reserve(static_cast<qsizetype>(names.size()));
-    for (auto& [folded, name] : names) shown.append(std::move(name));
+    for (const std::string& name : names) shown.append(Display(name));
     return shown;
 }
 
