@@ -8,7 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 #include <QStringList>
-#include <vector>
+#include <deque>
 
 namespace tavrix {
 
@@ -54,10 +54,10 @@ class TLinesMemo : public QAbstractScrollArea {
     int LineAt(int Y) const;
     int VisibleLines() const;
 
-    std::vector<QString> lines_;
-    int widest_ = 0;         // the widest line measured, in pixels
-    qsizetype longest_ = 0;  // the most characters of a measured line
-    int anchor_ = -1;        // the selection: the lines from anchor_ to current_
+    std::deque<QString> lines_;  // grows without moving what it holds
+    int widest_ = 0;             // the widest line measured, in pixels
+    qsizetype longest_ = 0;      // the most characters of a measured line
+    int anchor_ = -1;            // the selection: the lines from anchor_ to current_
     int current_ = -1;
 };
 

@@ -10,7 +10,7 @@
 
 namespace tavrix {
 
-TPreviewCounts CountRows(const std::vector<TPreviewRow>& Rows) {
+TPreviewCounts CountRows(const TPreviewRows& Rows) {
     TPreviewCounts c;
     for (const TPreviewRow& r : Rows) {
         switch (r.Kind) {
@@ -46,7 +46,7 @@ TPreviewModel::TPreviewModel(QObject* Parent) : QAbstractTableModel(Parent) {
     setObjectName(QStringLiteral("PreviewModel"));
 }
 
-void TPreviewModel::SetRows(std::vector<TPreviewRow> Rows, bool After) {
+void TPreviewModel::SetRows(TPreviewRows Rows, bool After) {
     beginResetModel();
     rows_ = std::move(Rows);
     after_ = After;
@@ -129,7 +129,7 @@ class CollectingView final : public TRunView {
     }
     bool StopRequested() override { return cancel_.load(std::memory_order_relaxed); }
 
-    std::vector<TPreviewRow> rows;
+    TPreviewRows rows;
     TRenameRun* run = nullptr;
 
   private:
@@ -155,9 +155,9 @@ void TPreviewer::Request(const TRunOptions& Options) {
             TRenameRun run(options, view, files_);
             view.run = &run;
             run.Execute();
-            return std::make_shared<std::vector<TPreviewRow>>(std::move(view.rows));
+            return std::make_shared<TPreviewRows>(std::move(view.rows));
         },
-        [this](std::shared_ptr<std::vector<TPreviewRow>> rows) { emit Ready(std::move(rows)); });
+        [this](std::shared_ptr<TPreviewRows> rows) { emit Ready(std::move(rows)); });
 }
 
 }  // namespace tavrix

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct TPreviewRow {
     std::string Reason;  // Skipped, Unreadable: why, in words
 };
 
+// Rows in the order of the walk. A deque: 100,000 rows grow without being moved again and again.
+using TPreviewRows = std::deque<TPreviewRow>;
+
 // The counts of a list of rows.
 struct TPreviewCounts {
     int64_t Renamed = 0;
@@ -33,7 +37,7 @@ struct TPreviewCounts {
     int64_t Skipped = 0;
     int64_t Unreadable = 0;
 };
-TPreviewCounts CountRows(const std::vector<TPreviewRow>& Rows);
+TPreviewCounts CountRows(const TPreviewRows& Rows);
 
 // The row for an outcome of a run of the folder Root (ending in "/").
 TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root);
@@ -45,8 +49,8 @@ class TPreviewModel final : public QAbstractTableModel {
     explicit TPreviewModel(QObject* Parent);
 
     // Shows Rows instead of what was shown; After: they are what a run did, not a plan.
-    void SetRows(std::vector<TPreviewRow> Rows, bool After);
-    const std::vector<TPreviewRow>& Rows() const { return rows_; }
+    void SetRows(TPreviewRows Rows, bool After);
+    const TPreviewRows& Rows() const { return rows_; }
     bool After() const { return after_; }
 
     int rowCount(const QModelIndex& Parent = {}) const override;
@@ -58,7 +62,7 @@ class TPreviewModel final : public QAbstractTableModel {
     static QString OutcomeText(const TPreviewRow& Row, bool After);
 
   private:
-    std::vector<TPreviewRow> rows_;
+    TPreviewRows rows_;
     bool after_ = false;
 };
 
@@ -78,7 +82,7 @@ class TPreviewer final : public QObject {
 
   Q_SIGNALS:
     // The complete preview of the latest request.
-    void Ready(std::shared_ptr<std::vector<TPreviewRow>> Rows);
+    void Ready(std::shared_ptr<TPreviewRows> Rows);
 
   private:
     FileSystem& files_;

@@ -45,7 +45,7 @@ class TRunPresenter final : public QObject, public TRunView {
     void Begin(const TUndoRun& Undo, const TJournal& Journal);
     // Where every outcome of the next runs goes as a row (the Preview page's report); none: only
     // the result list.
-    void SetReport(std::vector<TPreviewRow>* Rows) { report_ = Rows; }
+    void SetReport(TPreviewRows* Rows) { report_ = Rows; }
     // Applies every pending change now (the end of a run, also one that an exception ended).
     void Flush() { Paint(true); }
 
@@ -79,7 +79,7 @@ class TRunPresenter final : public QObject, public TRunView {
     std::function<int32_t()> count_;  // entries renamed (restored) so far
     bool undo_ = false;
     std::string root_;  // the chosen folder, ending in "/"
-    std::vector<TPreviewRow>* report_ = nullptr;
+    TPreviewRows* report_ = nullptr;
     QElapsedTimer clock_;
     qint64 lastPaint_ = 0;
     qint64 lastPump_ = -1;

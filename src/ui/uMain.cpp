@@ -141,10 +141,9 @@ void TMain_Frm::ConnectHandlers() {
         PreviewSummary_Lab->setText(
             QStringLiteral("Previewing\u2026 %1 checked").arg(Thousands(previewer_->Checked())));
     });
-    connect(previewer_, &TPreviewer::Ready, this,
-            [this](std::shared_ptr<std::vector<TPreviewRow>> Rows) {
-                ShowPreviewRows(std::move(*Rows), false);
-            });
+    connect(previewer_, &TPreviewer::Ready, this, [this](std::shared_ptr<TPreviewRows> Rows) {
+        ShowPreviewRows(std::move(*Rows), false);
+    });
     connect(DirectoryListBox, &TDirectoryListBox::DirectoryChanged, this,
             &TMain_Frm::PreviewInputsChanged);
     connect(SearchPattern_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
@@ -293,12 +292,12 @@ int TMain_Frm::RunRename() {
     lastJournal_.clear();
     Undo_Btn->setEnabled(false);
     FRun.SetJournal(journal.Active() ? &journal : nullptr);
-    std::vector<TPreviewRow> report;
+    TPreviewRows report;
     presenter_->SetReport(&report);
     struct Finally {
         TMain_Frm* f;
         TJournalWriter& journal;
-        std::vector<TPreviewRow>& report;
+        TPreviewRows& report;
         ~Finally() {
             f->presenter_->SetReport(nullptr);
             f->ShowPreviewRows(std::move(report), true);
@@ -344,7 +343,7 @@ void TMain_Frm::StartPreview() {
     previewProgress_->start();
 }
 
-void TMain_Frm::ShowPreviewRows(std::vector<TPreviewRow> Rows, bool After) {
+void TMain_Frm::ShowPreviewRows(TPreviewRows Rows, bool After) {
     previewProgress_->stop();
     const TPreviewCounts counts = CountRows(Rows);
     previewModel_->SetRows(std::move(Rows), After);

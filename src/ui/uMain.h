@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "Preview.h"
 #include "finder/FileFinder.h"
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
@@ -39,7 +40,6 @@ class TProgressBar;
 class TPreviewModel;
 class TPreviewer;
 class TRunPresenter;
-struct TPreviewRow;
 
 // The maker's texts.
 inline const QString kTagline = QStringLiteral("Tavrix - rename many files at once, safely");
@@ -101,7 +101,7 @@ class TMain_Frm : public QWidget {
     void CreateProgressPanel();
     void CreateResultPage();
     void CreatePreviewPage();
-    void ShowPreviewRows(std::vector<TPreviewRow> Rows, bool After);
+    void ShowPreviewRows(TPreviewRows Rows, bool After);
     void ConnectHandlers();
     void CentreLabels();
     // Runs a handler; an exception it raises is shown in a box and the window goes on.
