@@ -313,13 +313,18 @@ def compare_window(args, work, cli, pin):
     print("%d files in one folder, %d rounds, medians in seconds (whole process)" % (args.files, args.rounds))
     print()
     print("The window's whole process includes starting Qt and listing the folder in the file list;")
-    print("the run alone is the click on Execute up to the finished box.")
+    print("the run alone is the click on Execute up to the finished box. The last column is the")
+    print("median of each round's ratio, which a machine that drifts between rounds touches less.")
     print()
-    print("| front end | median s | ratio to tavrix-cli |")
-    print("|---|---|---|")
+    print("| front end | median s | ratio of medians | median of the rounds' ratios |")
+    print("|---|---|---|---|")
     for name in times:
         m = statistics.median(times[name])
-        print("| %s | %.3f | %.2fx |" % (name, m, m / base))
+        ratios = [w / c for w, c in zip(times[name], times["tavrix-cli"])]
+        print("| %s | %.3f | %.2fx | %.2fx |" % (name, m, m / base, statistics.median(ratios)))
+    print()
+    print("each round, window / tavrix-cli: " +
+          " ".join("%.2f" % (w / c) for w, c in zip(times["window"], times["tavrix-cli"])))
     print()
     print("Last window run:")
     print(blocks)
