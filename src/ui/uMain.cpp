@@ -261,11 +261,29 @@ void TMain_Frm::Execute_BtnClick() {
     } finally{this};
     RunRename();
     ShowFinished();
-    if (closeRequested_) {
-        // The window was closed during the run: now that the finished box is answered, end.
-        running_ = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
+    CloseIfAsked();
+}
+
+void TMain_Frm::CloseIfAsked() {
+    if (!closeRequested_) return;
+    // The window was closed during the run: now that the finished box is answered, end.
+    running_ = false;
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TMain_Frm::StopPreview() {
+    previewDelay_->stop();
+    previewer_->Cancel();
+    previewProgress_->stop();
+}
+
+TJournalWriter* TMain_Frm::StartJournal(TJournalWriter& Journal, TJournalHeader Header,
+                                        const char* What) {
+    if (const std::string problem = Journal.Start(JournalFolder(), std::move(Header));
+        !problem.empty())
+        presenter_->Warning(std::string("This ") + What +
+                            " cannot be undone: no journal: " + problem);
+    return Journal.Active() ? &Journal : nullptr;
 }
 
 int TMain_Frm::RunRename() {
@@ -276,22 +294,16 @@ int TMain_Frm::RunRename() {
     options.SubFolders = SubFolders_Chk->isChecked();
     // The run and a preview never share the file system at once; the run's own report
     // replaces the preview.
-    previewDelay_->stop();
-    previewer_->Cancel();
-    previewProgress_->stop();
+    StopPreview();
     FRun.Prepare(options);  // the count starts again at 0
     presenter_->Begin(FRun);
 
     // Every rename is journaled first, so that the run can be undone; a run without a journal
     // goes on, and says so at the top of its list.
     TJournalWriter journal;
-    if (const std::string problem =
-            journal.Start(JournalFolder(), TJournalHeader{{}, {}, options, {}});
-        !problem.empty())
-        presenter_->Warning("This run cannot be undone: no journal: " + problem);
+    FRun.SetJournal(StartJournal(journal, TJournalHeader{{}, {}, options, {}}, "run"));
     lastJournal_.clear();
     Undo_Btn->setEnabled(false);
-    FRun.SetJournal(journal.Active() ? &journal : nullptr);
     TPreviewRows report;
     presenter_->SetReport(&report);
     struct Finally {
@@ -332,8 +344,7 @@ void TMain_Frm::StartPreview() {
     options.NewPattern = Bytes(NewText_Edt->text());
     options.SubFolders = SubFolders_Chk->isChecked();
     if (options.OldPattern.empty()) {
-        previewer_->Cancel();
-        previewProgress_->stop();
+        StopPreview();
         previewModel_->SetRows({}, false);
         PreviewSummary_Lab->clear();
         return;
@@ -362,9 +373,7 @@ void TMain_Frm::Undo_BtnClick() {
     if (!AskYesNo(this, question, QStringLiteral("Tavrix"))) return;
 
     closeRequested_ = false;
-    previewDelay_->stop();
-    previewer_->Cancel();
-    previewProgress_->stop();
+    StopPreview();
     Execute_Btn->setEnabled(false);
     Undo_Btn->setEnabled(false);
     Progress_Pnl->setVisible(true);
@@ -384,10 +393,7 @@ void TMain_Frm::Undo_BtnClick() {
         }
     } finally{this, undoJournal};
     presenter_->Begin(undo, journal);
-    if (const std::string problem = undoJournal.Start(JournalFolder(), UndoHeader(journal));
-        !problem.empty())
-        presenter_->Warning("This undo cannot be undone: no journal: " + problem);
-    undo.SetJournal(undoJournal.Active() ? &undoJournal : nullptr);
+    undo.SetJournal(StartJournal(undoJournal, UndoHeader(journal), "undo"));
     lastJournal_.clear();  // taken back, whatever comes of it
     {
         BusyCursor busy;
@@ -407,10 +413,7 @@ void TMain_Frm::Undo_BtnClick() {
     Progress_Lab->clear();
     ProgressBar->SetMax(0);
     ProgressBar->SetPosition(0);
-    if (closeRequested_) {
-        running_ = false;
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
+    CloseIfAsked();
 }
 
 namespace {

@@ -102,6 +102,13 @@ class TMain_Frm : public QWidget {
     void CreateResultPage();
     void CreatePreviewPage();
     void ShowPreviewRows(TPreviewRows Rows, bool After);
+    // Stops the preview: pending, in flight and its progress.
+    void StopPreview();
+    // Starts Journal for the run or undo (What) that Header describes; says in the result list
+    // when that is impossible. Returns the journal to hand the run, or none.
+    TJournalWriter* StartJournal(TJournalWriter& Journal, TJournalHeader Header, const char* What);
+    // Closes the window if the user asked for it while a run or undo went on.
+    void CloseIfAsked();
     void ConnectHandlers();
     void CentreLabels();
     // Runs a handler; an exception it raises is shown in a box and the window goes on.
