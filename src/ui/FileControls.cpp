@@ -93,6 +93,10 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask,
     const bool everything = std::any_of(filters.begin(), filters.end(), [](const auto& re) {
         return re.pattern() == QRegularExpression::wildcardToRegularExpression(QStringLiteral("*"));
     });
+    const auto matches = [&filters](const QString& name) {
+        return std::any_of(filters.begin(), filters.end(),
+                           [&](const QRegularExpression& re) { return re.match(name).hasMatch(); });
+    };
     // The listing alone tells files from folders, so a folder of 100,000 files lists quickly.
     std::vector<std::string> names;
     TSearchRec rec;
@@ -101,12 +105,7 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask,
         WithTrailingSlash(Folder) + "*", faAnyFile & ~(faDirectory | faHidden), false, rec, result);
     for (; result == 0 && !Cancel.load(std::memory_order_relaxed);
          result = listing->FindNext(rec)) {
-        const bool passes =
-            everything ||
-            std::any_of(filters.begin(), filters.end(), [&](const QRegularExpression& re) {
-                return re.match(Display(rec.Name)).hasMatch();
-            });
-        if (passes) names.push_back(rec.Name);
+        if (everything || matches(Display(rec.Name))) names.push_back(rec.Name);
     }
     if (Cancel.load(std::memory_order_relaxed)) return {};
     SortByName(names);
