@@ -10,24 +10,17 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <cstdio>
 
+#include "WindowControls.h"
 #include "ui/Dialogs.h"
 #include "ui/FileControls.h"
 #include "ui/Preview.h"
 #include "ui/uMain.h"
 
 namespace {
-
-template <typename W>
-W* Control(const QObject& form, const char* name) {
-    W* w = form.findChild<W*>(QString::fromLatin1(name));
-    if (w == nullptr) qFatal("no control %s", name);
-    return w;
-}
 
 // The longest gap between two ticks of a fast timer: how long the event loop did not answer.
 class PauseMeter {
@@ -98,8 +91,7 @@ int main(int argc, char** argv) {
         std::printf("choose listed files %d\n", files->count());
     }
 
-    Control<QLineEdit>(form, "SearchPattern_Edt")->setText(QString::fromLocal8Bit(argv[2]));
-    Control<QLineEdit>(form, "NewText_Edt")->setText(QString::fromLocal8Bit(argv[3]));
+    SetPatterns(form, argv[2], argv[3]);
     auto* delay = Control<QTimer>(form, "PreviewDelay");
     auto* previewer = Control<tavrix::TPreviewer>(form, "Previewer");
     auto* model = Control<tavrix::TPreviewModel>(form, "PreviewModel");

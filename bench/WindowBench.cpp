@@ -7,26 +7,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
 
+#include "WindowControls.h"
 #include "ui/Dialogs.h"
 #include "ui/FileControls.h"
 #include "ui/RunPresenter.h"
 #include "ui/uMain.h"
-
-namespace {
-
-// A control of the window, by its object name.
-template <typename W>
-W* Control(const QWidget& form, const char* name) {
-    W* w = form.findChild<W*>(QString::fromLatin1(name));
-    if (w == nullptr) qFatal("no control %s", name);
-    return w;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
@@ -42,8 +30,7 @@ int main(int argc, char** argv) {
     Control<tavrix::TDirectoryListBox>(form, "DirectoryListBox")
         ->SetDirectory(QString::fromLocal8Bit(argv[1]));
     const qint64 chosen = startup.nsecsElapsed();
-    Control<QLineEdit>(form, "SearchPattern_Edt")->setText(QString::fromLocal8Bit(argv[2]));
-    Control<QLineEdit>(form, "NewText_Edt")->setText(QString::fromLocal8Bit(argv[3]));
+    SetPatterns(form, argv[2], argv[3]);
     const QLabel* count = Control<QLabel>(form, "Progress_Lab");
 
     QString finished;
@@ -76,8 +63,10 @@ int main(int argc, char** argv) {
     const double seconds = clock.nsecsElapsed() / 1e9;
 
     std::printf("%s\n", qPrintable(finished));
-    std::printf("window shown after %.3f s, folder chosen (file list filled) after %.3f s\n",
-                shown / 1e9, chosen / 1e9);
+    std::printf(
+        "window shown after %.3f s, folder chosen (its listing goes on in the background) after "
+        "%.3f s\n",
+        shown / 1e9, chosen / 1e9);
     std::printf("run seconds %.3f\n", seconds);
     std::printf("count shown %d times\n", countChanges);
     for (size_t i = 0; i < blocks.size(); ++i)
