@@ -31,32 +31,32 @@ class OutcomeView : public TRunView {
     Strings warnings;
 };
 
-// A journaled run of Options, then its journal read back.
-TJournal RunJournaled(const TRunOptions& Options, const std::string& JournalFolder,
-                      OutcomeView& View) {
+// Executes Run (a rename run or an undo) with a journal that Header starts in JournalFolder;
+// returns the journal read back.
+template <typename Run>
+TJournal ExecuteJournaled(Run& Journaled, TJournalHeader Header, const std::string& JournalFolder) {
     TJournalWriter writer;
-    EXPECT_EQ(writer.Start(JournalFolder, TJournalHeader{{}, {}, Options, {}}), "");
-    TRenameRun run(Options, View);
-    run.SetJournal(&writer);
-    run.Execute();
+    EXPECT_EQ(writer.Start(JournalFolder, std::move(Header)), "");
+    Journaled.SetJournal(&writer);
+    Journaled.Execute();
     EXPECT_EQ(writer.Close(), 0);
     TJournal journal;
     EXPECT_EQ(ReadJournal(writer.Path(), journal), "");
     return journal;
 }
 
+// A journaled run of Options, then its journal read back.
+TJournal RunJournaled(const TRunOptions& Options, const std::string& JournalFolder,
+                      OutcomeView& View) {
+    TRenameRun run(Options, View);
+    return ExecuteJournaled(run, TJournalHeader{{}, {}, Options, {}}, JournalFolder);
+}
+
 // The undo of Journal, itself journaled; returns the undo's journal.
 TJournal UndoJournaled(const TJournal& Journal, const std::string& JournalFolder,
                        OutcomeView& View) {
-    TJournalWriter writer;
-    EXPECT_EQ(writer.Start(JournalFolder, UndoHeader(Journal)), "");
     TUndoRun undo(Journal, View);
-    undo.SetJournal(&writer);
-    undo.Execute();
-    EXPECT_EQ(writer.Close(), 0);
-    TJournal journal;
-    EXPECT_EQ(ReadJournal(writer.Path(), journal), "");
-    return journal;
+    return ExecuteJournaled(undo, UndoHeader(Journal), JournalFolder);
 }
 
 struct UndoRow {
