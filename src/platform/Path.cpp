@@ -48,6 +48,10 @@ bool IsDotOrDotDot(std::string_view Name) {
     return Name == "." || Name == "..";
 }
 
+std::string_view BelowFolder(std::string_view Path, std::string_view Folder) {
+    return Path.starts_with(Folder) ? Path.substr(Folder.size()) : Path;
+}
+
 bool IsHiddenName(std::string_view Name) {
     return !Name.empty() && Name[0] == '.' && !IsDotOrDotDot(Name);
 }

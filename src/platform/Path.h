@@ -18,6 +18,10 @@ struct TPathParts {
 };
 TPathParts SplitPath(std::string_view Path);
 
+// Path without the leading Folder (which ends in "/"): "sub/" for Folder + "sub/"; Path as it
+// is when it does not begin with Folder.
+std::string_view BelowFolder(std::string_view Path, std::string_view Folder);
+
 // Path made absolute (against the process's current folder) and cleaned as text: "." parts and
 // repeated "/" go, ".." takes the part before it away (never above "/"), and no "/" ends it but
 // the root's. Links are not resolved.

@@ -80,12 +80,8 @@ std::error_code TRenameRun::Move(FolderHandle* Folder, const std::string& Direct
     if (const std::error_code refused = CheckNewName(NewName)) return refused;
     if (options_.DryRun) return PlanMove(Folder, Directory, Name, NewName);
     size_t record = 0;
-    if (journal_ != nullptr) {
-        const std::string_view relative = std::string_view(Directory).starts_with(root_)
-                                              ? std::string_view(Directory).substr(root_.size())
-                                              : std::string_view(Directory);
-        record = journal_->Intend(relative, Name, NewName);
-    }
+    if (journal_ != nullptr)
+        record = journal_->Intend(BelowFolder(Directory, root_), Name, NewName);
     const std::error_code err = Folder != nullptr
                                     ? files_.MoveEntry(*Folder, Name, NewName)
                                     : files_.MoveFile(Directory + Name, Directory + NewName);

@@ -33,9 +33,7 @@ TPreviewCounts CountRows(const TPreviewRows& Rows) {
 
 TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root) {
     TPreviewRow row;
-    std::string_view directory = Outcome.Directory;
-    if (directory.starts_with(Root)) directory.remove_prefix(Root.size());
-    row.Path.assign(directory).append(Outcome.Name);
+    row.Path.assign(BelowFolder(Outcome.Directory, Root)).append(Outcome.Name);
     row.NewName.assign(Outcome.NewName);
     row.Kind = Outcome.Kind;
     if (Outcome.Reason) row.Reason = RefusalReason(Outcome.Reason);
