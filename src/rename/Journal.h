@@ -13,9 +13,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "RunOptions.h"
+#include "RunView.h"
 #include "platform/StateFiles.h"
 
 namespace tavrix {
@@ -91,6 +93,21 @@ class TJournalWriter {
     int error_ = 0;
     bool errorReported_ = true;
 };
+
+// Makes a move by calling Move (which answers with its error), written to Journal first when
+// there is one: the intent before the move, its outcome after. When the journal has just become
+// unwritable, View is told that the moves from here on cannot be undone.
+template <typename MoveFn>
+std::error_code MoveJournaled(TJournalWriter* Journal, TRunView& View, std::string_view Directory,
+                              std::string_view OldName, std::string_view NewName, MoveFn Move) {
+    if (Journal == nullptr) return Move();
+    const size_t record = Journal->Intend(Directory, OldName, NewName);
+    const std::error_code err = Move();
+    Journal->Finished(record, !err);
+    if (const std::string problem = Journal->TakeNewProblem(); !problem.empty())
+        View.Warning(problem);
+    return err;
+}
 
 // Reads the journal at Path. Returns "" or what is wrong with it.
 std::string ReadJournal(const std::string& Path, TJournal& Journal);

@@ -79,18 +79,10 @@ std::error_code TRenameRun::Move(FolderHandle* Folder, const std::string& Direct
                                  const std::string& Name, const std::string& NewName) {
     if (const std::error_code refused = CheckNewName(NewName)) return refused;
     if (options_.DryRun) return PlanMove(Folder, Directory, Name, NewName);
-    size_t record = 0;
-    if (journal_ != nullptr)
-        record = journal_->Intend(BelowFolder(Directory, root_), Name, NewName);
-    const std::error_code err = Folder != nullptr
-                                    ? files_.MoveEntry(*Folder, Name, NewName)
-                                    : files_.MoveFile(Directory + Name, Directory + NewName);
-    if (journal_ != nullptr) {
-        journal_->Finished(record, !err);
-        if (const std::string problem = journal_->TakeNewProblem(); !problem.empty())
-            view_.Warning(problem);
-    }
-    return err;
+    return MoveJournaled(journal_, view_, BelowFolder(Directory, root_), Name, NewName, [&] {
+        return Folder != nullptr ? files_.MoveEntry(*Folder, Name, NewName)
+                                 : files_.MoveFile(Directory + Name, Directory + NewName);
+    });
 }
 
 // Dry run: what the move would answer after the moves planned so far in this folder.

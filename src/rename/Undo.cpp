@@ -68,15 +68,9 @@ int32_t TUndoRun::Execute() {
             continue;  // still under its old name: that move never happened
         } else {
             view_.ShowEntry(root_ + move.Directory, move.NewName);
-            size_t record = 0;
-            if (undoJournal_ != nullptr)
-                record = undoJournal_->Intend(move.Directory, move.NewName, move.OldName);
-            std::error_code err = files_.MoveEntry(*folder, move.NewName, move.OldName);
-            if (undoJournal_ != nullptr) {
-                undoJournal_->Finished(record, !err);
-                if (const std::string problem = undoJournal_->TakeNewProblem(); !problem.empty())
-                    view_.Warning(problem);
-            }
+            std::error_code err = MoveJournaled(
+                undoJournal_, view_, move.Directory, move.NewName, move.OldName,
+                [&] { return files_.MoveEntry(*folder, move.NewName, move.OldName); });
             if (err == std::errc::file_exists) err = TRefusal::OldNameTaken;
             if (err == std::errc::no_such_file_or_directory) err = TRefusal::EntryGone;
             if (err) {
