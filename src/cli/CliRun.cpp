@@ -72,13 +72,15 @@ int ExitStatus(TCliView& View, bool Written, bool Incomplete, std::FILE* Err) {
 }
 
 // Starts Journal in the journal folder for a run (or undo) that Header describes; tells the
-// user when that is impossible, before anything is renamed.
-void StartJournal(TJournalWriter& Journal, TJournalHeader Header, const char* What,
-                  std::FILE* Err) {
+// user when that is impossible, before anything is renamed. Returns the journal to hand the run,
+// or none.
+TJournalWriter* StartJournal(TJournalWriter& Journal, TJournalHeader Header, const char* What,
+                             std::FILE* Err) {
     if (const std::string problem = Journal.Start(JournalFolder(), std::move(Header));
         !problem.empty())
         std::fprintf(Err, "tavrix-cli: this %s cannot be undone: no journal: %s\n", What,
                      Printable(problem).c_str());
+    return Journal.Active() ? &Journal : nullptr;
 }
 
 // --runs: one line a journaled run, newest first.
@@ -129,11 +131,12 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
         return kExitNothingToUndo;
     }
     TJournalWriter journal;
-    if (Options.Journal) StartJournal(journal, UndoHeader(*target), "undo", Err);
+    TJournalWriter* const active =
+        Options.Journal ? StartJournal(journal, UndoHeader(*target), "undo", Err) : nullptr;
     TCliView view(Out, Err, Options);
     view.ShowUndo();
     TUndoRun undo(*target, view);
-    undo.SetJournal(journal.Active() ? &journal : nullptr);
+    undo.SetJournal(active);
     view.Watch(undo);
     InstallInterruptFlag();
     undo.Execute();
@@ -178,11 +181,13 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
         std::fprintf(Err, "tavrix-cli: warning: %s\n", warning.c_str());
 
     TJournalWriter journal;
-    if (!run.DryRun && options.Journal)
-        StartJournal(journal, TJournalHeader{{}, {}, run, {}}, "run", Err);
+    TJournalWriter* const active =
+        !run.DryRun && options.Journal
+            ? StartJournal(journal, TJournalHeader{{}, {}, run, {}}, "run", Err)
+            : nullptr;
     TCliView view(Out, Err, options);
     TRenameRun rename(run, view, files);
-    rename.SetJournal(journal.Active() ? &journal : nullptr);
+    rename.SetJournal(active);
     view.Watch(rename);
     InstallInterruptFlag();
     rename.Execute();
