@@ -73,6 +73,31 @@ std::error_code make_error_code(TMoveFault Fault);
 // The name prefix of the temporary names that a two-step rename uses.
 inline constexpr const char* kTemporaryPrefix = ".tavrix-move-";
 
+// What identifies a folder while it exists: its device and inode numbers.
+struct TFolderId {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    bool operator==(const TFolderId&) const = default;
+};
+
+// What a move tells before it makes a name of its own in the folder, so that a journal can
+// record the name first and an undo after a kill knows where to look: a temporary name (the
+// first step of a two-step rename) and a reservation (an empty entry made under the target name
+// to rename onto, where the file system cannot rename without replacing).
+class TMoveNotes {
+  public:
+    virtual ~TMoveNotes() = default;
+    virtual void Temporary(const std::string& Name) = 0;
+    virtual void Reservation(const std::string& Name) = 0;
+};
+
+// An entry as a look-up finds it.
+struct TEntryInfo {
+    bool Folder = false;
+    bool Placeholder = false;  // an empty regular file or an empty folder
+    bool Exact = false;        // listed under exactly the name looked up (only when asked)
+};
+
 class FileSystem {
   public:
     virtual ~FileSystem() = default;
@@ -100,13 +125,36 @@ class FileSystem {
     // that says what is left. From equal to To succeeds without a change when From exists. A
     // target that is From itself under another spelling (a case-only rename on a
     // case-insensitive file system) is renamed for real.
+    // Notes, when given, hears of every name the move makes of its own before it is made.
+    // A two-step rename is used only when To is From itself (the same device and inode, or on
+    // a case-insensitive file system a spelling of From that no entry is listed under); any
+    // other entry under To makes the move fail with EEXIST.
     virtual std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
-                                      const std::string& To) = 0;
+                                      const std::string& To, TMoveNotes* Notes) = 0;
+    std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
+                              const std::string& To) {
+        return MoveEntry(Folder, From, To, nullptr);
+    }
 
     // What MoveEntry(Folder, From, To) would answer now, without changing anything: no error,
     // or the errno it would most likely fail with (EEXIST, ENAMETOOLONG, ENOENT, EACCES, ...).
     virtual std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                            const std::string& To) = 0;
+
+    // Opens the folder at the absolute Path without following a link in any of its components:
+    // a component that is a link fails with ELOOP, one that is not a folder with ENOTDIR.
+    virtual std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
+                                                            int& Error) = 0;
+    // The identity of an open folder and, when Path is given, the absolute path (without links)
+    // that reaches it now. Returns 0 or an errno value.
+    virtual int Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) = 0;
+    // What is at Name in Folder, not following a link. Exact: also tell whether Name is listed
+    // under exactly that spelling (a listing of the folder). Returns 0 or an errno (ENOENT).
+    virtual int LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+                       TEntryInfo& Info) = 0;
+    // Removes Name from Folder when it is a placeholder (an empty regular file or an empty
+    // folder). Returns 0, ENOTEMPTY when it is something else, or another errno value.
+    virtual int RemovePlaceholder(FolderHandle& Folder, const std::string& Name) = 0;
 
     // Fills F (Name = the last component, Attr, Size, Time) for the entry at Path, without
     // following a final symbolic link. Returns 0 or an errno value.

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "FileSystem.h"
 #include "Path.h"
@@ -196,6 +199,52 @@ bool IsLinkImpossible(int Error) {
            Error == EMLINK;
 }
 
+// The type of the file system that holds the open folder Fd as the mount table names it
+// ("ext4", "fuse.fusefat", ...); empty when it cannot be told.
+std::string MountTypeOf(int Fd) {
+    struct stat st;
+    if (fstat(Fd, &st) != 0) return {};
+    const std::string device =
+        std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [FIELDS...] - TYPE SOURCE SUPER
+        std::istringstream fields(line);
+        std::string id, parent, numbers;
+        fields >> id >> parent >> numbers;
+        if (numbers != device) continue;
+        const size_t dash = line.find(" - ");
+        if (dash == std::string::npos) continue;
+        std::istringstream tail(line.substr(dash + 3));
+        std::string type;
+        tail >> type;
+        return type;
+    }
+    return {};
+}
+
+// File systems that refuse every safe way to rename a folder: no renameat2 flag, and no
+// rename onto an empty folder of our own (fusefat answers EPERM).
+bool RefusesFolderMoves(int Fd) {
+    return MountTypeOf(Fd) == "fuse.fusefat";
+}
+
+// Whether the folder Fd holds nothing but "." and "..".
+bool IsEmptyFolder(int Fd) {
+    DIR* dir = OpenStream(Fd);
+    if (dir == nullptr) return false;
+    bool empty = true;
+    while (const dirent* e = readdir(dir)) {
+        if (!IsDotOrDotDot(e->d_name)) {
+            empty = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return empty;
+}
+
 class LinuxFileSystem final : public FileSystem {
   public:
     explicit LinuxFileSystem(SysCalls& calls) : calls_(calls) {}
@@ -222,19 +271,20 @@ class LinuxFileSystem final : public FileSystem {
         return listing;
     }
 
+    using FileSystem::MoveEntry;
     std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
-                              const std::string& To) override {
+                              const std::string& To, TMoveNotes* Notes) override {
         const int dir = FdOf(Folder);
         if (From.empty() || To.empty()) return FromErrno(ENOENT);
         if (From == To) {
             struct stat st;
             return FromErrno(-calls_.StatAt(dir, From.c_str(), &st, AT_SYMLINK_NOFOLLOW));
         }
-        const std::error_code err = MoveNoReplace(dir, From, To);
+        const std::error_code err = MoveNoReplace(dir, From, To, Notes);
         if (err != std::errc::file_exists) return err;
-        // The name is taken; by the entry itself when To is another spelling of From.
-        if (SameEntry(dir, From, To) || MayBeCaseVariants(From, To))
-            return MoveThroughTemporaryName(dir, From, To);
+        // The name is taken; by the entry itself when To is another spelling of From. Any
+        // other entry under To is left alone: the move fails.
+        if (IsEntryItself(dir, From, To)) return MoveThroughTemporaryName(dir, From, To, Notes);
         return err;
     }
 
@@ -242,25 +292,90 @@ class LinuxFileSystem final : public FileSystem {
                                    const std::string& To) override {
         const int dir = FdOf(Folder);
         if (From.empty() || To.empty()) return FromErrno(ENOENT);
-        struct stat from;
-        if (const int r = calls_.StatAt(dir, From.c_str(), &from, AT_SYMLINK_NOFOLLOW); r < 0)
-            return FromErrno(-r);
+        struct statx from;
+        if (statx(dir, From.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &from) != 0)
+            return FromErrno(errno);
         if (From == To) return {};
         if (To.size() > NAME_MAX) return FromErrno(ENAMETOOLONG);
+        // What the kernel will refuse to rename: an immutable or append-only entry (chattr).
+        if (from.stx_attributes & from.stx_attributes_mask &
+            (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
+            return FromErrno(EPERM);
         struct stat to;
         const int r = calls_.StatAt(dir, To.c_str(), &to, AT_SYMLINK_NOFOLLOW);
-        if (r == 0) {
-            if (SameEntry(dir, From, To)) return {};
-            // Another spelling of From on a file system whose numbers differ for each spelling:
-            // the same kind, size and time, and no entry listed under exactly that name.
-            if (MayBeCaseVariants(From, To) && (from.st_mode & S_IFMT) == (to.st_mode & S_IFMT) &&
-                from.st_size == to.st_size && from.st_mtim.tv_sec == to.st_mtim.tv_sec &&
-                !ListedExactly(dir, To))
-                return {};
-            return FromErrno(EEXIST);
+        if (r == 0 && !IsEntryItself(dir, From, To)) return FromErrno(EEXIST);
+        if (r != 0 && r != -ENOENT) return FromErrno(-r);
+        if (faccessat(dir, ".", W_OK | X_OK, 0) != 0) return FromErrno(errno);
+        if (S_ISDIR(from.stx_mode) && RefusesFolderMoves(dir)) return TMoveFault::NoSafeRename;
+        return {};
+    }
+
+    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
+                                                    int& Error) override {
+        if (Path.empty() || Path[0] != '/') {
+            Error = EINVAL;
+            return nullptr;
         }
-        if (r != -ENOENT) return FromErrno(-r);
-        return FromErrno(faccessat(dir, ".", W_OK | X_OK, 0) == 0 ? 0 : errno);
+        auto folder = Open(AT_FDCWD, "/", O_NOFOLLOW, Error);
+        for (size_t begin = 1; folder && begin < Path.size();) {
+            size_t slash = Path.find('/', begin);
+            if (slash == std::string::npos) slash = Path.size();
+            const std::string name = Path.substr(begin, slash - begin);
+            begin = slash + 1;
+            if (name.empty()) continue;
+            if (IsDotOrDotDot(name)) {
+                Error = EINVAL;
+                return nullptr;
+            }
+            folder = Open(FdOf(*folder), name.c_str(), O_NOFOLLOW, Error);
+        }
+        return folder;
+    }
+
+    int Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override {
+        struct stat st;
+        if (const int r = calls_.StatAt(FdOf(Folder), "", &st, AT_EMPTY_PATH); r < 0) return -r;
+        Id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+        if (Path == nullptr) return 0;
+        // The kernel's own path of the descriptor: absolute, every link resolved. It is checked
+        // by opening it again without links: a folder that was removed, or is out of reach
+        // from here, has no path to give.
+        char buffer[PATH_MAX + 1];
+        const std::string link = "/proc/self/fd/" + std::to_string(FdOf(Folder));
+        const ssize_t n = readlink(link.c_str(), buffer, PATH_MAX);
+        if (n <= 0 || buffer[0] != '/') return n < 0 ? errno : ENOENT;
+        Path->assign(buffer, static_cast<size_t>(n));
+        int error = 0;
+        const auto again = OpenFolderExactly(*Path, error);
+        if (!again) return error;
+        TFolderId check;
+        if (const int err = Identify(*again, check, nullptr); err != 0) return err;
+        return check == Id ? 0 : ENOENT;
+    }
+
+    int LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+               TEntryInfo& Info) override {
+        const int dir = FdOf(Folder);
+        struct stat st;
+        if (const int r = calls_.StatAt(dir, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
+            return -r;
+        Info = TEntryInfo{};
+        Info.Folder = S_ISDIR(st.st_mode);
+        if (S_ISREG(st.st_mode)) Info.Placeholder = st.st_size == 0;
+        if (Info.Folder) {
+            int error = 0;
+            if (const auto sub = Open(dir, Name.c_str(), O_NOFOLLOW, error))
+                Info.Placeholder = IsEmptyFolder(FdOf(*sub));
+        }
+        Info.Exact = Exact && ListedExactly(dir, Name);
+        return 0;
+    }
+
+    int RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override {
+        TEntryInfo info;
+        if (const int err = LookUp(Folder, Name, false, info); err != 0) return err;
+        if (!info.Placeholder) return ENOTEMPTY;
+        return -calls_.UnlinkAt(FdOf(Folder), Name.c_str(), info.Folder ? AT_REMOVEDIR : 0);
     }
 
     int StatEntry(const std::string& Path, TSearchRec& F) override {
@@ -291,21 +406,23 @@ class LinuxFileSystem final : public FileSystem {
 
     // One rename that never replaces: renameat2 with RENAME_NOREPLACE, or where the file system
     // refuses the flag, the way round it that never replaces either.
-    std::error_code MoveNoReplace(int dir, const std::string& from, const std::string& to) {
+    std::error_code MoveNoReplace(int dir, const std::string& from, const std::string& to,
+                                  TMoveNotes* notes) {
         const int r = calls_.RenameAt2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
         if (r == 0) return {};
         if (!IsFlagRefused(-r)) return FromErrno(-r);
-        return MoveWithoutFlag(dir, from, to);
+        return MoveWithoutFlag(dir, from, to, notes);
     }
 
     // A file gets its new name as a hard link (link never replaces), then loses the old one.
     // Where that is impossible (folders; file systems without hard links), the new name is
     // reserved first and the entry renamed onto its own reservation.
-    std::error_code MoveWithoutFlag(int dir, const std::string& from, const std::string& to) {
+    std::error_code MoveWithoutFlag(int dir, const std::string& from, const std::string& to,
+                                    TMoveNotes* notes) {
         struct stat st;
         if (const int r = calls_.StatAt(dir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
             return FromErrno(-r);
-        if (S_ISDIR(st.st_mode)) return MoveOntoReservation(dir, from, to, true);
+        if (S_ISDIR(st.st_mode)) return MoveOntoReservation(dir, from, to, true, notes);
         const int linked = calls_.LinkAt(dir, from.c_str(), dir, to.c_str(), 0);
         if (linked == 0) {
             const int unlinked = calls_.UnlinkAt(dir, from.c_str(), 0);
@@ -315,13 +432,14 @@ class LinuxFileSystem final : public FileSystem {
             return TMoveFault::BothNames;
         }
         if (!IsLinkImpossible(-linked)) return FromErrno(-linked);
-        return MoveOntoReservation(dir, from, to, false);
+        return MoveOntoReservation(dir, from, to, false, notes);
     }
 
     std::error_code MoveOntoReservation(int dir, const std::string& from, const std::string& to,
-                                        bool folder) {
+                                        bool folder, TMoveNotes* notes) {
         // The reservation: an empty file or folder of our own under the new name. Creating it
         // fails when the name is taken, so no entry of anyone else can be replaced below.
+        if (notes != nullptr) notes->Reservation(to);
         if (folder) {
             if (const int r = calls_.MkdirAt(dir, to.c_str(), 0700); r < 0) return FromErrno(-r);
         } else {
@@ -349,21 +467,38 @@ class LinuxFileSystem final : public FileSystem {
     // Renames in two steps that never replace, through a name of our own in the same folder:
     // the way to change the case of a name where the file system sees both spellings as one.
     std::error_code MoveThroughTemporaryName(int dir, const std::string& from,
-                                             const std::string& to) {
+                                             const std::string& to, TMoveNotes* notes) {
         static std::atomic<unsigned> counter{0};
         std::string temporary;
         std::error_code err;
         for (int attempt = 0; attempt < 100; ++attempt) {
             temporary = std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
                         std::to_string(counter.fetch_add(1));
-            err = MoveNoReplace(dir, from, temporary);
+            if (notes != nullptr) notes->Temporary(temporary);
+            err = MoveNoReplace(dir, from, temporary, notes);
             if (err != std::errc::file_exists) break;
         }
         if (err) return err;
-        err = MoveNoReplace(dir, temporary, to);
+        err = MoveNoReplace(dir, temporary, to, notes);
         if (!err) return {};
-        if (MoveNoReplace(dir, temporary, from)) return TMoveFault::TemporaryName;
+        if (MoveNoReplace(dir, temporary, from, notes)) return TMoveFault::TemporaryName;
         return err;
+    }
+
+    // True when the entry under To is From itself under another spelling: one and the same
+    // directory entry (below), or, on a file system whose numbers differ for each spelling, a
+    // case variant of the same kind, size and time that no entry is listed under exactly.
+    bool IsEntryItself(int dir, const std::string& from, const std::string& to) {
+        if (SameEntry(dir, from, to)) return true;
+        if (!MayBeCaseVariants(from, to)) return false;
+        struct stat a;
+        struct stat b;
+        if (calls_.StatAt(dir, from.c_str(), &a, AT_SYMLINK_NOFOLLOW) < 0 ||
+            calls_.StatAt(dir, to.c_str(), &b, AT_SYMLINK_NOFOLLOW) < 0)
+            return false;
+        return (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && ListedExactly(dir, from) &&
+               !ListedExactly(dir, to);
     }
 
     // True when both names reach one and the same directory entry: one inode with one link (or

@@ -193,31 +193,33 @@ INSTANTIATE_TEST_SUITE_P(
                  kNoScript,
                  Errno(EEXIST),
                  {"photo.JPEG", "photo.jpeg"}},
+        // A case-insensitive file system: the other spelling is the entry itself.
         FaultRow{"TwoStepRenameFailsAndGoesBack",
-                 {"photo.jpeg", "photo.JPEG"},
+                 {"photo.jpeg"},
                  "photo.jpeg",
                  "photo.JPEG",
                  [](ScriptedCalls& c) {
-                     c.Fail("renameat2", {0, 0, EIO});
+                     c.StatAs["photo.JPEG"] = "photo.jpeg";
+                     c.Fail("renameat2", {EEXIST, 0, EIO});
                  },
                  Errno(EIO),
-                 {"photo.JPEG", "photo.jpeg"}}),
+                 {"photo.jpeg"}}),
     test::RowName());
 
 TEST(MoveFault, TwoStepRenameThatCannotGoBackSaysWhereTheEntryIs) {
-    TempTree tree{"photo.jpeg", "photo.JPEG"};
+    TempTree tree{"photo.jpeg"};
     ScriptedCalls calls;
-    // The direct rename finds the name taken, the first step succeeds, the second finds the name
-    // taken, and the way back fails.
-    calls.Fail("renameat2", {0, 0, 0, EIO});
+    // A case-insensitive file system: the direct rename finds the name taken by the entry
+    // itself, the first step succeeds, the second fails, and the way back fails too.
+    calls.StatAs["photo.JPEG"] = "photo.jpeg";
+    calls.Fail("renameat2", {EEXIST, 0, EIO, EIO});
     const auto fs = MakeLinuxFileSystem(calls);
     EXPECT_EQ(fs->MoveFile(tree.Path("photo.jpeg"), tree.Path("photo.JPEG")),
               std::error_code(TMoveFault::TemporaryName));
     const Strings list = tree.List();
-    ASSERT_EQ(list.size(), 2u);
+    ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].rfind(kTemporaryPrefix, 0), 0u) << list[0];
     EXPECT_EQ(tree.Read(list[0]), "photo.jpeg");
-    EXPECT_EQ(list[1], "photo.JPEG");
     EXPECT_NE(std::error_code(TMoveFault::TemporaryName).message().find(kTemporaryPrefix),
               std::string::npos);
 }

@@ -52,6 +52,8 @@ int ScriptedCalls::MkdirAt(int Dir, const char* Name, mode_t Mode) {
 
 int ScriptedCalls::StatAt(int Dir, const char* Name, struct stat* St, int Flags) {
     if (const int r = Enter("stat", Name)) return r;
+    if (const auto as = StatAs.find(Name != nullptr ? Name : ""); as != StatAs.end())
+        return SysCalls::StatAt(Dir, as->second.c_str(), St, Flags);
     return SysCalls::StatAt(Dir, Name, St, Flags);
 }
 

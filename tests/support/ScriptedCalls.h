@@ -22,6 +22,10 @@ class ScriptedCalls : public SysCalls {
     // Every call of Kind fails with Error (after the planted ones above are used up).
     void FailAlways(const std::string& Kind, int Error);
 
+    // Names that "stat" answers for with another name's entry, as a case-insensitive file system
+    // finds "photo.JPEG" when "photo.jpeg" is there.
+    std::map<std::string, std::string> StatAs;
+
     // Runs before every call with its kind and its (first) name.
     std::function<void(const std::string& Kind, const std::string& Name)> Before;
     // "kind name" for every call, in order.

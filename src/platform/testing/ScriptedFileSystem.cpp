@@ -1,6 +1,7 @@
 #include "ScriptedFileSystem.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "platform/Path.h"
 
@@ -115,13 +116,38 @@ std::unique_ptr<DirectoryListing> ScriptedFileSystem::List(FolderHandle& Folder,
 }
 
 std::error_code ScriptedFileSystem::MoveEntry(FolderHandle& Folder, const std::string& From,
-                                              const std::string& To) {
+                                              const std::string& To, TMoveNotes* /*Notes*/) {
     return FromErrno(MovePath(PathOf(Folder) + From, PathOf(Folder) + To));
 }
 
 std::error_code ScriptedFileSystem::CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                                    const std::string& To) {
     return FromErrno(CheckPath(PathOf(Folder) + From, PathOf(Folder) + To));
+}
+
+std::unique_ptr<FolderHandle> ScriptedFileSystem::OpenFolderExactly(const std::string& Path,
+                                                                    int& Error) {
+    return Open(WithTrailingSlash(Path), Error);
+}
+
+int ScriptedFileSystem::Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) {
+    std::string path = PathOf(Folder);
+    if (path.size() > 1) path.pop_back();
+    Id = {1, std::hash<std::string>{}(path)};
+    if (Path != nullptr) *Path = path;
+    return 0;
+}
+
+int ScriptedFileSystem::LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+                               TEntryInfo& Info) {
+    const TSearchRec* r = Find(PathOf(Folder) + Name);
+    if (r == nullptr) return ENOENT;
+    Info = TEntryInfo{(r->Attr & faDirectory) != 0, false, Exact};
+    return 0;
+}
+
+int ScriptedFileSystem::RemovePlaceholder(FolderHandle& Folder, const std::string& Name) {
+    return Find(PathOf(Folder) + Name) == nullptr ? ENOENT : ENOTEMPTY;
 }
 
 const TSearchRec* ScriptedFileSystem::Find(const std::string& Path) const {

@@ -31,11 +31,19 @@ class ScriptedFileSystem final : public FileSystem {
     std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
                                            int32_t Attr, bool Details, TSearchRec& F,
                                            int& Error) override;
+    using FileSystem::MoveEntry;
     std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
-                              const std::string& To) override;
+                              const std::string& To, TMoveNotes* Notes) override;
     std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                    const std::string& To) override;
     int StatEntry(const std::string& Path, TSearchRec& F) override;
+    // A folder's identity is its path's (device 1); its path is the scripted one without "/".
+    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path, int& Error) override;
+    int Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override;
+    int LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+               TEntryInfo& Info) override;
+    // Scripted entries are never placeholders.
+    int RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
 
     // What happened, in order.
     std::vector<std::string> Opened;                         // folder paths opened
