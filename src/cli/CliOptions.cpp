@@ -142,7 +142,10 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
     if (Options.Action == TCliAction::Undo) {
         if (Options.Run.DryRun) return "--undo cannot be combined with --dry-run";
         if (positional.size() > 1) return "--undo takes at most one RUN_ID";
-        if (!positional.empty()) Options.UndoId = positional[0];
+        if (!positional.empty()) {
+            Options.UndoId = positional[0];
+            Options.UndoIdGiven = true;
+        }
         return {};
     }
     if (positional.size() != 3) {

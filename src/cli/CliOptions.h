@@ -28,10 +28,11 @@ enum class TCliAction {
 
 struct TCliOptions {
     TCliAction Action = TCliAction::Rename;
-    std::string UndoId;    // --undo RUN_ID; empty: the latest run not undone yet
-    bool Journal = true;   // --no-journal: false
-    bool Help = false;     // -h / --help: print the help and do nothing else
-    bool Version = false;  // --version: print the version and do nothing else
+    std::string UndoId;        // --undo RUN_ID (given when UndoIdGiven; it may be empty)
+    bool UndoIdGiven = false;  // false: the latest run not undone yet
+    bool Journal = true;       // --no-journal: false
+    bool Help = false;         // -h / --help: print the help and do nothing else
+    bool Version = false;      // --version: print the version and do nothing else
     TOutputForm Form = TOutputForm::Human;
     TVerbosity Verbosity = TVerbosity::Normal;
     TRunOptions Run;

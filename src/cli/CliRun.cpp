@@ -1,5 +1,6 @@
 #include "CliRun.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -71,80 +72,124 @@ int ExitStatus(TCliView& View, bool Written, bool Incomplete, std::FILE* Err) {
     return Incomplete ? kExitIncomplete : kExitOk;
 }
 
-// Starts Journal in the journal folder for a run (or undo) that Header describes; tells the
-// user when that is impossible, before anything is renamed. Returns the journal to hand the run,
-// or none.
-TJournalWriter* StartJournal(TJournalWriter& Journal, TJournalHeader Header, const char* What,
-                             std::FILE* Err) {
-    if (const std::string problem = Journal.Start(JournalFolder(), std::move(Header));
-        !problem.empty())
-        std::fprintf(Err, "tavrix-cli: this %s cannot be undone: no journal: %s\n", What,
+// How far run J has been taken back: "not undone", "partly undone (N of M)", "undone by ID";
+// "running" while it goes on.
+std::string UndoStatus(const std::vector<TJournal>& Journals, const TJournal& J) {
+    if (J.Running) return "running";
+    const TUndoState state = UndoStateOf(Journals, J.Header.Id);
+    if (!state.CompletedBy.empty()) return "undone by " + state.CompletedBy;
+    if (state.Restored > 0 || std::any_of(Journals.begin(), Journals.end(), [&](const TJournal& u) {
+            return u.Header.Undoes == J.Header.Id;
+        }))
+        return "partly undone (" + std::to_string(std::min(state.Restored, J.Made())) + " of " +
+               std::to_string(J.Made()) + ")";
+    return "not undone";
+}
+
+// Opens the journal folder for --runs and --undo; null after telling why on Err.
+std::unique_ptr<PrivateFolder> OpenJournals(std::FILE* Err, bool& Missing) {
+    std::string problem;
+    const std::string folder = JournalFolder();
+    auto opened = OpenJournalFolder(folder, false, problem);
+    Missing = !opened && problem.starts_with("there is no ");
+    if (!opened && !Missing)
+        std::fprintf(Err, "tavrix-cli: the journals cannot be used: %s\n",
                      Printable(problem).c_str());
-    return Journal.Active() ? &Journal : nullptr;
+    return opened;
 }
 
 // --runs: one line a journaled run, newest first.
-int ListRuns(std::FILE* Out) {
+int ListRuns(std::FILE* Out, std::FILE* Err) {
     const std::string folder = JournalFolder();
-    const std::vector<TJournal> journals = ReadJournals(folder);
+    bool missing = false;
+    const auto opened = OpenJournals(Err, missing);
+    if (!opened && !missing) return kExitBadFolder;
+    std::vector<TRefusedJournal> refused;
+    const std::vector<TJournal> journals =
+        opened ? ReadJournals(*opened, &refused) : std::vector<TJournal>{};
+    for (const TRefusedJournal& r : refused)
+        std::fprintf(Err, "tavrix-cli: %s refused: %s\n", Printable(r.Name).c_str(),
+                     Printable(r.Reason).c_str());
     if (journals.empty()) {
         std::fprintf(Out, "No journaled runs in %s.\n", Printable(folder).c_str());
         return kExitOk;
     }
     for (const TJournal& j : journals) {
         const TJournalHeader& h = j.Header;
-        const std::string undoneBy = UndoneBy(journals, h.Id);
         std::string what = h.Undoes.empty() ? "'" + Printable(h.Run.OldPattern) + "' -> '" +
                                                   Printable(h.Run.NewPattern) + "'" +
                                                   (h.Run.SubFolders ? " with subfolders" : "")
-                                            : "undo of " + h.Undoes;
-        std::fprintf(Out, "%s  %s  %d renamed  %s  %s  %s\n", h.Id.c_str(), h.Started.c_str(),
-                     j.Made(), undoneBy.empty() ? "not undone" : ("undone by " + undoneBy).c_str(),
-                     Printable(h.Run.Folder).c_str(), what.c_str());
+                                            : "undo of " + Printable(h.Undoes);
+        std::fprintf(Out, "%s  %s  %d renamed  %s  %s  %s\n", Printable(h.Id).c_str(),
+                     Printable(h.Started).c_str(), j.Made(),
+                     Printable(UndoStatus(journals, j)).c_str(), Printable(h.Run.Folder).c_str(),
+                     what.c_str());
     }
     return kExitOk;
 }
 
 // --undo [RUN_ID].
 int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
-    const std::vector<TJournal> journals = ReadJournals(JournalFolder());
+    bool missing = false;
+    const auto opened = OpenJournals(Err, missing);
+    if (!opened && !missing) return kExitBadFolder;
+    std::vector<TRefusedJournal> refused;
+    const std::vector<TJournal> journals =
+        opened ? ReadJournals(*opened, &refused) : std::vector<TJournal>{};
     const TJournal* target = nullptr;
     for (const TJournal& j : journals) {
-        if (Options.UndoId.empty()
-                ? j.Header.Undoes.empty() && UndoneBy(journals, j.Header.Id).empty()
+        if (!Options.UndoIdGiven
+                ? j.Header.Undoes.empty() && !j.Running && UndoneBy(journals, j.Header.Id).empty()
                 : j.Header.Id == Options.UndoId) {
             target = &j;
             break;
         }
     }
+    for (const TRefusedJournal& r : refused) {
+        if (target == nullptr && Options.UndoIdGiven && r.Name == Options.UndoId + ".journal") {
+            std::fprintf(Err, "tavrix-cli: the journal of run %s is refused: %s\n",
+                         Printable(Options.UndoId).c_str(), Printable(r.Reason).c_str());
+            return kExitNothingToUndo;
+        }
+    }
     if (target == nullptr) {
-        if (Options.UndoId.empty())
+        if (!Options.UndoIdGiven)
             std::fputs("tavrix-cli: nothing to undo: every journaled run has been undone\n", Err);
         else
-            std::fprintf(Err, "tavrix-cli: no journaled run %s (see tavrix-cli --runs)\n",
+            std::fprintf(Err, "tavrix-cli: no journaled run '%s' (see tavrix-cli --runs)\n",
                          Printable(Options.UndoId).c_str());
         return kExitNothingToUndo;
     }
-    if (const std::string by = UndoneBy(journals, target->Header.Id); !by.empty()) {
-        std::fprintf(Err, "tavrix-cli: run %s was undone already, by %s\n",
-                     target->Header.Id.c_str(), by.c_str());
+    const std::string id = target->Header.Id;
+    if (const std::string by = UndoneBy(journals, id); !by.empty()) {
+        std::fprintf(Err, "tavrix-cli: run %s was undone already, by %s\n", id.c_str(), by.c_str());
         return kExitNothingToUndo;
     }
-    TJournalWriter journal;
-    TJournalWriter* const active =
-        Options.Journal ? StartJournal(journal, UndoHeader(*target), "undo", Err) : nullptr;
+    TUndoPlan plan;
+    if (const std::string problem = PrepareUndo(*opened, journals, id, plan); !problem.empty()) {
+        std::fprintf(Err, "tavrix-cli: %s\n", Printable(problem).c_str());
+        return kExitNothingToUndo;
+    }
     TCliView view(Out, Err, Options);
     view.ShowUndo();
-    TUndoRun undo(*target, view);
-    undo.SetJournal(active);
+    TUndoRun undo(plan, view);
+    if (const std::string problem = undo.Open(); !problem.empty()) {
+        std::fprintf(Err, "tavrix-cli: %s; nothing was changed\n", Printable(problem).c_str());
+        return kExitBadFolder;
+    }
+    if (Options.Journal) undo.SetJournalFolder(JournalFolder());
     view.Watch(undo);
     InstallInterruptFlag();
     undo.Execute();
-    journal.Close();
     const bool written = view.Finish(undo);
     if (undo.Skipped() > 0)
         std::fprintf(Err, "%d %s could not be restored.\n", undo.Skipped(),
                      undo.Skipped() == 1 ? "entry" : "entries");
+    if (!undo.Completed())
+        std::fprintf(Err,
+                     "Run %s is partly undone (%d of %d); tavrix-cli --undo goes on with the "
+                     "rest.\n",
+                     id.c_str(), undo.RestoredInAll(), undo.Total());
     return ExitStatus(view, written, undo.Skipped() > 0 || undo.Unreadable() > 0, Err);
 }
 
@@ -168,7 +213,7 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
         std::fputs("tavrix-cli " TAVRIX_VERSION "\n", Out);
         return kExitOk;
     }
-    if (options.Action == TCliAction::ListRuns) return ListRuns(Out);
+    if (options.Action == TCliAction::ListRuns) return ListRuns(Out, Err);
     if (options.Action == TCliAction::Undo) return Undo(options, Out, Err);
     const TRunOptions& run = options.Run;
     FileSystem& files = RealFileSystem();
@@ -180,18 +225,12 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     for (const std::string& warning : PatternWarnings(run))
         std::fprintf(Err, "tavrix-cli: warning: %s\n", warning.c_str());
 
-    TJournalWriter journal;
-    TJournalWriter* const active =
-        !run.DryRun && options.Journal
-            ? StartJournal(journal, TJournalHeader{{}, {}, run, {}}, "run", Err)
-            : nullptr;
     TCliView view(Out, Err, options);
     TRenameRun rename(run, view, files);
-    rename.SetJournal(active);
+    if (options.Journal) rename.SetJournalFolder(JournalFolder());
     view.Watch(rename);
     InstallInterruptFlag();
     rename.Execute();
-    journal.Close();
 
     const bool written = view.Finish(rename);
     PrintSummary(rename, Err);

@@ -164,7 +164,7 @@ void TCliView::EntryListed(const std::string& Directory) {
     lastDraw_ = now;
     const std::string line =
         FitStatusLine(std::to_string(seen_) + " seen, " + std::to_string(count_ ? count_() : 0) +
-                          " renamed, in " + Directory,
+                          " renamed, in " + Printable(Directory),
                       TerminalColumns(fileno(err_)));
     std::fprintf(err_, "\r\033[K%s", line.c_str());
     std::fflush(err_);

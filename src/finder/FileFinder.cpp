@@ -49,6 +49,13 @@ void TFileFinder::Start() {
     if (OnStop) OnStop(*this);
 }
 
+void TFileFinder::StartIn(FolderHandle& Root) {
+    stopped_ = false;
+    walkRoot_ = root_;
+    SearchFolder(walkRoot_, Root);
+    if (OnStop) OnStop(*this);
+}
+
 void TFileFinder::ListingFailed(const std::string& Path, int Error) {
     if (OnListingError)
         OnListingError(*this, Path, std::error_code(Error, std::generic_category()));

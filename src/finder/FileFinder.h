@@ -88,6 +88,9 @@ class TFileFinder {
     // Clears the stop flag and walks Root. An exception thrown by a callback leaves Start and
     // ends the walk; listings are closed on the way out.
     void Start();
+    // The same, walking Root, already open, as the folder Root() names (which is not opened
+    // again): a caller that must know what it walks opens it first.
+    void StartIn(FolderHandle& Root);
     // Sets the stop flag; the walk ends after the entry in hand. A Stop before Start has no effect
     // on that walk. Safe to call from another thread than the walk's.
     void Stop() { stopped_.store(true, std::memory_order_relaxed); }

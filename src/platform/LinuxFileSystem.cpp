@@ -2,8 +2,8 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -272,8 +272,8 @@ class LinuxFileSystem final : public FileSystem {
     }
 
     using FileSystem::MoveEntry;
-    std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
-                              const std::string& To, TMoveNotes* Notes) override {
+    std::error_code MoveEntry(FolderHandle& Folder, const std::string& From, const std::string& To,
+                              TMoveNotes* Notes) override {
         const int dir = FdOf(Folder);
         if (From.empty() || To.empty()) return FromErrno(ENOENT);
         if (From == To) {
@@ -310,8 +310,7 @@ class LinuxFileSystem final : public FileSystem {
         return {};
     }
 
-    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
-                                                    int& Error) override {
+    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path, int& Error) override {
         if (Path.empty() || Path[0] != '/') {
             Error = EINVAL;
             return nullptr;

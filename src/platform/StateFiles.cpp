@@ -1,6 +1,8 @@
 #include "StateFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,23 @@ int MakeFolders(const std::string& Path, mode_t Mode) {
 }
 
 namespace {
+
+// The byte of a journal that its writer holds locked while it is open (an open file
+// description lock: it goes with the process, and two opens in one process do not share it).
+constexpr off_t kWritingByte = 0;
+
+int LockByte(int Fd, short Type, off_t Byte, bool Test) {
+    struct flock lock {};
+    lock.l_type = Type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = Byte;
+    lock.l_len = 1;
+    if (Test) {
+        if (fcntl(Fd, F_OFD_GETLK, &lock) != 0) return errno;
+        return lock.l_type == F_UNLCK ? 0 : EAGAIN;
+    }
+    return fcntl(Fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
 
 class MappedAppendFile final : public AppendFile {
   public:
@@ -101,38 +120,218 @@ class MappedAppendFile final : public AppendFile {
 
 }  // namespace
 
-std::unique_ptr<AppendFile> CreateAppendFile(const std::string& Path, mode_t Mode, int& Error) {
-    const int fd = open(Path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, Mode);
+LineFile::~LineFile() {
+    close(fd_);
+}
+
+int LineFile::NextLine(std::string& Line, size_t MaxLine) {
+    constexpr size_t kChunk = 65536;
+    for (;;) {
+        // A zero byte ends the text: a file written through a map and cut short by a kill ends
+        // in the zero bytes of the space claimed ahead.
+        const size_t newline = buffer_.find_first_of(std::string_view("\n\0", 2), at_);
+        if (newline != std::string::npos && buffer_[newline] == '\0') {
+            if (newline - at_ > MaxLine) return E2BIG;
+            rest_.assign(buffer_, at_, newline - at_);
+            at_ = buffer_.size();
+            buffer_.clear();
+            at_ = 0;
+            end_ = true;
+            stopped_ = true;
+            return 0;
+        }
+        if (newline != std::string::npos) {
+            if (newline - at_ > MaxLine) return E2BIG;
+            Line.assign(buffer_, at_, newline - at_);
+            at_ = newline + 1;
+            return 1;
+        }
+        if (buffer_.size() - at_ > MaxLine) return E2BIG;
+        if (end_) {
+            if (!stopped_) rest_.assign(buffer_, at_);
+            at_ = buffer_.size();
+            return 0;
+        }
+        buffer_.erase(0, at_);
+        at_ = 0;
+        const size_t had = buffer_.size();
+        buffer_.resize(had + kChunk);
+        ssize_t n;
+        do {
+            n = read(fd_, buffer_.data() + had, kChunk);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) return errno;
+        buffer_.resize(had + static_cast<size_t>(n));
+        if (n == 0) end_ = true;
+    }
+}
+
+bool LineFile::IsBeingWritten() const {
+    return LockByte(fd_, F_RDLCK, kWritingByte, true) != 0;
+}
+
+bool LineFile::HoldAgainstWriting() {
+    return LockByte(fd_, F_RDLCK, kWritingByte, false) == 0;
+}
+
+bool LineFile::HoldAlone() {
+    return flock(fd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+namespace {
+
+// Opens (with Create: makes first) Name in the folder Parent, then checks that it can be
+// trusted. Returns the descriptor, or -1 with the reason in Problem.
+int OpenTrusted(int Parent, const std::string& Name, const std::string& Path, bool Create,
+                std::string& Problem) {
+    if (Create && mkdirat(Parent, Name.c_str(), 0700) != 0 && errno != EEXIST) {
+        Problem = "cannot create " + Path + ": " + std::strerror(errno);
+        return -1;
+    }
+    const int fd = openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        struct stat st;
+        if (err == ELOOP ||
+            (err == ENOTDIR && fstatat(Parent, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISLNK(st.st_mode)))
+            Problem = Path + " is a symbolic link, not a folder of its own";
+        else if (err == ENOTDIR)
+            Problem = Path + " is not a folder";
+        else
+            Problem = "cannot open " + Path + ": " + std::strerror(err);
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        Problem = "cannot open " + Path + ": " + std::strerror(errno);
+    } else if (st.st_uid != geteuid()) {
+        Problem = Path + " belongs to another user";
+    } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        Problem = Path + " is writable by others than its owner";
+    } else {
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<PrivateFolder> PrivateFolder::Open(const std::string& Base,
+                                                   const std::vector<std::string>& Below,
+                                                   bool Create, std::string& Problem) {
+    if (Base.empty() || Base[0] != '/') {
+        Problem = "no home folder to keep it in ($HOME is not set)";
+        return nullptr;
+    }
+    if (Create) {
+        if (const int err = MakeFolders(Base, 0700); err != 0) {
+            Problem = "cannot create " + Base + ": " + std::strerror(err);
+            return nullptr;
+        }
+    }
+    // The base is the user's own choice ($XDG_STATE_HOME, ~/.local/state): a link there is
+    // followed; below it, nothing is.
+    int fd = open(Base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        Problem = (errno == ENOENT ? "there is no " : "cannot open ") + Base +
+                  (errno == ENOENT ? std::string() : std::string(": ") + std::strerror(errno));
+        return nullptr;
+    }
+    std::string path = Base;
+    for (const std::string& name : Below) {
+        path += "/" + name;
+        const int next = OpenTrusted(fd, name, path, Create, Problem);
+        close(fd);
+        if (next < 0) {
+            if (!Create && Problem.find(std::strerror(ENOENT)) != std::string::npos)
+                Problem = "there is no " + path;
+            return nullptr;
+        }
+        fd = next;
+    }
+    Problem.clear();
+    return std::unique_ptr<PrivateFolder>(new PrivateFolder(fd, path));
+}
+
+std::unique_ptr<PrivateFolder> PrivateFolder::OpenLast(const std::string& Path, bool Create,
+                                                       std::string& Problem) {
+    const size_t slash = Path.find_last_of('/');
+    if (Path.empty() || Path[0] != '/' || slash + 1 == Path.size()) {
+        Problem = "not an absolute folder: " + Path;
+        return nullptr;
+    }
+    return Open(slash == 0 ? "/" : Path.substr(0, slash), {Path.substr(slash + 1)}, Create,
+                Problem);
+}
+
+PrivateFolder::~PrivateFolder() {
+    close(fd_);
+}
+
+std::vector<std::string> PrivateFolder::FileNames() const {
+    std::vector<std::string> names;
+    const int own = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0) return names;
+    DIR* dir = fdopendir(own);
+    if (dir == nullptr) {
+        close(own);
+        return names;
+    }
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_type == DT_DIR) continue;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (fstatat(dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                S_ISDIR(st.st_mode))
+                continue;
+        }
+        names.emplace_back(e->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+std::unique_ptr<AppendFile> PrivateFolder::Create(const std::string& Name, mode_t Mode,
+                                                  int& Error) {
+    const int fd =
+        openat(fd_, Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, Mode);
     if (fd < 0) {
         Error = errno;
+        return nullptr;
+    }
+    // Held as being written while it is open: an undo of a run that is still going is refused.
+    // (A file system without such locks keeps the journal without the lock.)
+    if (const int err = LockByte(fd, F_WRLCK, kWritingByte, false);
+        err != 0 && err != EINVAL && err != ENOLCK && err != EOPNOTSUPP) {
+        Error = err;
+        close(fd);
+        unlinkat(fd_, Name.c_str(), 0);
         return nullptr;
     }
     Error = 0;
     return std::make_unique<MappedAppendFile>(fd);
 }
 
-int ReadWholeFile(const std::string& Path, std::string& Bytes) {
-    const int fd = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    Bytes.clear();
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            close(fd);
-            return err;
-        }
-        if (n == 0) break;
-        Bytes.append(buffer, static_cast<size_t>(n));
+std::unique_ptr<LineFile> PrivateFolder::OpenFile(const std::string& Name, int& Error) const {
+    const int fd = openat(fd_, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        Error = errno;
+        return nullptr;
     }
-    close(fd);
-    return 0;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        Error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        close(fd);
+        return nullptr;
+    }
+    Error = 0;
+    return std::make_unique<LineFile>(fd);
 }
 
-int RemoveFile(const std::string& Path) {
-    return unlink(Path.c_str()) == 0 ? 0 : errno;
+int PrivateFolder::Remove(const std::string& Name) {
+    return unlinkat(fd_, Name.c_str(), 0) == 0 ? 0 : errno;
 }
 
 }  // namespace tavrix

@@ -1,4 +1,9 @@
 // The program's own files under the user's state folder: the journals of its runs.
+//
+// The folders that hold them are trusted only as ssh and gpg trust theirs: each must be a real
+// folder (not a link), owned by the user, and not writable by the group or others. Files in
+// them are reached through the opened folder, never through a link, and opened without
+// blocking: a planted link, FIFO or device is refused, never read.
 #pragma once
 
 #include <sys/types.h>
@@ -7,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrix {
 
@@ -21,7 +27,8 @@ int MakeFolders(const std::string& Path, mode_t Mode);
 // file, so they are in the kernel's hands the moment Append returns: a process killed at any
 // point leaves every byte it appended in the file (the rest of the last block is zero bytes),
 // and appending costs no system call. Space is claimed ahead in blocks, so a full disk is an
-// error from Append, never a fault on a later write.
+// error from Append, never a fault on a later write. While it is open, the file is locked as
+// being written (IsBeingWritten); the lock goes with the process.
 class AppendFile {
   public:
     virtual ~AppendFile() = default;
@@ -36,13 +43,71 @@ class AppendFile {
     virtual int Close() = 0;
 };
 
-// Creates the file Path (it must not exist) with Mode. Null with Error set on failure.
-std::unique_ptr<AppendFile> CreateAppendFile(const std::string& Path, mode_t Mode, int& Error);
+// A file of a private folder opened for reading, read a line at a time.
+class LineFile {
+  public:
+    explicit LineFile(int Fd) : fd_(Fd) {}
+    ~LineFile();
+    LineFile(const LineFile&) = delete;
+    LineFile& operator=(const LineFile&) = delete;
 
-// Reads the whole file at Path into Bytes. Returns 0 or errno.
-int ReadWholeFile(const std::string& Path, std::string& Bytes);
+    // The next line without its "\n" into Line. Returns 1 for a line, 0 at the end of the file
+    // or at a zero byte (what follows the last "\n" there, a line cut short, is not a line; Rest
+    // holds it), or an errno value (E2BIG: a line longer than MaxLine).
+    int NextLine(std::string& Line, size_t MaxLine);
+    // Bytes after the last whole line, when NextLine answered 0.
+    const std::string& Rest() const { return rest_; }
 
-// Removes the file at Path. Returns 0 or errno.
-int RemoveFile(const std::string& Path);
+    // Whether another process holds this file as being written (an AppendFile is open on it).
+    bool IsBeingWritten() const;
+    // Holds the file as being read until it is closed: false when it is being written.
+    bool HoldAgainstWriting();
+    // Holds the file for this process alone among those that ask the same: false when another
+    // one holds it.
+    bool HoldAlone();
+
+  private:
+    int fd_;
+    std::string buffer_;
+    size_t at_ = 0;
+    bool end_ = false;
+    bool stopped_ = false;  // at a zero byte
+    std::string rest_;
+};
+
+// An opened private folder (see the top of this file).
+class PrivateFolder {
+  public:
+    // Opens the folder Path: the folders Path names below Base (an absolute folder that the
+    // user chose, made when missing with Create), each checked. Create: make each missing one
+    // with mode 0700. Null, with the reason in words in Problem, when one is missing or cannot
+    // be trusted.
+    static std::unique_ptr<PrivateFolder> Open(const std::string& Base,
+                                               const std::vector<std::string>& Below, bool Create,
+                                               std::string& Problem);
+    // Opens Path (absolute) as a private folder whose last component alone is checked.
+    static std::unique_ptr<PrivateFolder> OpenLast(const std::string& Path, bool Create,
+                                                   std::string& Problem);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    // The names of the entries in it but folders (as listed, unsorted): links and other
+    // special files too, which OpenFile refuses.
+    std::vector<std::string> FileNames() const;
+    // Creates the file Name (it must not exist) with Mode. Null with Error set on failure.
+    std::unique_ptr<AppendFile> Create(const std::string& Name, mode_t Mode, int& Error);
+    // Opens the file Name for reading: never through a link, never blocking, a regular file
+    // only (EINVAL otherwise). Null with Error set on failure.
+    std::unique_ptr<LineFile> OpenFile(const std::string& Name, int& Error) const;
+    // Removes the file Name. Returns 0 or errno.
+    int Remove(const std::string& Name);
+
+  private:
+    PrivateFolder(int Fd, std::string Path) : fd_(Fd), path_(std::move(Path)) {}
+    int fd_;
+    std::string path_;
+};
 
 }  // namespace tavrix

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 
 namespace tavrix {
 
@@ -36,30 +37,83 @@ void Now(std::string& Id, std::string& Started, long ExtraMicroseconds) {
     Started = started;
 }
 
-// The journal files of Folder, by name, oldest first.
-std::vector<std::string> JournalNames(const std::string& Folder) {
+// The longest line a reader takes: a folder line can hold a path longer than PATH_MAX, each
+// byte escaped.
+constexpr size_t kMaxLine = 1 << 20;
+
+bool IsDigits(std::string_view Text) {
+    return !Text.empty() &&
+           std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether Text has the form of Pattern, where '9' stands for a digit.
+bool HasForm(std::string_view Text, std::string_view Pattern) {
+    if (Text.size() != Pattern.size()) return false;
+    for (size_t i = 0; i < Text.size(); ++i)
+        if (Pattern[i] == '9' ? !IsDigits(Text.substr(i, 1)) : Text[i] != Pattern[i]) return false;
+    return true;
+}
+
+// The journals of Folder, by name, oldest first: files named ID.journal.
+std::vector<std::string> JournalNames(const PrivateFolder& Folder) {
     std::vector<std::string> names;
-    TSearchRec rec;
-    int err = 0;
-    const auto listing =
-        RealFileSystem().FindFirst(Folder + "/*", faAnyFile & ~faDirectory, false, rec, err);
-    for (; err == 0; err = listing->FindNext(rec))
-        if (rec.Name.size() > std::strlen(kSuffix) && rec.Name.ends_with(kSuffix))
-            names.push_back(rec.Name);
+    for (std::string& name : Folder.FileNames()) {
+        const std::string_view view(name);
+        if (view.ends_with(kSuffix) &&
+            IsJournalId(view.substr(0, view.size() - std::strlen(kSuffix))))
+            names.push_back(std::move(name));
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
 
+// Whether the file Name of Folder says on its first line that it is a journal.
+bool IsJournalFile(const PrivateFolder& Folder, const std::string& Name) {
+    int err = 0;
+    const auto file = Folder.OpenFile(Name, err);
+    std::string line;
+    return file && file->NextLine(line, 64) == 1 && line.starts_with("tavrix-journal ");
+}
+
+// A plain name: not empty, not "." or "..", no "/" and no zero byte.
+bool IsPlainName(std::string_view Name) {
+    return !Name.empty() && !IsDotOrDotDot(Name) && Name.find('/') == std::string_view::npos &&
+           Name.find('\0') == std::string_view::npos;
+}
+
+// "" or plain names each followed by "/".
+bool IsPlainDirectory(std::string_view Directory) {
+    if (Directory.empty()) return true;
+    if (Directory.back() != '/') return false;
+    for (size_t begin = 0; begin < Directory.size();) {
+        const size_t slash = Directory.find('/', begin);
+        if (!IsPlainName(Directory.substr(begin, slash - begin))) return false;
+        begin = slash + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
-int32_t TJournal::Made() const {
-    return static_cast<int32_t>(std::count_if(
-        Moves.begin(), Moves.end(), [](const TJournalMove& m) { return m.State == '+'; }));
+bool IsJournalId(std::string_view Id) {
+    return HasForm(Id, "99999999-999999-999999");
 }
 
 std::string JournalFolder() {
     const std::string state = StateFolder();
     return state.empty() ? state : state + "/runs";
+}
+
+std::unique_ptr<PrivateFolder> OpenJournalFolder(const std::string& Folder, bool Create,
+                                                 std::string& Problem) {
+    // The standard place: the folders tavrix/ and runs/ below the user's state folder are the
+    // program's own, and checked; another place (tests): its last folder.
+    const std::string standard = JournalFolder();
+    if (!standard.empty() && Folder == standard) {
+        const std::string base = standard.substr(0, standard.size() - std::strlen("/tavrix/runs"));
+        return PrivateFolder::Open(base, {"tavrix", "runs"}, Create, Problem);
+    }
+    return PrivateFolder::OpenLast(Folder, Create, Problem);
 }
 
 namespace {
@@ -124,6 +178,7 @@ bool JournalUnescape(std::string_view Text, std::string& Bytes) {
     Bytes.clear();
     for (size_t i = 0; i < Text.size(); ++i) {
         if (Text[i] != '\\') {
+            if (NeedsEscape(Text[i])) return false;  // the writer never leaves one bare
             Bytes += Text[i];
             continue;
         }
@@ -148,7 +203,11 @@ bool JournalUnescape(std::string_view Text, std::string& Bytes) {
                 const int hi = hex(Text[i + 1]);
                 const int lo = hex(Text[i + 2]);
                 if (hi < 0 || lo < 0) return false;
-                Bytes += static_cast<char>(hi * 16 + lo);
+                // Only what the writer escapes this way: the control characters but tab and
+                // newline, and DEL.
+                const char c = static_cast<char>(hi * 16 + lo);
+                if (!NeedsEscape(c) || c == '\\' || c == '\t' || c == '\n') return false;
+                Bytes += c;
                 i += 2;
                 break;
             }
@@ -160,18 +219,24 @@ bool JournalUnescape(std::string_view Text, std::string& Bytes) {
 }
 
 std::string TJournalWriter::Start(const std::string& Folder, TJournalHeader Header) {
+    Close();
+    *this = TJournalWriter();
     if (Folder.empty()) return "no home folder to keep it in ($HOME is not set)";
-    if (const int err = MakeFolders(Folder, 0700); err != 0)
-        return "cannot create " + Folder + ": " + Reason(err);
-    // Make room: this journal and at most kJournalsKept - 1 older ones.
-    const std::vector<std::string> names = JournalNames(Folder);
-    for (size_t i = 0; i + kJournalsKept <= names.size(); ++i) RemoveFile(Folder + "/" + names[i]);
+    std::string problem;
+    folder_ = OpenJournalFolder(Folder, true, problem);
+    if (!folder_) return problem;
+    // Make room: this journal and at most kJournalsKept - 1 older ones. Only journals go, and
+    // only files that say so on their first line.
+    const std::vector<std::string> names = JournalNames(*folder_);
+    for (size_t i = 0; i + kJournalsKept <= names.size(); ++i)
+        if (IsJournalFile(*folder_, names[i])) folder_->Remove(names[i]);
 
     int err = EEXIST;
     for (long extra = 0; err == EEXIST && extra < 1000; ++extra) {
         Now(Header.Id, Header.Started, extra);
-        path_ = Folder + "/" + Header.Id + kSuffix;
-        file_ = CreateAppendFile(path_, 0600, err);
+        name_ = Header.Id + kSuffix;
+        path_ = Folder + "/" + name_;
+        file_ = folder_->Create(name_, 0600, err);
     }
     if (!file_) return "cannot create " + path_ + ": " + Reason(err);
     header_ = std::move(Header);
@@ -179,6 +244,8 @@ std::string TJournalWriter::Start(const std::string& Folder, TJournalHeader Head
     head += "id " + header_.Id + "\n";
     head += "started " + header_.Started + "\n";
     head += "folder " + JournalEscape(header_.Run.Folder) + "\n";
+    head += "device " + std::to_string(header_.FolderId.Device) + "\n";
+    head += "inode " + std::to_string(header_.FolderId.Inode) + "\n";
     head += "old " + JournalEscape(header_.Run.OldPattern) + "\n";
     head += "new " + JournalEscape(header_.Run.NewPattern) + "\n";
     head += std::string("subfolders ") + (header_.Run.SubFolders ? "yes" : "no") + "\n";
@@ -186,7 +253,7 @@ std::string TJournalWriter::Start(const std::string& Folder, TJournalHeader Head
     head += "\n";
     if (!Write(head)) {
         file_.reset();
-        RemoveFile(path_);
+        folder_->Remove(name_);
         return "cannot write " + path_ + ": " + Reason(error_);
     }
     errorReported_ = true;
@@ -222,8 +289,29 @@ size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldNa
     return record;
 }
 
+void TJournalWriter::Note(char Kind, std::string_view Name) {
+    if (!file_ || error_ != 0 || moves_ == 0) return;
+    line_.assign(1, Kind);
+    line_ += ' ';
+    AppendEscaped(line_, Name);
+    line_ += '\n';
+    Write(line_);
+}
+
+void TJournalWriter::Temporary(std::string_view Name) {
+    Note('T', Name);
+}
+
+void TJournalWriter::Reservation(std::string_view Name) {
+    Note('R', Name);
+}
+
 void TJournalWriter::Finished(size_t Record, bool Made) {
     if (file_ && Record != kNoRecord) file_->Overwrite(Record, Made ? '+' : '-');
+}
+
+void TJournalWriter::Complete() {
+    if (Write("end\n")) complete_ = true;
 }
 
 std::string TJournalWriter::TakeNewProblem() {
@@ -237,97 +325,197 @@ int TJournalWriter::Close() {
     if (!file_) return 0;
     const int err = file_->Close();
     file_.reset();
-    if (moves_ == 0) RemoveFile(path_);
+    if (moves_ == 0 && !complete_) folder_->Remove(name_);
+    folder_.reset();
     return err;
 }
 
-std::string ReadJournal(const std::string& Path, TJournal& Journal) {
-    std::string bytes;
-    if (const int err = ReadWholeFile(Path, bytes); err != 0) return Reason(err);
-    // A journal whose process was killed ends in the zero bytes of space claimed ahead.
-    if (const size_t nul = bytes.find('\0'); nul != std::string::npos) bytes.resize(nul);
+namespace {
+
+// Reads one "key value" header line into Header; "" or what is wrong.
+std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, std::string& Seen) {
+    const size_t space = Line.find(' ');
+    if (space == std::string_view::npos) return "not a header line";
+    const std::string_view key = Line.substr(0, space);
+    const std::string_view value = Line.substr(space + 1);
+    static const char* const kKeys[] = {"id",  "started", "folder",     "device", "inode",
+                                        "old", "new",     "subfolders", "undoes"};
+    size_t index = 0;
+    while (index < std::size(kKeys) && key != kKeys[index]) ++index;
+    if (index == std::size(kKeys)) return "an unknown header line";
+    if (Seen.size() < std::size(kKeys)) Seen.resize(std::size(kKeys), '-');
+    if (Seen[index] == '+') return "a header line given twice";
+    Seen[index] = '+';
+    switch (index) {
+        case 0:
+            if (!IsJournalId(value)) return "not an id";
+            H.Id = value;
+            return {};
+        case 1:
+            if (!HasForm(value, "9999-99-99T99:99:99Z")) return "not a time";
+            H.Started = value;
+            return {};
+        case 2:
+            if (!JournalUnescape(value, H.Run.Folder) || H.Run.Folder.empty() ||
+                H.Run.Folder.find('\0') != std::string::npos ||
+                AbsoluteCleanPath(H.Run.Folder) != H.Run.Folder)
+                return "not an absolute folder";
+            return {};
+        case 3:
+        case 4: {
+            if (!IsDigits(value) || value.size() > 20) return "not a number";
+            errno = 0;
+            const unsigned long long number =
+                std::strtoull(std::string(value).c_str(), nullptr, 10);
+            if (errno == ERANGE) return "not a number";
+            (index == 3 ? H.FolderId.Device : H.FolderId.Inode) = number;
+            return {};
+        }
+        case 5:
+            return JournalUnescape(value, H.Run.OldPattern) ? "" : "a damaged pattern";
+        case 6:
+            return JournalUnescape(value, H.Run.NewPattern) ? "" : "a damaged pattern";
+        case 7:
+            if (value != "yes" && value != "no") return "neither yes nor no";
+            H.Run.SubFolders = value == "yes";
+            return {};
+        default:
+            if (!IsJournalId(value)) return "not an id";
+            H.Undoes = value;
+            return {};
+    }
+}
+
+}  // namespace
+
+std::string ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
+                        TJournal& Journal) {
+    int err = 0;
+    const auto file = Folder.OpenFile(Name, err);
+    if (!file)
+        return err == EINVAL  ? "not a regular file"
+               : err == ELOOP ? "a symbolic link"
+                              : Reason(err);
     Journal = TJournal{};
-    Journal.Path = Path;
-    std::string_view text(bytes);
-    bool header = true;
-    bool first = true;
+    Journal.Path = Folder.Path() + "/" + Name;
+    std::string line;
+    std::string seen;
     std::string directory;
-    while (!text.empty()) {
-        const size_t end = text.find('\n');
-        if (end == std::string_view::npos) break;  // a line cut short by a kill: never acted on
-        const std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
-        if (first) {
-            if (line != "tavrix-journal " + std::to_string(kJournalVersion))
+    bool header = true;
+    bool ended = false;
+    TJournalMove* last = nullptr;
+    TJournalMove scratch;
+    for (int number = 1;; ++number) {
+        const int got = file->NextLine(line, kMaxLine);
+        if (got == 0) break;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        if (got != 1) return where + (got == E2BIG ? "too long" : Reason(got));
+        const std::string_view text(line);
+        if (number == 1) {
+            if (text == "tavrix-journal 1")
+                return "written by an older version, without what identifies its folder";
+            if (text != "tavrix-journal " + std::to_string(kJournalVersion))
                 return "not a journal of this version";
-            first = false;
             continue;
         }
+        if (ended) return where + "a line after the end";
         if (header) {
-            if (line.empty()) {
+            if (text.empty()) {
+                if (std::count(seen.begin(), seen.begin() + std::min<size_t>(seen.size(), 8),
+                               '+') != 8)
+                    return where + "an incomplete header";
+                if (Name != Journal.Header.Id + kSuffix) return "its id is not its file name";
                 header = false;
                 continue;
             }
-            const size_t space = line.find(' ');
-            const std::string_view key = line.substr(0, space);
-            const std::string_view value =
-                space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-            TJournalHeader& h = Journal.Header;
-            bool ok = true;
-            if (key == "id")
-                h.Id = value;
-            else if (key == "started")
-                h.Started = value;
-            else if (key == "folder")
-                ok = JournalUnescape(value, h.Run.Folder);
-            else if (key == "old")
-                ok = JournalUnescape(value, h.Run.OldPattern);
-            else if (key == "new")
-                ok = JournalUnescape(value, h.Run.NewPattern);
-            else if (key == "subfolders")
-                h.Run.SubFolders = value == "yes";
-            else if (key == "undoes")
-                h.Undoes = value;
-            if (!ok) return "a damaged header line: " + std::string(key);
+            if (const std::string problem = ReadHeaderLine(text, Journal.Header, seen);
+                !problem.empty())
+                return where + problem;
             continue;
         }
-        if (line.size() < 2 || line[1] != ' ') return "a damaged line";
-        const std::string_view rest = line.substr(2);
-        if (line[0] == 'D') {
-            if (!rest.starts_with("./") || !JournalUnescape(rest.substr(2), directory))
-                return "a damaged folder line";
+        if (text == "end") {
+            ended = true;
+            Journal.Complete = true;
             continue;
         }
-        if (line[0] != '?' && line[0] != '+' && line[0] != '-') return "a damaged line";
+        if (text.size() < 2 || text[1] != ' ') return where + "a damaged line";
+        const std::string_view rest = text.substr(2);
+        if (text[0] == 'D') {
+            if (!rest.starts_with("./") || !JournalUnescape(rest.substr(2), directory) ||
+                !IsPlainDirectory(directory))
+                return where + "a damaged folder line";
+            continue;
+        }
+        if (text[0] == 'T' || text[0] == 'R') {
+            std::string name;
+            if (last == nullptr || !JournalUnescape(rest, name) || !IsPlainName(name))
+                return where + "a damaged name line";
+            (text[0] == 'T' ? last->Temporaries : last->Reservations).push_back(std::move(name));
+            continue;
+        }
+        if (text[0] != '?' && text[0] != '+' && text[0] != '-') return where + "a damaged line";
         const size_t tab = rest.find('\t');
-        TJournalMove move;
+        TJournalMove& move = Part == TJournalPart::Whole ? Journal.Moves.emplace_back() : scratch;
         move.Directory = directory;
-        move.State = line[0];
+        move.State = text[0];
+        move.Temporaries.clear();
+        move.Reservations.clear();
         if (tab == std::string_view::npos || !JournalUnescape(rest.substr(0, tab), move.OldName) ||
-            !JournalUnescape(rest.substr(tab + 1), move.NewName))
-            return "a damaged move line";
-        Journal.Moves.push_back(std::move(move));
+            !JournalUnescape(rest.substr(tab + 1), move.NewName) || !IsPlainName(move.OldName) ||
+            !IsPlainName(move.NewName))
+            return where + "a damaged move line";
+        last = &move;
+        if (move.State == '+') ++Journal.MadeCount;
+        if (move.State == '?') ++Journal.UnderWayCount;
     }
-    if (first || Journal.Header.Id.empty() || Journal.Header.Run.Folder.empty())
-        return "an incomplete header";
+    if (header) return "an incomplete header";
+    Journal.Running = file->IsBeingWritten();
     return {};
 }
 
-std::vector<TJournal> ReadJournals(const std::string& Folder) {
+std::string ReadJournal(const std::string& Path, TJournal& Journal) {
+    const TPathParts parts = SplitPath(Path);
+    std::string problem;
+    const auto folder = OpenJournalFolder(
+        parts.Folder.size() > 1 ? parts.Folder.substr(0, parts.Folder.size() - 1) : parts.Folder,
+        false, problem);
+    if (!folder) return problem;
+    return ReadJournal(*folder, parts.Name, TJournalPart::Whole, Journal);
+}
+
+std::vector<TJournal> ReadJournals(const PrivateFolder& Folder,
+                                   std::vector<TRefusedJournal>* Refused) {
     std::vector<TJournal> journals;
     std::vector<std::string> names = JournalNames(Folder);
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         TJournal journal;
-        if (ReadJournal(Folder + "/" + *it, journal).empty())
+        if (std::string problem = ReadJournal(Folder, *it, TJournalPart::Header, journal);
+            problem.empty())
             journals.push_back(std::move(journal));
+        else if (Refused != nullptr)
+            Refused->push_back({*it, std::move(problem)});
     }
     return journals;
 }
 
+std::vector<TJournal> ReadJournals(const std::string& Folder) {
+    std::string problem;
+    const auto folder = OpenJournalFolder(Folder, false, problem);
+    return folder ? ReadJournals(*folder) : std::vector<TJournal>{};
+}
+
+TUndoState UndoStateOf(const std::vector<TJournal>& Journals, const std::string& Id) {
+    TUndoState state;
+    for (const TJournal& j : Journals) {
+        if (j.Header.Undoes != Id) continue;
+        state.Restored += j.Made();
+        if (j.Complete && state.CompletedBy.empty()) state.CompletedBy = j.Header.Id;
+    }
+    return state;
+}
+
 std::string UndoneBy(const std::vector<TJournal>& Journals, const std::string& Id) {
-    for (const TJournal& j : Journals)
-        if (j.Header.Undoes == Id) return j.Header.Id;
-    return {};
+    return UndoStateOf(Journals, Id).CompletedBy;
 }
 
 }  // namespace tavrix

@@ -44,6 +44,39 @@ void TRenameRun::Prepare(const TRunOptions& Options) {
     producedFolders_.clear();
 }
 
+std::unique_ptr<FolderHandle> TRenameRun::Begin() {
+    journal_ = nullptr;
+    journalPath_.clear();
+    int error = 0;
+    auto root = files_.OpenFolder(root_, error);
+    if (!root) {
+        HandleListingError(root_, std::error_code(error, std::generic_category()));
+        return root;
+    }
+    if (options_.DryRun || journalFolder_.empty()) return root;
+    // The journal names the folder as it was opened: absolute, without links, and what
+    // identifies it, so that an undo from anywhere finds this folder or refuses.
+    TJournalHeader header{{}, {}, options_, {}, {}};
+    std::string problem;
+    if (const int err = files_.Identify(*root, header.FolderId, &header.Run.Folder); err != 0)
+        problem = "cannot tell the absolute path of " + options_.Folder + ": " +
+                  std::error_code(err, std::generic_category()).message();
+    else
+        problem = journalWriter_.Start(journalFolder_, std::move(header));
+    if (!problem.empty())
+        view_.Warning("this run cannot be undone: no journal: " + problem);
+    else
+        journal_ = &journalWriter_;
+    return root;
+}
+
+void TRenameRun::End() {
+    if (journal_ == nullptr) return;
+    journal_ = nullptr;
+    journalWriter_.Close();
+    if (renamed_ > 0) journalPath_ = journalWriter_.Path();
+}
+
 int32_t TRenameRun::Execute() {
     SetUpFinder(finder_, options_, files_);
     finder_.OnFileFound = [this](TFileFinder&, const std::string& Directory,
@@ -60,7 +93,14 @@ int32_t TRenameRun::Execute() {
     };
     finder_.SetStatusLabel([this](const std::string& Directory) { view_.EntryListed(Directory); });
     finder_.SetMessagePump([this] { view_.ProcessMessages(); });
-    finder_.Start();
+    struct Ending {
+        TRenameRun* run;
+        ~Ending() { run->End(); }
+    };
+    if (const auto root = Begin()) {
+        Ending ending{this};
+        finder_.StartIn(*root);
+    }
     return renamed_;
 }
 
@@ -79,10 +119,11 @@ std::error_code TRenameRun::Move(FolderHandle* Folder, const std::string& Direct
                                  const std::string& Name, const std::string& NewName) {
     if (const std::error_code refused = CheckNewName(NewName)) return refused;
     if (options_.DryRun) return PlanMove(Folder, Directory, Name, NewName);
-    return MoveJournaled(journal_, view_, BelowFolder(Directory, root_), Name, NewName, [&] {
-        return Folder != nullptr ? files_.MoveEntry(*Folder, Name, NewName)
-                                 : files_.MoveFile(Directory + Name, Directory + NewName);
-    });
+    return MoveJournaled(
+        journal_, view_, BelowFolder(Directory, root_), Name, NewName, [&](TMoveNotes* Notes) {
+            return Folder != nullptr ? files_.MoveEntry(*Folder, Name, NewName, Notes)
+                                     : files_.MoveFile(Directory + Name, Directory + NewName);
+        });
 }
 
 // Dry run: what the move would answer after the moves planned so far in this folder.

@@ -55,9 +55,11 @@ class TRenameRun {
 
     // Starts a run: fixes its inputs, forgets the last run, sets the count to 0.
     void Prepare(const TRunOptions& Options);
-    // The journal that every move of a real run is written to before it is made (none: not
-    // journaled). It must be started for this run and outlive it.
-    void SetJournal(TJournalWriter* Journal) { journal_ = Journal; }
+    // Where a real run keeps its journal, which every move is written to before it is made
+    // (empty: no journal; a dry run never keeps one).
+    void SetJournalFolder(std::string Folder) { journalFolder_ = std::move(Folder); }
+    // The journal of the last run, when it was kept (it renamed something); else "".
+    const std::string& JournalPath() const { return journalPath_; }
 
     const TRunOptions& Options() const { return options_; }
     FileSystem& Files() const { return files_; }
@@ -71,6 +73,12 @@ class TRenameRun {
     // Walks the chosen folder with a finder of its own, set up by SetUpFinder, and returns the
     // count. The view sees every listed entry and pumps after each.
     int32_t Execute();
+    // The two ends of Execute, for a caller that walks with its own finder: Begin opens the
+    // chosen folder (null when it cannot: reported as unreadable) and, for a real run with a
+    // journal folder, starts the journal with the folder as it was opened (its absolute path and
+    // its identity), telling the view when that is impossible. End closes the journal.
+    std::unique_ptr<FolderHandle> Begin();
+    void End();
     // Ends Execute's walk after the entry in hand. Safe from any thread.
     void Stop() { finder_.Stop(); }
 
@@ -103,6 +111,9 @@ class TRenameRun {
 
     TRunView& view_;
     FileSystem& files_;
+    std::string journalFolder_;
+    std::string journalPath_;
+    TJournalWriter journalWriter_;
     TJournalWriter* journal_ = nullptr;
     std::string root_;    // the chosen folder, ending in "/"
     TFileFinder finder_;  // Execute's

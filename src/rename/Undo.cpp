@@ -1,19 +1,107 @@
 #include "Undo.h"
 
+#include <algorithm>
+#include <cstring>
+#include <map>
+
 #include "platform/Path.h"
 
 namespace tavrix {
 
-TJournalHeader UndoHeader(const TJournal& Journal) {
+TJournalHeader UndoHeader(const TJournalHeader& Header) {
     TJournalHeader header;
-    header.Run = Journal.Header.Run;
+    header.Run = Header.Run;
     header.Run.DryRun = false;
-    header.Undoes = Journal.Header.Id;
+    header.FolderId = Header.FolderId;
+    header.Undoes = Header.Id;
     return header;
 }
 
+TJournalHeader UndoHeader(const TJournal& Journal) {
+    return UndoHeader(Journal.Header);
+}
+
+namespace {
+
+// A run's move as its undo journals it: in the same folder, from its new name to its old one.
+std::string UndoKey(const std::string& Directory, const std::string& From, const std::string& To) {
+    std::string key = Directory;
+    key.append(1, '\0').append(From).append(1, '\0').append(To);
+    return key;
+}
+
+}  // namespace
+
+TUndoPlan PlanUndo(TJournal Run, const std::vector<TJournal>& EarlierUndos) {
+    // What the earlier undos did to each move: how often they took it back, and the last line
+    // that did not.
+    std::map<std::string, int32_t> takenBack;
+    std::map<std::string, const TJournalMove*> leftOver;
+    for (const TJournal& undo : EarlierUndos) {
+        for (const TJournalMove& m : undo.Moves) {
+            const std::string key = UndoKey(m.Directory, m.OldName, m.NewName);
+            if (m.State == '+')
+                ++takenBack[key];
+            else
+                leftOver[key] = &m;
+        }
+    }
+    TUndoPlan plan;
+    plan.Header = std::move(Run.Header);
+    plan.Total = Run.MadeCount;
+    for (auto it = Run.Moves.rbegin(); it != Run.Moves.rend(); ++it) {
+        if (it->State == '-') continue;
+        const std::string key = UndoKey(it->Directory, it->NewName, it->OldName);
+        if (const auto taken = takenBack.find(key); taken != takenBack.end() && taken->second > 0) {
+            --taken->second;
+            ++plan.RestoredBefore;
+            continue;
+        }
+        TUndoStep& step = plan.Steps.emplace_back();
+        step.Move = std::move(*it);
+        if (const auto left = leftOver.find(key); left != leftOver.end()) {
+            step.Earlier = left->second->State;
+            step.EarlierTemporaries = left->second->Temporaries;
+            step.EarlierReservations = left->second->Reservations;
+        }
+    }
+    plan.RestoredBefore = std::min(plan.RestoredBefore, plan.Total);
+    return plan;
+}
+
+std::string PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
+                        const std::string& Id, TUndoPlan& Plan) {
+    const std::string name = Id + ".journal";
+    int err = 0;
+    Plan.Hold = Folder.OpenFile(name, err);
+    if (!Plan.Hold) return "cannot open the journal of run " + Id + ": " + std::strerror(err);
+    if (!Plan.Hold->HoldAgainstWriting()) return "run " + Id + " is still renaming";
+    if (!Plan.Hold->HoldAlone()) return "run " + Id + " is being undone by another process";
+    TJournal run;
+    if (std::string problem = ReadJournal(Folder, name, TJournalPart::Whole, run); !problem.empty())
+        return "the journal of run " + Id + " is refused: " + problem;
+    std::vector<TJournal> earlier;
+    for (auto it = Journals.rbegin(); it != Journals.rend(); ++it) {
+        if (it->Header.Undoes != Id) continue;
+        if (it->Running) return "run " + Id + " is being undone by another process";
+        TJournal undo;
+        if (std::string problem =
+                ReadJournal(Folder, it->Header.Id + ".journal", TJournalPart::Whole, undo);
+            !problem.empty())
+            return "the journal of its undo " + it->Header.Id + " is refused: " + problem;
+        earlier.push_back(std::move(undo));
+    }
+    std::unique_ptr<LineFile> hold = std::move(Plan.Hold);
+    Plan = PlanUndo(std::move(run), earlier);
+    Plan.Hold = std::move(hold);
+    return {};
+}
+
+TUndoRun::TUndoRun(const TUndoPlan& Plan, TRunView& View, FileSystem& Files)
+    : plan_(Plan), view_(View), files_(Files) {}
+
 TUndoRun::TUndoRun(const TJournal& Journal, TRunView& View, FileSystem& Files)
-    : journal_(Journal), view_(View), files_(Files) {}
+    : ownPlan_(PlanUndo(Journal, {})), plan_(ownPlan_), view_(View), files_(Files) {}
 
 // Opens Directory ("" or "a/b/") below Root one name at a time, never through a link. Null when
 // some part cannot be opened (directoryError_ says why).
@@ -36,54 +124,175 @@ FolderHandle* TUndoRun::OpenDirectory(FolderHandle& Root, const std::string& Dir
 }
 
 void TUndoRun::Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason) {
-    directoryPath_ = root_ + Move.Directory;
+    directoryPath_ = rootPath_ + Move.Directory;
     view_.EntryHandled(TEntryOutcome{Kind, directoryPath_, Move.NewName, Move.OldName, Reason});
+}
+
+std::string TUndoRun::Open() {
+    rootPath_ = WithTrailingSlash(plan_.Header.Run.Folder);
+    const std::string& folder = plan_.Header.Run.Folder;
+    const std::string gone = "the folder of run " + plan_.Header.Id + " is no longer at " + folder;
+    int error = 0;
+    root_ = files_.OpenFolderExactly(folder, error);
+    if (!root_) {
+        if (error == ENOENT || error == ELOOP || error == ENOTDIR) return gone;
+        return "cannot open the folder of run " + plan_.Header.Id + ", " + folder + ": " +
+               std::error_code(error, std::generic_category()).message();
+    }
+    TFolderId id;
+    if (const int err = files_.Identify(*root_, id, nullptr);
+        err != 0 || !(id == plan_.Header.FolderId)) {
+        root_.reset();
+        return gone;
+    }
+    return {};
+}
+
+void TUndoRun::Restored(const TJournalMove& Move) {
+    ++restored_;
+    Report(TOutcomeKind::Renamed, Move, {});
+}
+
+// Moves the entry From (the run's new name, or where a killed move left it) back to the old
+// name, journaled as the move back from the new name.
+std::error_code TUndoRun::MoveBack(FolderHandle& Folder, const TJournalMove& Move,
+                                   const std::string& From) {
+    view_.ShowEntry(rootPath_ + Move.Directory, Move.NewName);
+    std::error_code err = MoveJournaled(
+        undoJournal_, view_, Move.Directory, Move.NewName, Move.OldName,
+        [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, From, Move.OldName, Notes); });
+    if (err == std::errc::file_exists) err = TRefusal::OldNameTaken;
+    if (err == std::errc::no_such_file_or_directory) err = TRefusal::EntryGone;
+    if (err) {
+        ++skipped_;
+        Report(TOutcomeKind::Skipped, Move, err);
+    } else {
+        Restored(Move);
+    }
+    return err;
+}
+
+void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
+    const TJournalMove& m = Step.Move;
+    std::vector<std::string> temporaries = m.Temporaries;
+    temporaries.insert(temporaries.end(), Step.EarlierTemporaries.begin(),
+                       Step.EarlierTemporaries.end());
+    const bool doubtful = m.State == '?' || Step.Earlier == '?' || !temporaries.empty();
+    if (!doubtful) {
+        MoveBack(Folder, m, m.NewName);
+        return;
+    }
+    // A move, of the run or of an earlier undo, was cut short, or went through names of its
+    // own: find where the entry is now, by what is on disk. It is under exactly one of its old
+    // name, its new name, or a temporary name; a reservation is an empty placeholder of ours.
+    std::vector<std::string> reservations = m.Reservations;
+    reservations.insert(reservations.end(), Step.EarlierReservations.begin(),
+                        Step.EarlierReservations.end());
+    const auto reserved = [&](const std::string& Name) {
+        return std::find(reservations.begin(), reservations.end(), Name) != reservations.end();
+    };
+    TEntryInfo info;
+    const bool oldHere = files_.LookUp(Folder, m.OldName, true, info) == 0 && info.Exact;
+    const bool newHere = files_.LookUp(Folder, m.NewName, true, info) == 0 && info.Exact;
+    std::string hidden;
+    bool hiddenIsPlaceholder = true;
+    for (const std::string& t : temporaries) {
+        if (files_.LookUp(Folder, t, false, info) != 0) continue;
+        if (hidden.empty() || hiddenIsPlaceholder) {
+            hidden = t;
+            hiddenIsPlaceholder = info.Placeholder && reserved(t);
+        }
+    }
+    // Removes the placeholders of ours that are not where the entry is.
+    const auto clearPlaceholders = [&](const std::string& Entry) {
+        // Only a name listed exactly so: on a file system that ignores case, another spelling
+        // of the entry's own name finds the entry.
+        for (const std::string& name : reservations) {
+            TEntryInfo found;
+            if (name != Entry && name != m.OldName &&
+                files_.LookUp(Folder, name, true, found) == 0 && found.Exact && found.Placeholder)
+                files_.RemovePlaceholder(Folder, name);
+        }
+    };
+
+    std::string at;  // where the entry is
+    if (oldHere)
+        at = m.OldName;
+    else if (!hidden.empty() && !hiddenIsPlaceholder)
+        at = hidden;
+    else if (newHere)
+        at = m.NewName;
+    else if (!hidden.empty())
+        at = hidden;
+
+    if (at.empty()) {
+        ++skipped_;
+        Report(TOutcomeKind::Skipped, m, TRefusal::EntryGone);
+    } else if (at == m.OldName) {
+        clearPlaceholders(at);
+        if (Step.Earlier == '?') {
+            // An earlier undo had moved it back when it was killed: taken back.
+            MoveJournaled(undoJournal_, view_, m.Directory, m.NewName, m.OldName,
+                          [](TMoveNotes*) { return std::error_code(); });
+            Restored(m);
+        } else if (m.State == '+') {
+            ++skipped_;
+            Report(TOutcomeKind::Skipped, m, TRefusal::OldNameTaken);
+        }
+        // else: the run's move never happened; nothing to take back.
+    } else {
+        // (A placeholder of ours alone under the new name is the entry itself: it was renamed
+        // onto it, or it is empty either way.)
+        clearPlaceholders(at);
+        MoveBack(Folder, m, at);
+    }
 }
 
 int32_t TUndoRun::Execute() {
     stopped_ = false;
+    completed_ = false;
     restored_ = skipped_ = unreadable_ = 0;
-    root_ = WithTrailingSlash(journal_.Header.Run.Folder);
-    int error = 0;
-    const auto root = files_.OpenFolder(root_, error);
-    if (!root) {
-        ++unreadable_;
-        view_.EntryHandled(TEntryOutcome{TOutcomeKind::Unreadable,
-                                         root_,
-                                         {},
-                                         {},
-                                         std::error_code(error, std::generic_category())});
-        return 0;
+    journalPath_.clear();
+    if (!root_) {
+        if (const std::string problem = Open(); !problem.empty()) {
+            ++unreadable_;
+            view_.Warning(problem);
+            view_.EntryHandled(TEntryOutcome{TOutcomeKind::Unreadable,
+                                             rootPath_,
+                                             {},
+                                             {},
+                                             std::error_code(ENOENT, std::generic_category())});
+            return 0;
+        }
     }
-    const std::vector<TJournalMove>& moves = journal_.Moves;
-    for (size_t i = moves.size(); i-- > 0 && !stopped_;) {
-        const TJournalMove& move = moves[i];
-        if (move.State == '-') continue;
-        FolderHandle* folder = OpenDirectory(*root, move.Directory);
+    undoJournal_ = nullptr;
+    if (!journalFolder_.empty()) {
+        if (const std::string problem = journal_.Start(journalFolder_, UndoHeader(plan_.Header));
+            !problem.empty())
+            view_.Warning("this undo cannot be undone: no journal: " + problem);
+        else
+            undoJournal_ = &journal_;
+    }
+    for (const TUndoStep& step : plan_.Steps) {
+        if (stopped_) break;
+        FolderHandle* folder = OpenDirectory(*root_, step.Move.Directory);
         if (folder == nullptr) {
             ++skipped_;
-            Report(TOutcomeKind::Skipped, move, TRefusal::FolderGone);
-        } else if (move.State == '?' &&
-                   !files_.CheckMoveEntry(*folder, move.OldName, move.OldName)) {
-            continue;  // still under its old name: that move never happened
+            Report(TOutcomeKind::Skipped, step.Move, TRefusal::FolderGone);
         } else {
-            view_.ShowEntry(root_ + move.Directory, move.NewName);
-            std::error_code err = MoveJournaled(
-                undoJournal_, view_, move.Directory, move.NewName, move.OldName,
-                [&] { return files_.MoveEntry(*folder, move.NewName, move.OldName); });
-            if (err == std::errc::file_exists) err = TRefusal::OldNameTaken;
-            if (err == std::errc::no_such_file_or_directory) err = TRefusal::EntryGone;
-            if (err) {
-                ++skipped_;
-                Report(TOutcomeKind::Skipped, move, err);
-            } else {
-                ++restored_;
-                Report(TOutcomeKind::Renamed, move, {});
-            }
+            Undo(*folder, step);
         }
         if (view_.StopRequested()) stopped_ = true;
         view_.ProcessMessages();
     }
+    completed_ = !stopped_;
+    if (undoJournal_ != nullptr) {
+        if (completed_) undoJournal_->Complete();
+        undoJournal_->Close();
+        journalPath_ = undoJournal_->Path();
+        undoJournal_ = nullptr;
+    }
+    root_.reset();
     return restored_;
 }
 

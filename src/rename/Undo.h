@@ -1,16 +1,26 @@
 // Takes a journaled run back: every move that the journal shows as made, or as under way when
 // its process was killed, is moved back, newest first, with the same move that never replaces
 // anything. An entry whose old name is taken again, or that is no longer under its new name, is
-// left as it is and reported with its reason. A move under way whose entry still has its old
-// name never happened and is passed over. A folder that the run renamed comes back after
+// left as it is and reported with its reason. A folder that the run renamed comes back after
 // everything inside it, since the run's moves inside a folder come after the folder's own.
 //
-// Every folder is reached from the chosen one through handles, never through a link, like a
-// run's walk. The undo writes a journal of its own (SetJournal), so an undo can be undone.
+// An undo acts only on what its run moved:
+//  - the run's folder is opened by its absolute path without following any link, and must be
+//    the very folder the run walked (the same device and inode), else nothing is done;
+//  - every other folder is reached from it through handles, never through a link;
+//  - a move under way when the run was killed is decided by what is on disk: never happened
+//    (the entry has its old name) is passed over; an entry hidden under the move's temporary
+//    name is brought back to its old name; a placeholder of the move's own (an empty
+//    reservation) is removed, never "restored".
+//
+// An undo that is stopped or killed leaves the run partly undone: the next undo of it goes on
+// with what the earlier ones have not taken back (PlanUndo). The undo writes a journal of its
+// own, which ends with "end" when it went through every move: only then is the run undone.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "Journal.h"
 #include "RunView.h"
@@ -18,19 +28,58 @@
 
 namespace tavrix {
 
-// The header of the journal of an undo of Journal.
+// The header of the journal of an undo of the run that Header describes.
+TJournalHeader UndoHeader(const TJournalHeader& Header);
 TJournalHeader UndoHeader(const TJournal& Journal);
+
+// One move of the run to take back, and what earlier undos of it left behind.
+struct TUndoStep {
+    TJournalMove Move;  // the run's move ('+' or '?')
+    // The state of an earlier undo's line for this move that did not take it back ('?': it was
+    // killed during that move; '-': it failed), or 0; and the names that undo made.
+    char Earlier = 0;
+    std::vector<std::string> EarlierTemporaries;
+    std::vector<std::string> EarlierReservations;
+};
+
+struct TUndoPlan {
+    TJournalHeader Header;         // the run's
+    std::vector<TUndoStep> Steps;  // what is left to take back, newest first
+    int32_t Total = 0;             // moves the run made
+    int32_t RestoredBefore = 0;    // taken back by earlier undos
+    // The run's journal, held while the undo goes on: no second undo of it meanwhile.
+    std::unique_ptr<LineFile> Hold;
+};
+
+// What is left to take back of Run (read whole), given the journals of earlier undos of it
+// (read whole, oldest first).
+TUndoPlan PlanUndo(TJournal Run, const std::vector<TJournal>& EarlierUndos);
+
+// Everything needed to undo the run Id of the journal folder Folder, given the headers of its
+// journals (ReadJournals): refuses a run that is still going or being undone, reads the run and
+// its earlier undos, and holds the run's journal. Returns "" or why it cannot be undone now.
+std::string PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
+                        const std::string& Id, TUndoPlan& Plan);
 
 class TUndoRun {
   public:
-    // Journal, View and Files must outlive the undo.
+    // Plan, View and Files must outlive the undo.
+    TUndoRun(const TUndoPlan& Plan, TRunView& View, FileSystem& Files = RealFileSystem());
+    // An undo of Journal (read whole) as if nothing of it had been undone before.
     TUndoRun(const TJournal& Journal, TRunView& View, FileSystem& Files = RealFileSystem());
 
-    void SetJournal(TJournalWriter* Journal) { undoJournal_ = Journal; }
+    // Where the undo keeps its own journal (empty: none).
+    void SetJournalFolder(std::string Folder) { journalFolder_ = std::move(Folder); }
+    const std::string& JournalPath() const { return journalPath_; }
+
+    // Opens the run's folder and checks that it is the one the run walked. Returns "" or the
+    // message that says why nothing can be done ("the folder of run ID is no longer at PATH").
+    std::string Open();
 
     // Moves back, reporting each entry to the view as a rename from its new name (Name) to its
-    // old one (NewName), and returns how many were restored. The view's stop is read after
-    // every entry.
+    // old one (NewName), and returns how many were restored. Opens the folder first when Open
+    // was not called; a folder that cannot be opened is reported as unreadable. The view's stop
+    // is read after every entry.
     int32_t Execute();
     // Ends Execute after the entry in hand. Safe from any thread.
     void Stop() { stopped_ = true; }
@@ -39,21 +88,36 @@ class TUndoRun {
     int32_t Skipped() const { return skipped_; }
     // The folder of the run could not be opened at all.
     int32_t Unreadable() const { return unreadable_; }
+    // Whether this undo went through every step (not stopped): the run is undone.
+    bool Completed() const { return completed_; }
+    // Taken back of the run so far, by this undo and the earlier ones, and the run's total.
+    int32_t RestoredInAll() const { return plan_.RestoredBefore + restored_; }
+    int32_t Total() const { return plan_.Total; }
 
   private:
     FolderHandle* OpenDirectory(FolderHandle& Root, const std::string& Directory);
     void Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason);
+    void Undo(FolderHandle& Folder, const TUndoStep& Step);
+    std::error_code MoveBack(FolderHandle& Folder, const TJournalMove& Move,
+                             const std::string& From);
+    void Restored(const TJournalMove& Move);
 
-    const TJournal& journal_;
+    TUndoPlan ownPlan_;
+    const TUndoPlan& plan_;
     TRunView& view_;
     FileSystem& files_;
+    std::string journalFolder_;
+    std::string journalPath_;
+    TJournalWriter journal_;
     TJournalWriter* undoJournal_ = nullptr;
-    std::string root_;
+    std::unique_ptr<FolderHandle> root_;
+    std::string rootPath_;
     std::string directoryPath_;
     std::string openDirectory_;
     std::unique_ptr<FolderHandle> directory_;
     int directoryError_ = 0;
     std::atomic<bool> stopped_ = false;
+    bool completed_ = false;
     int32_t restored_ = 0;
     int32_t skipped_ = 0;
     int32_t unreadable_ = 0;

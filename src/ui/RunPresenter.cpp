@@ -45,9 +45,9 @@ void TRunPresenter::Begin(const TRenameRun& Run) {
         Run.Options().Folder, [&Run] { return Run.Renamed(); }, false);
 }
 
-void TRunPresenter::Begin(const TUndoRun& Undo, const TJournal& Journal) {
+void TRunPresenter::Begin(const TUndoRun& Undo, const TJournalHeader& Run) {
     Start(
-        Journal.Header.Run.Folder, [&Undo] { return Undo.Restored(); }, true);
+        Run.Run.Folder, [&Undo] { return Undo.Restored(); }, true);
 }
 
 void TRunPresenter::Start(const std::string& Folder, std::function<int32_t()> Count, bool Undo) {
@@ -90,7 +90,9 @@ void TRunPresenter::EntryHandled(const TEntryOutcome& Outcome) {
 
 void TRunPresenter::Warning(const std::string& Message) {
     Paint(true);  // the lines before it first
-    c_.ResultFileNames_Memo->appendPlainText(Display(Message));
+    QString line = Display(Message);
+    if (!line.isEmpty()) line[0] = line[0].toUpper();  // a line of its own
+    c_.ResultFileNames_Memo->appendPlainText(line);
 }
 
 bool TRunPresenter::StopRequested() {

@@ -42,7 +42,7 @@ class TRunPresenter final : public QObject, public TRunView {
     // the result list and both labels, sets the bar to 0 and forgets anything pending.
     void Begin(const TRenameRun& Run);
     // The same for an undo of Journal: the result list shows each restored path.
-    void Begin(const TUndoRun& Undo, const TJournal& Journal);
+    void Begin(const TUndoRun& Undo, const TJournalHeader& Run);
     // Where every outcome of the next runs goes as a row (the Preview page's report); none: only
     // the result list.
     void SetReport(TPreviewRows* Rows) { report_ = Rows; }

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <cstring>
 #include <stdexcept>
 
 #include "Bytes.h"
@@ -25,6 +26,7 @@
 #include "LinkLabel.h"
 #include "Preview.h"
 #include "RunPresenter.h"
+#include "platform/Path.h"
 #include "shell/ShellLauncher.h"
 
 namespace tavrix {
@@ -277,15 +279,6 @@ void TMain_Frm::StopPreview() {
     previewProgress_->stop();
 }
 
-TJournalWriter* TMain_Frm::StartJournal(TJournalWriter& Journal, TJournalHeader Header,
-                                        const char* What) {
-    if (const std::string problem = Journal.Start(JournalFolder(), std::move(Header));
-        !problem.empty())
-        presenter_->Warning(std::string("This ") + What +
-                            " cannot be undone: no journal: " + problem);
-    return Journal.Active() ? &Journal : nullptr;
-}
-
 int TMain_Frm::RunRename() {
     TRunOptions options;
     options.Folder = DirectoryListBox->DirectoryBytes();
@@ -300,33 +293,30 @@ int TMain_Frm::RunRename() {
 
     // Every rename is journaled first, so that the run can be undone; a run without a journal
     // goes on, and says so at the top of its list.
-    TJournalWriter journal;
-    FRun.SetJournal(StartJournal(journal, TJournalHeader{{}, {}, options, {}}, "run"));
+    FRun.SetJournalFolder(JournalFolder());
     lastJournal_.clear();
     Undo_Btn->setEnabled(false);
     TPreviewRows report;
     presenter_->SetReport(&report);
     struct Finally {
         TMain_Frm* f;
-        TJournalWriter& journal;
         TPreviewRows& report;
         ~Finally() {
+            f->FRun.End();
             f->presenter_->SetReport(nullptr);
             f->ShowPreviewRows(std::move(report), true);
-            f->FRun.SetJournal(nullptr);
             f->presenter_->Flush();  // the controls keep what the run had written
-            const bool active = journal.Active();
-            journal.Close();
-            if (active && f->FRun.Renamed() > 0) f->lastJournal_ = journal.Path();
+            f->lastJournal_ = f->FRun.JournalPath();
             f->Undo_Btn->setEnabled(!f->lastJournal_.empty());
         }
-    } finally{this, journal, report};
+    } finally{this, report};
 
     BusyCursor busy;
     SetUpFinder(FileFinder, options, FRun.Files());
     if (!FileFinder.SubFolders()) FileListBox->WaitListed();  // its count is the bar's maximum
     ProgressBar->SetMax(FileFinder.SubFolders() ? 100 : FileListBox->count());
-    FileFinder.Start();
+    // The run opens the folder itself, so that its journal names exactly what is walked.
+    if (const auto root = FRun.Begin()) FileFinder.StartIn(*root);
     return FRun.Renamed();
 }
 
@@ -363,38 +353,48 @@ void TMain_Frm::ShowPreviewRows(TPreviewRows Rows, bool After) {
 
 void TMain_Frm::Undo_BtnClick() {
     if (lastJournal_.empty() || running_) return;
-    TJournal journal;
-    if (const std::string problem = ReadJournal(lastJournal_, journal); !problem.empty())
-        throw std::runtime_error("Cannot read the journal " + lastJournal_ + ": " + problem);
+    // The run's journal and those of earlier undos of it (a stopped undo goes on where it
+    // ended), held so that no other undo of it runs meanwhile.
+    std::string problem;
+    const auto folder = OpenJournalFolder(JournalFolder(), false, problem);
+    if (!folder) throw std::runtime_error("The journals cannot be used: " + problem);
+    const std::string name = SplitPath(lastJournal_).Name;
+    const std::string id = name.substr(0, name.size() - std::strlen(".journal"));
+    TUndoPlan plan;
+    if (problem = PrepareUndo(*folder, ReadJournals(*folder), id, plan); !problem.empty())
+        throw std::runtime_error("Cannot undo: " + problem + ".");
     const QString question =
         QStringLiteral("Undo the last run? %1 files in %2 get their old names back.")
-            .arg(journal.Made())
-            .arg(Display(journal.Header.Run.Folder));
+            .arg(plan.Total - plan.RestoredBefore)
+            .arg(Display(plan.Header.Run.Folder));
     if (!AskYesNo(this, question, QStringLiteral("Tavrix"))) return;
+    TUndoRun undo(plan, *presenter_, FRun.Files());
+    if (problem = undo.Open(); !problem.empty())
+        throw std::runtime_error("Cannot undo: " + problem + "; nothing was changed.");
+    undo.SetJournalFolder(JournalFolder());
 
     closeRequested_ = false;
+    Stop_Chk->setChecked(false);  // a stop of an earlier run is not a stop of this undo
     StopPreview();
     Execute_Btn->setEnabled(false);
     Undo_Btn->setEnabled(false);
     Progress_Pnl->setVisible(true);
     running_ = true;
-    TUndoRun undo(journal, *presenter_, FRun.Files());
     undo_ = &undo;
-    TJournalWriter undoJournal;
     struct Finally {
         TMain_Frm* f;
-        TJournalWriter& journal;
+        const TUndoRun& undo;
         ~Finally() {
             f->undo_ = nullptr;
             f->running_ = false;
             f->presenter_->Flush();
-            journal.Close();
+            // A stopped undo leaves the run partly undone: Undo goes on with the rest.
+            if (undo.Completed()) f->lastJournal_.clear();
+            f->Undo_Btn->setEnabled(!f->lastJournal_.empty());
             f->Execute_Btn->setEnabled(true);
         }
-    } finally{this, undoJournal};
-    presenter_->Begin(undo, journal);
-    undo.SetJournal(StartJournal(undoJournal, UndoHeader(journal), "undo"));
-    lastJournal_.clear();  // taken back, whatever comes of it
+    } finally{this, undo};
+    presenter_->Begin(undo, plan.Header);
     {
         BusyCursor busy;
         ProgressBar->SetMax(100);
@@ -408,6 +408,10 @@ void TMain_Frm::Undo_BtnClick() {
     if (undo.Skipped() > 1)
         text += QStringLiteral("\n%1 entries could not be restored.").arg(undo.Skipped());
     if (undo.Unreadable() > 0) text += QStringLiteral("\nThe folder could not be opened.");
+    if (!undo.Completed())
+        text += QStringLiteral("\nThe run is partly undone (%1 of %2); Undo goes on with the rest.")
+                    .arg(undo.RestoredInAll())
+                    .arg(undo.Total());
     ShowInformation(this, text, QStringLiteral("Tavrix"));
     CurFileName_Lab->clear();
     Progress_Lab->clear();

@@ -104,9 +104,6 @@ class TMain_Frm : public QWidget {
     void ShowPreviewRows(TPreviewRows Rows, bool After);
     // Stops the preview: pending, in flight and its progress.
     void StopPreview();
-    // Starts Journal for the run or undo (What) that Header describes; says in the result list
-    // when that is impossible. Returns the journal to hand the run, or none.
-    TJournalWriter* StartJournal(TJournalWriter& Journal, TJournalHeader Header, const char* What);
     // Closes the window if the user asked for it while a run or undo went on.
     void CloseIfAsked();
     void ConnectHandlers();

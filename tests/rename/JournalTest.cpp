@@ -18,6 +18,13 @@ using test::operator<<;
 using test::TempTree;
 using Strings = std::vector<std::string>;
 
+// A journal's text with a valid header for Id about Folder, then Body.
+std::string JournalText(const std::string& Id, const std::string& Folder, const std::string& Body,
+                        const std::string& Extra = "") {
+    return "tavrix-journal 2\nid " + Id + "\nstarted 2026-12-15T12:55:31Z\nfolder " + Folder +
+           "\ndevice 1\ninode 2\nold *\nnew *\nsubfolders no\n" + Extra + "\n" + Body;
+}
+
 class OutcomeView : public TRunView {
   public:
     void EntryHandled(const TEntryOutcome& Outcome) override {
@@ -31,17 +38,14 @@ class OutcomeView : public TRunView {
     Strings warnings;
 };
 
-// Executes Run (a rename run or an undo) with a journal that Header starts in JournalFolder;
-// returns the journal read back.
+// Executes Run (a rename run or an undo) with its journal in JournalFolder; returns the
+// journal read back.
 template <typename Run>
-TJournal ExecuteJournaled(Run& Journaled, TJournalHeader Header, const std::string& JournalFolder) {
-    TJournalWriter writer;
-    EXPECT_EQ(writer.Start(JournalFolder, std::move(Header)), "");
-    Journaled.SetJournal(&writer);
+TJournal ExecuteJournaled(Run& Journaled, const std::string& JournalFolder) {
+    Journaled.SetJournalFolder(JournalFolder);
     Journaled.Execute();
-    EXPECT_EQ(writer.Close(), 0);
     TJournal journal;
-    EXPECT_EQ(ReadJournal(writer.Path(), journal), "");
+    EXPECT_EQ(ReadJournal(Journaled.JournalPath(), journal), "");
     return journal;
 }
 
@@ -49,14 +53,27 @@ TJournal ExecuteJournaled(Run& Journaled, TJournalHeader Header, const std::stri
 TJournal RunJournaled(const TRunOptions& Options, const std::string& JournalFolder,
                       OutcomeView& View) {
     TRenameRun run(Options, View);
-    return ExecuteJournaled(run, TJournalHeader{{}, {}, Options, {}}, JournalFolder);
+    return ExecuteJournaled(run, JournalFolder);
 }
 
 // The undo of Journal, itself journaled; returns the undo's journal.
 TJournal UndoJournaled(const TJournal& Journal, const std::string& JournalFolder,
                        OutcomeView& View) {
     TUndoRun undo(Journal, View);
-    return ExecuteJournaled(undo, UndoHeader(Journal), JournalFolder);
+    return ExecuteJournaled(undo, JournalFolder);
+}
+
+// A header for a journal written by hand about the real folder Folder.
+TJournalHeader HeaderOf(const std::string& Folder) {
+    TJournalHeader header;
+    header.Run = {Folder, "*", "*", false, false};
+    int error = 0;
+    const auto root = RealFileSystem().OpenFolder(Folder, error);
+    EXPECT_TRUE(root) << Folder;
+    if (root) {
+        EXPECT_EQ(RealFileSystem().Identify(*root, header.FolderId, &header.Run.Folder), 0);
+    }
+    return header;
 }
 
 struct UndoRow {
@@ -130,16 +147,11 @@ TEST(Undo, TakesAChainBackNewestFirst) {
     ScriptedFileSystem fs;
     fs.AddEntry("/r/", "xa", 0);
     fs.AddEntry("/r/", "xxa", 0);
-    TJournalWriter writer;
     const TRunOptions options{"/r", "x*", "{$1}", false, false};
-    ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {}}), "");
     OutcomeView view;
     TRenameRun run(options, view, fs);
-    run.SetJournal(&writer);
-    ASSERT_EQ(run.Execute(), 2);
-    writer.Close();
-    TJournal journal;
-    ASSERT_EQ(ReadJournal(writer.Path(), journal), "");
+    const TJournal journal = ExecuteJournaled(run, state.Folder());
+    ASSERT_EQ(run.Renamed(), 2);
 
     EXPECT_EQ(TUndoRun(journal, view, fs).Execute(), 2);
     EXPECT_TRUE(view.problems.empty()) << ::testing::PrintToString(view.problems);
@@ -200,11 +212,11 @@ TEST(Undo, AnUndoCanBeUndone) {
 TEST(Undo, AMoveUnderWayDecidesByWhatIsOnDisk) {
     TempTree tree{"moved.ini", "never.txt", "other.txt"};
     TJournal journal;
+    journal.Header = HeaderOf(tree.Folder());
     journal.Header.Id = "x";
-    journal.Header.Run.Folder = tree.Folder();
-    journal.Moves = {{"", "moved.txt", "moved.ini", '?'},
-                     {"", "never.txt", "never.ini", '?'},
-                     {"", "other.txt", "other.ini", '-'}};
+    journal.Moves = {{"", "moved.txt", "moved.ini", '?', {}, {}},
+                     {"", "never.txt", "never.ini", '?', {}, {}},
+                     {"", "other.txt", "other.ini", '-', {}, {}}};
     OutcomeView view;
     EXPECT_EQ(TUndoRun(journal, view).Execute(), 1);
     EXPECT_TRUE(view.problems.empty()) << ::testing::PrintToString(view.problems);
@@ -215,25 +227,33 @@ TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
     TempTree state;
     TJournalWriter writer;
     const TRunOptions options{"/photos\tx", "IMG*.JPG", "{$1}\\.jpg", true, false};
-    ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {}}), "");
+    ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {8, 42}, {}}), "");
     writer.Finished(writer.Intend("", "a\nb", "c"), true);
     writer.Finished(writer.Intend("s/", "d", "e"), false);
     writer.Intend("s/", "f", "g");
+    writer.Temporary(".tavrix-move-1-0");
+    writer.Reservation("g");
+    writer.Complete();
     ASSERT_EQ(writer.Close(), 0);
-    std::string text;
-    ASSERT_EQ(ReadWholeFile(writer.Path(), text), 0);
+    const std::string text = state.Read(writer.Path().substr(state.Root().size()));
     const std::string id = writer.Header().Id;
-    EXPECT_EQ(text, "tavrix-journal 1\nid " + id + "\nstarted " + writer.Header().Started +
-                        "\nfolder /photos\\tx\nold IMG*.JPG\nnew {$1}\\\\.jpg\nsubfolders yes\n\n"
-                        "D ./\n+ a\\nb\tc\nD ./s/\n- d\te\n? f\tg\n");
+    EXPECT_EQ(text, "tavrix-journal 2\nid " + id + "\nstarted " + writer.Header().Started +
+                        "\nfolder /photos\\tx\ndevice 8\ninode 42\nold IMG*.JPG\n"
+                        "new {$1}\\\\.jpg\nsubfolders yes\n\n"
+                        "D ./\n+ a\\nb\tc\nD ./s/\n- d\te\n? f\tg\nT .tavrix-move-1-0\nR g\nend\n");
     TJournal journal;
     ASSERT_EQ(ReadJournal(writer.Path(), journal), "");
     EXPECT_EQ(journal.Header.Run.Folder, options.Folder);
     EXPECT_EQ(journal.Header.Run.NewPattern, options.NewPattern);
+    EXPECT_EQ(journal.Header.FolderId, (TFolderId{8, 42}));
     ASSERT_EQ(journal.Moves.size(), 3u);
     EXPECT_EQ(journal.Moves[0].OldName, "a\nb");
     EXPECT_EQ(journal.Moves[2].Directory, "s/");
     EXPECT_EQ(journal.Moves[2].State, '?');
+    EXPECT_EQ(journal.Moves[2].Temporaries, Strings{".tavrix-move-1-0"});
+    EXPECT_EQ(journal.Moves[2].Reservations, Strings{"g"});
+    EXPECT_TRUE(journal.Complete);
+    EXPECT_EQ(journal.Made(), 1);
     struct stat st;
     ASSERT_EQ(stat(writer.Path().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -248,18 +268,21 @@ TEST(Journal, EscapesRoundTripEveryByte) {
     std::string back;
     ASSERT_TRUE(JournalUnescape(escaped, back));
     EXPECT_EQ(back, all);
-    for (const char* bad : {"\\", "\\x4", "\\xzz", "\\q"})
+    // Only what the writer writes: no other \x escape (a "/" written as \x2f), no bare
+    // control character.
+    for (const char* bad :
+         {"\\", "\\x4", "\\xzz", "\\q", "\\x2f", "\\x41", "\\x5c", "\\x0a", "\\X1b", "a\x01b"})
         EXPECT_FALSE(JournalUnescape(bad, back)) << bad;
 }
 
 // A killed writer leaves zero bytes after its last line, and maybe a line cut short.
 TEST(Journal, AKilledWritersTailIsIgnored) {
     TempTree state;
-    state.Write("x.journal",
-                std::string("tavrix-journal 1\nid x\nfolder /f\n\nD ./\n+ a\tb\n? c\td") +
-                    std::string(100, '\0'));
+    const std::string id = "20261215-125531-123456";
+    state.Write(id + ".journal", JournalText(id, "/f", "D ./\n+ a\tb\n? c\td") +
+                                     std::string(100, '\0') + "\n? e\tf\n");
     TJournal journal;
-    ASSERT_EQ(ReadJournal(state.Path("x.journal"), journal), "");
+    ASSERT_EQ(ReadJournal(state.Path(id + ".journal"), journal), "");
     ASSERT_EQ(journal.Moves.size(), 1u);
     EXPECT_EQ(journal.Moves[0].NewName, "b");
 }
@@ -268,7 +291,8 @@ TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
     TempTree state;
     for (int i = 0; i < kJournalsKept + 5; ++i) {
         TJournalWriter writer;
-        ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}}), "");
+        ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}}),
+                  "");
         writer.Intend("", "a", "b");
         writer.Close();
     }
@@ -278,7 +302,7 @@ TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
         EXPECT_GT(journals[i - 1].Header.Id, journals[i].Header.Id) << "newest first";
 
     TJournalWriter empty;
-    ASSERT_EQ(empty.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}}), "");
+    ASSERT_EQ(empty.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}}), "");
     empty.Close();
     EXPECT_FALSE(state.Exists(empty.Path().substr(state.Root().size())));
     EXPECT_EQ(ReadJournals(state.Folder()).size(), static_cast<size_t>(kJournalsKept - 1));
@@ -288,9 +312,8 @@ TEST(Journal, AFolderThatCannotBeMadeIsSaidInWords) {
     TempTree state{"file"};
     TJournalWriter writer;
     const std::string problem =
-        writer.Start(state.Path("file/runs"), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}});
-    EXPECT_NE(problem.find("cannot create " + state.Path("file/runs")), std::string::npos)
-        << problem;
+        writer.Start(state.Path("file/runs"), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}});
+    EXPECT_NE(problem.find("cannot create " + state.Path("file")), std::string::npos) << problem;
     EXPECT_FALSE(writer.Active());
 }
 

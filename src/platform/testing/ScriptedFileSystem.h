@@ -32,8 +32,8 @@ class ScriptedFileSystem final : public FileSystem {
                                            int32_t Attr, bool Details, TSearchRec& F,
                                            int& Error) override;
     using FileSystem::MoveEntry;
-    std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
-                              const std::string& To, TMoveNotes* Notes) override;
+    std::error_code MoveEntry(FolderHandle& Folder, const std::string& From, const std::string& To,
+                              TMoveNotes* Notes) override;
     std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                    const std::string& To) override;
     int StatEntry(const std::string& Path, TSearchRec& F) override;
