@@ -165,3 +165,52 @@ TEST(MoveFile, LinkIsRenamedNotItsTarget) {
 
 }  // namespace
 }  // namespace tavrix
+
+namespace tavrix {
+namespace {
+
+// The dry run foresees what the kernel will refuse: an immutable entry (chattr +i) cannot be
+// renamed, and the check says so as the move would.
+TEST(CheckMove, AnImmutableEntryIsRefusedAsTheMoveWouldBe) {
+    test::TempTree tree{"a.txt"};
+    const std::string file = tree.Path("a.txt");
+    if (std::system(("chattr +i '" + file + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i is not possible here (needs root and ext4, xfs or btrfs)";
+    const std::error_code check = RealFileSystem().CheckMove(file, tree.Path("b.txt"));
+    const std::error_code move = RealFileSystem().MoveFile(file, tree.Path("b.txt"));
+    std::system(("chattr -i '" + file + "'").c_str());
+    EXPECT_EQ(move, std::errc::operation_not_permitted);
+    EXPECT_EQ(check, move);
+}
+
+// A folder opened by its absolute path without links: a link anywhere in the path is refused,
+// and the identity tells the folder apart from another one put at its path.
+TEST(OpenFolderExactly, RefusesLinksAndIdentifiesTheFolder) {
+    test::TempTree tree{"real/sub/", "other/"};
+    tree.Link("link", tree.Path("real"));
+    FileSystem& fs = RealFileSystem();
+    int error = 0;
+    const auto real = fs.OpenFolderExactly(tree.Path("real/sub"), error);
+    ASSERT_TRUE(real) << error;
+    TFolderId id;
+    std::string path;
+    ASSERT_EQ(fs.Identify(*real, id, &path), 0);
+    EXPECT_EQ(path, tree.Path("real/sub"));
+    EXPECT_FALSE(fs.OpenFolderExactly(tree.Path("link/sub"), error));
+    EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
+    EXPECT_FALSE(fs.OpenFolderExactly("relative/path", error));
+    const auto viaLink = fs.OpenFolder(tree.Path("link/sub"), error);
+    ASSERT_TRUE(viaLink);
+    TFolderId linkedId;
+    ASSERT_EQ(fs.Identify(*viaLink, linkedId, &path), 0);
+    EXPECT_EQ(linkedId, id);
+    EXPECT_EQ(path, tree.Path("real/sub")) << "the path without the link";
+    const auto other = fs.OpenFolderExactly(tree.Path("other"), error);
+    ASSERT_TRUE(other);
+    TFolderId otherId;
+    ASSERT_EQ(fs.Identify(*other, otherId, nullptr), 0);
+    EXPECT_FALSE(otherId == id);
+}
+
+}  // namespace
+}  // namespace tavrix

@@ -223,6 +223,170 @@ TEST(Undo, AMoveUnderWayDecidesByWhatIsOnDisk) {
     EXPECT_EQ(tree.List(), (Strings{"moved.txt", "never.txt", "other.txt"}));
 }
 
+// A move cut short by a kill, on disk as the kill left it: the undo finds the entry wherever
+// the move had put it, brings it back to its old name, removes placeholders of the move's own
+// and never moves an entry that the run did not move.
+struct CutRow {
+    const char* name;
+    Strings tree;       // as the kill left it ("=" content for empty files: "name=")
+    TJournalMove move;  // the run's move, with its temporaries and reservations
+    Strings after;      // the tree after the undo, "path=content"
+    int restored;
+};
+
+class CutShortMove : public ::testing::TestWithParam<CutRow> {};
+
+TEST_P(CutShortMove, IsDecidedByWhatIsOnDisk) {
+    const CutRow& r = GetParam();
+    TempTree tree;
+    for (const std::string& p : r.tree) {
+        const size_t eq = p.find('=');
+        if (eq == std::string::npos)
+            tree.Add(p);
+        else
+            tree.Write(p.substr(0, eq), p.substr(eq + 1));
+    }
+    TJournal journal;
+    journal.Header = HeaderOf(tree.Folder());
+    journal.Header.Id = "20261215-000000-000000";
+    journal.Moves = {r.move};
+    OutcomeView view;
+    TUndoRun undo(journal, view);
+    EXPECT_EQ(undo.Execute(), r.restored) << ::testing::PrintToString(view.problems);
+    EXPECT_EQ(tree.Contents(), r.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kills, CutShortMove,
+    ::testing::Values(
+        // Killed between the two steps of a case-only move: the entry is hidden under the
+        // temporary name, and an unrelated X.txt (ext4) is never touched.
+        CutRow{"HiddenUnderItsTemporaryName",
+               {".tavrix-move-7-0=mine", "X.txt"},
+               {"", "x.txt", "X.txt", '?', {".tavrix-move-7-0"}, {}},
+               {"X.txt=X.txt", "x.txt=mine"},
+               1},
+        // Killed after the reservation of the second step (exFAT): the empty placeholder
+        // under the new name goes, the hidden entry comes back.
+        CutRow{"HiddenBehindAReservation",
+               {".tavrix-move-7-0=mine", "X.txt="},
+               {"", "x.txt", "X.txt", '?', {".tavrix-move-7-0"}, {".tavrix-move-7-0", "X.txt"}},
+               {"x.txt=mine"},
+               1},
+        // Killed after reserving the temporary name: the entry never left its old name.
+        CutRow{"OnlyTheReservationWasMade",
+               {"x.txt=mine", ".tavrix-move-7-0="},
+               {"", "x.txt", "X.txt", '?', {".tavrix-move-7-0"}, {".tavrix-move-7-0"}},
+               {"x.txt=mine"},
+               0},
+        // Killed after reserving the new name of a plain move: never "restore" the empty
+        // placeholder; the entry keeps its old name.
+        CutRow{"ReservedButNotMoved",
+               {"a.txt=mine", "b.txt="},
+               {"", "a.txt", "b.txt", '?', {}, {"b.txt"}},
+               {"a.txt=mine"},
+               0},
+        // The move was made, then the kill came before its state byte.
+        CutRow{"MadeButNotMarked",
+               {"b.txt=mine"},
+               {"", "a.txt", "b.txt", '?', {}, {"b.txt"}},
+               {"a.txt=mine"},
+               1},
+        // A finished two-step move: nothing is left under the temporary name.
+        CutRow{"FinishedTwoStepMove",
+               {"X.txt=mine"},
+               {"", "x.txt", "X.txt", '+', {".tavrix-move-7-0"}, {}},
+               {"x.txt=mine"},
+               1}),
+    test::RowName());
+
+// A stopped undo leaves the run partly undone; the next undo goes on with what is left and
+// completes it.
+TEST(Undo, AStoppedUndoIsFinishedByTheNextOne) {
+    TempTree state;
+    TempTree tree{"a.txt", "b.txt", "c.txt", "d.txt"};
+    const Strings before = tree.Contents();
+    OutcomeView runView;
+    const TJournal run =
+        RunJournaled({tree.Folder(), "*.txt", "{$1}.ini", false, false}, state.Folder(), runView);
+    class StopAfter : public OutcomeView {
+      public:
+        bool StopRequested() override { return done.size() >= 2; }
+    } stopping;
+    std::string problem;
+    const auto folder = OpenJournalFolder(state.Folder(), false, problem);
+    ASSERT_TRUE(folder) << problem;
+    const std::string id = run.Header.Id;
+    {
+        TUndoPlan plan;
+        ASSERT_EQ(PrepareUndo(*folder, ReadJournals(*folder), id, plan), "");
+        TUndoRun undo(plan, stopping);
+        undo.SetJournalFolder(state.Folder());
+        EXPECT_EQ(undo.Execute(), 2);
+        EXPECT_FALSE(undo.Completed());
+        EXPECT_EQ(undo.RestoredInAll(), 2);
+    }
+    std::vector<TJournal> journals = ReadJournals(*folder);
+    EXPECT_EQ(UndoneBy(journals, id), "");
+    EXPECT_EQ(UndoStateOf(journals, id).Restored, 2);
+    {
+        TUndoPlan plan;
+        ASSERT_EQ(PrepareUndo(*folder, journals, id, plan), "");
+        EXPECT_EQ(plan.Steps.size(), 2u);
+        EXPECT_EQ(plan.RestoredBefore, 2);
+        OutcomeView view;
+        TUndoRun undo(plan, view);
+        undo.SetJournalFolder(state.Folder());
+        EXPECT_EQ(undo.Execute(), 2);
+        EXPECT_TRUE(undo.Completed());
+        EXPECT_TRUE(view.problems.empty()) << ::testing::PrintToString(view.problems);
+    }
+    EXPECT_EQ(tree.Contents(), before);
+    journals = ReadJournals(*folder);
+    EXPECT_NE(UndoneBy(journals, id), "");
+}
+
+// A journal that is still being written (its run goes on) is not undone, and one undo at a
+// time holds a run.
+TEST(Undo, ALiveRunAndASecondUndoAreRefused) {
+    TempTree state;
+    TempTree tree{"a.txt"};
+    TJournalWriter live;
+    ASSERT_EQ(live.Start(state.Folder(), HeaderOf(tree.Folder())), "");
+    live.Finished(live.Intend("", "a.txt", "b.txt"), true);
+    std::string problem;
+    const auto folder = OpenJournalFolder(state.Folder(), false, problem);
+    ASSERT_TRUE(folder) << problem;
+    const std::string id = live.Header().Id;
+    TUndoPlan plan;
+    EXPECT_EQ(PrepareUndo(*folder, ReadJournals(*folder), id, plan),
+              "run " + id + " is still renaming");
+    EXPECT_TRUE(ReadJournals(*folder).at(0).Running);
+    live.Close();
+    EXPECT_FALSE(ReadJournals(*folder).at(0).Running);
+    ASSERT_EQ(PrepareUndo(*folder, ReadJournals(*folder), id, plan), "");
+    TUndoPlan second;
+    EXPECT_EQ(PrepareUndo(*folder, ReadJournals(*folder), id, second),
+              "run " + id + " is being undone by another process");
+}
+
+// Pruning removes only journals: files that are named like one and say so on their first line.
+TEST(Journal, PruningRemovesOnlyJournals) {
+    TempTree state;
+    state.Write("20000101-000000-000000.journal", "not a journal at all");
+    state.Write("notes.txt", "mine");
+    for (int i = 0; i < kJournalsKept + 2; ++i) {
+        TJournalWriter writer;
+        ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}}),
+                  "");
+        writer.Intend("", "a", "b");
+        writer.Close();
+    }
+    EXPECT_EQ(state.Read("20000101-000000-000000.journal"), "not a journal at all");
+    EXPECT_EQ(state.Read("notes.txt"), "mine");
+    EXPECT_EQ(ReadJournals(state.Folder()).size(), static_cast<size_t>(kJournalsKept));
+}
+
 TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
     TempTree state;
     TJournalWriter writer;
