@@ -133,6 +133,16 @@ check_case_only() {
     [ "$(names "$d" | tr '\n' ' ')" = "$folder photo.JPEG " ] || fail "case-only renames left: $(names "$d" | tr '\n' ' ')"
     [ "$(cat "$d/photo.JPEG" 2>/dev/null)" = P ] || fail "case-only rename lost the content"
     [ "$(cat "$d/$folder/in.txt" 2>/dev/null)" = inside ] || fail "case-only folder rename lost its content"
+    [ -n "$remount" ] && return  # remounted: another mount, which an undo rightly refuses
+    # Undone, newest run first: the case-only moves go back the same way, nothing is left behind.
+    local undo
+    for undo in 1 2; do
+        out=$("$cli" -q --undo 2>&1) || fail "undo of a case-only rename: $out"
+    done
+    [ "$(cat "$d/photo.jpeg" 2>/dev/null)" = P ] || fail "case-only undo lost the content"
+    [ "$(cat "$d/Album/in.txt" 2>/dev/null)" = inside ] || fail "case-only undo lost the folder's content"
+    [ -n "$remount" ] || [ "$(names "$d" | tr '\n' ' ')" = "Album photo.jpeg " ] ||
+        fail "case-only undo left: $(names "$d" | tr '\n' ' ')"
 }
 
 check_racing_runs() {
