@@ -78,40 +78,43 @@ std::string UndoStatus(const std::vector<TJournal>& Journals, const TJournal& J)
     if (J.Running) return "running";
     const TUndoState state = UndoStateOf(Journals, J.Header.Id);
     if (!state.CompletedBy.empty()) return "undone by " + state.CompletedBy;
-    if (state.Restored > 0 || std::any_of(Journals.begin(), Journals.end(), [&](const TJournal& u) {
-            return u.Header.Undoes == J.Header.Id;
-        }))
-        return "partly undone (" + std::to_string(std::min(state.Restored, J.Made())) + " of " +
-               std::to_string(J.Made()) + ")";
-    return "not undone";
+    if (state.Undos == 0) return "not undone";
+    return "partly undone (" + std::to_string(std::min(state.Restored, J.Made())) + " of " +
+           std::to_string(J.Made()) + ")";
 }
 
-// Opens the journal folder for --runs and --undo; null after telling why on Err.
-std::unique_ptr<PrivateFolder> OpenJournals(std::FILE* Err, bool& Missing) {
+// The journal folder with the journals in it, for --runs and --undo.
+struct TJournalStore {
+    std::unique_ptr<PrivateFolder> Folder;  // null when there is none yet
+    std::vector<TJournal> Journals;         // readable ones, newest first
+    std::vector<TRefusedJournal> Refused;
+};
+
+// Opens and reads the journal folder. False, after telling why on Err, when it cannot be used;
+// a folder that does not exist yet holds no journals.
+bool ReadJournalStore(TJournalStore& Store, std::FILE* Err) {
     std::string problem;
-    const std::string folder = JournalFolder();
-    auto opened = OpenJournalFolder(folder, false, problem);
-    Missing = !opened && problem.starts_with("there is no ");
-    if (!opened && !Missing)
+    bool missing = false;
+    Store.Folder = OpenJournalFolder(JournalFolder(), false, problem, &missing);
+    if (!Store.Folder && !missing) {
         std::fprintf(Err, "tavrix-cli: the journals cannot be used: %s\n",
                      Printable(problem).c_str());
-    return opened;
+        return false;
+    }
+    if (Store.Folder) Store.Journals = ReadJournals(*Store.Folder, &Store.Refused);
+    return true;
 }
 
 // --runs: one line a journaled run, newest first.
 int ListRuns(std::FILE* Out, std::FILE* Err) {
-    const std::string folder = JournalFolder();
-    bool missing = false;
-    const auto opened = OpenJournals(Err, missing);
-    if (!opened && !missing) return kExitBadFolder;
-    std::vector<TRefusedJournal> refused;
-    const std::vector<TJournal> journals =
-        opened ? ReadJournals(*opened, &refused) : std::vector<TJournal>{};
-    for (const TRefusedJournal& r : refused)
+    TJournalStore store;
+    if (!ReadJournalStore(store, Err)) return kExitBadFolder;
+    for (const TRefusedJournal& r : store.Refused)
         std::fprintf(Err, "tavrix-cli: %s refused: %s\n", Printable(r.Name).c_str(),
                      Printable(r.Reason).c_str());
+    const std::vector<TJournal>& journals = store.Journals;
     if (journals.empty()) {
-        std::fprintf(Out, "No journaled runs in %s.\n", Printable(folder).c_str());
+        std::fprintf(Out, "No journaled runs in %s.\n", Printable(JournalFolder()).c_str());
         return kExitOk;
     }
     for (const TJournal& j : journals) {
@@ -130,12 +133,9 @@ int ListRuns(std::FILE* Out, std::FILE* Err) {
 
 // --undo [RUN_ID].
 int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
-    bool missing = false;
-    const auto opened = OpenJournals(Err, missing);
-    if (!opened && !missing) return kExitBadFolder;
-    std::vector<TRefusedJournal> refused;
-    const std::vector<TJournal> journals =
-        opened ? ReadJournals(*opened, &refused) : std::vector<TJournal>{};
+    TJournalStore store;
+    if (!ReadJournalStore(store, Err)) return kExitBadFolder;
+    const std::vector<TJournal>& journals = store.Journals;
     const TJournal* target = nullptr;
     for (const TJournal& j : journals) {
         if (!Options.UndoIdGiven
@@ -145,7 +145,7 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
             break;
         }
     }
-    for (const TRefusedJournal& r : refused) {
+    for (const TRefusedJournal& r : store.Refused) {
         if (target == nullptr && Options.UndoIdGiven && r.Name == Options.UndoId + ".journal") {
             std::fprintf(Err, "tavrix-cli: the journal of run %s is refused: %s\n",
                          Printable(Options.UndoId).c_str(), Printable(r.Reason).c_str());
@@ -166,7 +166,8 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
         return kExitNothingToUndo;
     }
     TUndoPlan plan;
-    if (const std::string problem = PrepareUndo(*opened, journals, id, plan); !problem.empty()) {
+    if (const std::string problem = PrepareUndo(*store.Folder, journals, id, plan);
+        !problem.empty()) {
         std::fprintf(Err, "tavrix-cli: %s\n", Printable(problem).c_str());
         return kExitNothingToUndo;
     }

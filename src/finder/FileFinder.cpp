@@ -37,20 +37,17 @@ bool TFileFinder::NamePasses(const std::string& Name) {
 }
 
 void TFileFinder::Start() {
-    stopped_ = false;
-    // A walk keeps the root it started with: a change of Root during the walk (from a callback
-    // or a pump) cannot redirect the rest of it.
-    walkRoot_ = root_;
     int error = 0;
-    if (const auto root = files_->OpenFolder(walkRoot_, error))
-        SearchFolder(walkRoot_, *root);
-    else
-        ListingFailed(walkRoot_, error);
+    if (const auto root = files_->OpenFolder(root_, error)) return StartIn(*root);
+    stopped_ = false;
+    ListingFailed(root_, error);
     if (OnStop) OnStop(*this);
 }
 
 void TFileFinder::StartIn(FolderHandle& Root) {
     stopped_ = false;
+    // A walk keeps the root it started with: a change of Root during the walk (from a callback
+    // or a pump) cannot redirect the rest of it.
     walkRoot_ = root_;
     SearchFolder(walkRoot_, Root);
     if (OnStop) OnStop(*this);

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -225,9 +226,12 @@ std::string MountTypeOf(int Fd) {
 }
 
 // File systems that refuse every safe way to rename a folder: no renameat2 flag, and no
-// rename onto an empty folder of our own (fusefat answers EPERM).
+// rename onto an empty folder of our own (fusefat answers EPERM). The mount table is read only
+// for a FUSE mount.
 bool RefusesFolderMoves(int Fd) {
-    return MountTypeOf(Fd) == "fuse.fusefat";
+    constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+    struct statfs fs;
+    return fstatfs(Fd, &fs) == 0 && fs.f_type == kFuseMagic && MountTypeOf(Fd) == "fuse.fusefat";
 }
 
 // Whether the folder Fd holds nothing but "." and "..".
@@ -485,32 +489,21 @@ class LinuxFileSystem final : public FileSystem {
     }
 
     // True when the entry under To is From itself under another spelling: one and the same
-    // directory entry (below), or, on a file system whose numbers differ for each spelling, a
-    // case variant of the same kind, size and time that no entry is listed under exactly.
+    // directory entry (one inode with one link, or a folder, which cannot be hard-linked, has
+    // only one name: two hard links of one file are two entries), or, on a file system whose
+    // numbers differ for each spelling, a case variant of the same kind, size and time that no
+    // entry is listed under exactly.
     bool IsEntryItself(int dir, const std::string& from, const std::string& to) {
-        if (SameEntry(dir, from, to)) return true;
-        if (!MayBeCaseVariants(from, to)) return false;
         struct stat a;
         struct stat b;
         if (calls_.StatAt(dir, from.c_str(), &a, AT_SYMLINK_NOFOLLOW) < 0 ||
             calls_.StatAt(dir, to.c_str(), &b, AT_SYMLINK_NOFOLLOW) < 0)
             return false;
-        return (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) && a.st_size == b.st_size &&
-               a.st_mtim.tv_sec == b.st_mtim.tv_sec && ListedExactly(dir, from) &&
-               !ListedExactly(dir, to);
-    }
-
-    // True when both names reach one and the same directory entry: one inode with one link (or
-    // a folder, which cannot be hard-linked) has only one name. Two hard links of one file are
-    // two entries.
-    bool SameEntry(int dir, const std::string& from, const std::string& to) {
-        struct stat a;
-        struct stat b;
-        if (calls_.StatAt(dir, from.c_str(), &a, AT_SYMLINK_NOFOLLOW) < 0 ||
-            calls_.StatAt(dir, to.c_str(), &b, AT_SYMLINK_NOFOLLOW) < 0)
-            return false;
-        if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return false;
-        return S_ISDIR(a.st_mode) || a.st_nlink == 1;
+        if (a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+            return S_ISDIR(a.st_mode) || a.st_nlink == 1;
+        return MayBeCaseVariants(from, to) && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) &&
+               a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+               ListedExactly(dir, from) && !ListedExactly(dir, to);
     }
 
     SysCalls& calls_;

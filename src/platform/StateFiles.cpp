@@ -13,12 +13,17 @@
 
 namespace tavrix {
 
-std::string StateFolder() {
+std::string StateBase() {
     const char* state = std::getenv("XDG_STATE_HOME");
-    if (state != nullptr && state[0] == '/') return std::string(state) + "/tavrix";
+    if (state != nullptr && state[0] == '/') return state;
     const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/tavrix";
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state";
     return {};
+}
+
+std::string StateFolder() {
+    const std::string base = StateBase();
+    return base.empty() ? base : base + "/tavrix";
 }
 
 int MakeFolders(const std::string& Path, mode_t Mode) {
@@ -181,9 +186,10 @@ bool LineFile::HoldAlone() {
 namespace {
 
 // Opens (with Create: makes first) Name in the folder Parent, then checks that it can be
-// trusted. Returns the descriptor, or -1 with the reason in Problem.
+// trusted. Returns the descriptor, or -1 with the reason in Problem (and Missing set when there
+// is no such entry).
 int OpenTrusted(int Parent, const std::string& Name, const std::string& Path, bool Create,
-                std::string& Problem) {
+                std::string& Problem, bool& Missing) {
     if (Create && mkdirat(Parent, Name.c_str(), 0700) != 0 && errno != EEXIST) {
         Problem = "cannot create " + Path + ": " + std::strerror(errno);
         return -1;
@@ -198,6 +204,8 @@ int OpenTrusted(int Parent, const std::string& Name, const std::string& Path, bo
             Problem = Path + " is a symbolic link, not a folder of its own";
         else if (err == ENOTDIR)
             Problem = Path + " is not a folder";
+        else if ((Missing = err == ENOENT))
+            Problem = "there is no " + Path;
         else
             Problem = "cannot open " + Path + ": " + std::strerror(err);
         return -1;
@@ -220,7 +228,18 @@ int OpenTrusted(int Parent, const std::string& Name, const std::string& Path, bo
 
 std::unique_ptr<PrivateFolder> PrivateFolder::Open(const std::string& Base,
                                                    const std::vector<std::string>& Below,
-                                                   bool Create, std::string& Problem) {
+                                                   bool Create, std::string& Problem,
+                                                   bool* Missing) {
+    bool missing = false;
+    auto opened = OpenChecked(Base, Below, Create, Problem, missing);
+    if (Missing != nullptr) *Missing = missing;
+    return opened;
+}
+
+std::unique_ptr<PrivateFolder> PrivateFolder::OpenChecked(const std::string& Base,
+                                                          const std::vector<std::string>& Below,
+                                                          bool Create, std::string& Problem,
+                                                          bool& Missing) {
     if (Base.empty() || Base[0] != '/') {
         Problem = "no home folder to keep it in ($HOME is not set)";
         return nullptr;
@@ -235,20 +254,17 @@ std::unique_ptr<PrivateFolder> PrivateFolder::Open(const std::string& Base,
     // followed; below it, nothing is.
     int fd = open(Base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        Problem = (errno == ENOENT ? "there is no " : "cannot open ") + Base +
-                  (errno == ENOENT ? std::string() : std::string(": ") + std::strerror(errno));
+        Missing = errno == ENOENT;
+        Problem =
+            Missing ? "there is no " + Base : "cannot open " + Base + ": " + std::strerror(errno);
         return nullptr;
     }
     std::string path = Base;
     for (const std::string& name : Below) {
         path += "/" + name;
-        const int next = OpenTrusted(fd, name, path, Create, Problem);
+        const int next = OpenTrusted(fd, name, path, Create, Problem, Missing);
         close(fd);
-        if (next < 0) {
-            if (!Create && Problem.find(std::strerror(ENOENT)) != std::string::npos)
-                Problem = "there is no " + path;
-            return nullptr;
-        }
+        if (next < 0) return nullptr;
         fd = next;
     }
     Problem.clear();
@@ -256,14 +272,14 @@ std::unique_ptr<PrivateFolder> PrivateFolder::Open(const std::string& Base,
 }
 
 std::unique_ptr<PrivateFolder> PrivateFolder::OpenLast(const std::string& Path, bool Create,
-                                                       std::string& Problem) {
+                                                       std::string& Problem, bool* Missing) {
     const size_t slash = Path.find_last_of('/');
     if (Path.empty() || Path[0] != '/' || slash + 1 == Path.size()) {
         Problem = "not an absolute folder: " + Path;
         return nullptr;
     }
-    return Open(slash == 0 ? "/" : Path.substr(0, slash), {Path.substr(slash + 1)}, Create,
-                Problem);
+    return Open(slash == 0 ? "/" : Path.substr(0, slash), {Path.substr(slash + 1)}, Create, Problem,
+                Missing);
 }
 
 PrivateFolder::~PrivateFolder() {

@@ -16,8 +16,10 @@
 
 namespace tavrix {
 
-// $XDG_STATE_HOME/tavrix when that is set to an absolute path, else $HOME/.local/state/tavrix;
-// empty when neither can be told.
+// The user's state folder: $XDG_STATE_HOME when that is set to an absolute path, else
+// $HOME/.local/state; empty when neither can be told.
+std::string StateBase();
+// The program's own folder in it: StateBase() + "/tavrix".
 std::string StateFolder();
 
 // Creates Path and every missing folder above it with Mode (0700: private). Returns 0 or errno.
@@ -80,14 +82,14 @@ class PrivateFolder {
   public:
     // Opens the folder Path: the folders Path names below Base (an absolute folder that the
     // user chose, made when missing with Create), each checked. Create: make each missing one
-    // with mode 0700. Null, with the reason in words in Problem, when one is missing or cannot
-    // be trusted.
+    // with mode 0700. Null, with the reason in words in Problem, when one is missing (then
+    // Missing, when given, is set) or cannot be trusted.
     static std::unique_ptr<PrivateFolder> Open(const std::string& Base,
                                                const std::vector<std::string>& Below, bool Create,
-                                               std::string& Problem);
+                                               std::string& Problem, bool* Missing = nullptr);
     // Opens Path (absolute) as a private folder whose last component alone is checked.
     static std::unique_ptr<PrivateFolder> OpenLast(const std::string& Path, bool Create,
-                                                   std::string& Problem);
+                                                   std::string& Problem, bool* Missing = nullptr);
     ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
@@ -106,6 +108,10 @@ class PrivateFolder {
 
   private:
     PrivateFolder(int Fd, std::string Path) : fd_(Fd), path_(std::move(Path)) {}
+    static std::unique_ptr<PrivateFolder> OpenChecked(const std::string& Base,
+                                                      const std::vector<std::string>& Below,
+                                                      bool Create, std::string& Problem,
+                                                      bool& Missing);
     int fd_;
     std::string path_;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "Outcome.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 
@@ -41,16 +42,19 @@ void Now(std::string& Id, std::string& Started, long ExtraMicroseconds) {
 // byte escaped.
 constexpr size_t kMaxLine = 1 << 20;
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 bool IsDigits(std::string_view Text) {
-    return !Text.empty() &&
-           std::all_of(Text.begin(), Text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !Text.empty() && std::all_of(Text.begin(), Text.end(), IsDigit);
 }
 
 // Whether Text has the form of Pattern, where '9' stands for a digit.
 bool HasForm(std::string_view Text, std::string_view Pattern) {
     if (Text.size() != Pattern.size()) return false;
     for (size_t i = 0; i < Text.size(); ++i)
-        if (Pattern[i] == '9' ? !IsDigits(Text.substr(i, 1)) : Text[i] != Pattern[i]) return false;
+        if (Pattern[i] == '9' ? !IsDigit(Text[i]) : Text[i] != Pattern[i]) return false;
     return true;
 }
 
@@ -75,10 +79,10 @@ bool IsJournalFile(const PrivateFolder& Folder, const std::string& Name) {
     return file && file->NextLine(line, 64) == 1 && line.starts_with("tavrix-journal ");
 }
 
-// A plain name: not empty, not "." or "..", no "/" and no zero byte.
-bool IsPlainName(std::string_view Name) {
-    return !Name.empty() && !IsDotOrDotDot(Name) && Name.find('/') == std::string_view::npos &&
-           Name.find('\0') == std::string_view::npos;
+// A plain name, as a run accepts a new name: not empty, not "." or "..", no "/" and no zero
+// byte.
+bool IsPlainName(const std::string& Name) {
+    return !CheckNewName(Name);
 }
 
 // "" or plain names each followed by "/".
@@ -87,7 +91,7 @@ bool IsPlainDirectory(std::string_view Directory) {
     if (Directory.back() != '/') return false;
     for (size_t begin = 0; begin < Directory.size();) {
         const size_t slash = Directory.find('/', begin);
-        if (!IsPlainName(Directory.substr(begin, slash - begin))) return false;
+        if (!IsPlainName(std::string(Directory.substr(begin, slash - begin)))) return false;
         begin = slash + 1;
     }
     return true;
@@ -105,15 +109,12 @@ std::string JournalFolder() {
 }
 
 std::unique_ptr<PrivateFolder> OpenJournalFolder(const std::string& Folder, bool Create,
-                                                 std::string& Problem) {
+                                                 std::string& Problem, bool* Missing) {
     // The standard place: the folders tavrix/ and runs/ below the user's state folder are the
     // program's own, and checked; another place (tests): its last folder.
-    const std::string standard = JournalFolder();
-    if (!standard.empty() && Folder == standard) {
-        const std::string base = standard.substr(0, standard.size() - std::strlen("/tavrix/runs"));
-        return PrivateFolder::Open(base, {"tavrix", "runs"}, Create, Problem);
-    }
-    return PrivateFolder::OpenLast(Folder, Create, Problem);
+    if (!Folder.empty() && Folder == JournalFolder())
+        return PrivateFolder::Open(StateBase(), {"tavrix", "runs"}, Create, Problem, Missing);
+    return PrivateFolder::OpenLast(Folder, Create, Problem, Missing);
 }
 
 namespace {
@@ -333,19 +334,22 @@ int TJournalWriter::Close() {
 namespace {
 
 // Reads one "key value" header line into Header; "" or what is wrong.
-std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, std::string& Seen) {
+// The header keys in the order the writer writes them; all but the last are required.
+constexpr const char* kKeys[] = {"id",  "started", "folder",     "device", "inode",
+                                 "old", "new",     "subfolders", "undoes"};
+constexpr uint32_t kRequiredKeys = (1u << (std::size(kKeys) - 1)) - 1;
+
+// Reads one "key value" header line into Header, marking its key in Seen; "" or what is wrong.
+std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, uint32_t& Seen) {
     const size_t space = Line.find(' ');
     if (space == std::string_view::npos) return "not a header line";
     const std::string_view key = Line.substr(0, space);
     const std::string_view value = Line.substr(space + 1);
-    static const char* const kKeys[] = {"id",  "started", "folder",     "device", "inode",
-                                        "old", "new",     "subfolders", "undoes"};
     size_t index = 0;
     while (index < std::size(kKeys) && key != kKeys[index]) ++index;
     if (index == std::size(kKeys)) return "an unknown header line";
-    if (Seen.size() < std::size(kKeys)) Seen.resize(std::size(kKeys), '-');
-    if (Seen[index] == '+') return "a header line given twice";
-    Seen[index] = '+';
+    if (Seen & (1u << index)) return "a header line given twice";
+    Seen |= 1u << index;
     switch (index) {
         case 0:
             if (!IsJournalId(value)) return "not an id";
@@ -399,7 +403,7 @@ std::string ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJ
     Journal = TJournal{};
     Journal.Path = Folder.Path() + "/" + Name;
     std::string line;
-    std::string seen;
+    uint32_t seen = 0;
     std::string directory;
     bool header = true;
     bool ended = false;
@@ -408,8 +412,11 @@ std::string ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJ
     for (int number = 1;; ++number) {
         const int got = file->NextLine(line, kMaxLine);
         if (got == 0) break;
-        const std::string where = "line " + std::to_string(number) + ": ";
-        if (got != 1) return where + (got == E2BIG ? "too long" : Reason(got));
+        // What is wrong with this line, in words (built only then).
+        const auto at = [number](const std::string& Problem) {
+            return "line " + std::to_string(number) + ": " + Problem;
+        };
+        if (got != 1) return at(got == E2BIG ? "too long" : Reason(got));
         const std::string_view text(line);
         if (number == 1) {
             if (text == "tavrix-journal 1")
@@ -418,19 +425,17 @@ std::string ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJ
                 return "not a journal of this version";
             continue;
         }
-        if (ended) return where + "a line after the end";
+        if (ended) return at("a line after the end");
         if (header) {
             if (text.empty()) {
-                if (std::count(seen.begin(), seen.begin() + std::min<size_t>(seen.size(), 8),
-                               '+') != 8)
-                    return where + "an incomplete header";
+                if ((seen & kRequiredKeys) != kRequiredKeys) return at("an incomplete header");
                 if (Name != Journal.Header.Id + kSuffix) return "its id is not its file name";
                 header = false;
                 continue;
             }
             if (const std::string problem = ReadHeaderLine(text, Journal.Header, seen);
                 !problem.empty())
-                return where + problem;
+                return at(problem);
             continue;
         }
         if (text == "end") {
@@ -438,22 +443,22 @@ std::string ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJ
             Journal.Complete = true;
             continue;
         }
-        if (text.size() < 2 || text[1] != ' ') return where + "a damaged line";
+        if (text.size() < 2 || text[1] != ' ') return at("a damaged line");
         const std::string_view rest = text.substr(2);
         if (text[0] == 'D') {
             if (!rest.starts_with("./") || !JournalUnescape(rest.substr(2), directory) ||
                 !IsPlainDirectory(directory))
-                return where + "a damaged folder line";
+                return at("a damaged folder line");
             continue;
         }
         if (text[0] == 'T' || text[0] == 'R') {
             std::string name;
             if (last == nullptr || !JournalUnescape(rest, name) || !IsPlainName(name))
-                return where + "a damaged name line";
+                return at("a damaged name line");
             (text[0] == 'T' ? last->Temporaries : last->Reservations).push_back(std::move(name));
             continue;
         }
-        if (text[0] != '?' && text[0] != '+' && text[0] != '-') return where + "a damaged line";
+        if (text[0] != '?' && text[0] != '+' && text[0] != '-') return at("a damaged line");
         const size_t tab = rest.find('\t');
         TJournalMove& move = Part == TJournalPart::Whole ? Journal.Moves.emplace_back() : scratch;
         move.Directory = directory;
@@ -463,7 +468,7 @@ std::string ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJ
         if (tab == std::string_view::npos || !JournalUnescape(rest.substr(0, tab), move.OldName) ||
             !JournalUnescape(rest.substr(tab + 1), move.NewName) || !IsPlainName(move.OldName) ||
             !IsPlainName(move.NewName))
-            return where + "a damaged move line";
+            return at("a damaged move line");
         last = &move;
         if (move.State == '+') ++Journal.MadeCount;
         if (move.State == '?') ++Journal.UnderWayCount;
@@ -508,6 +513,7 @@ TUndoState UndoStateOf(const std::vector<TJournal>& Journals, const std::string&
     TUndoState state;
     for (const TJournal& j : Journals) {
         if (j.Header.Undoes != Id) continue;
+        ++state.Undos;
         state.Restored += j.Made();
         if (j.Complete && state.CompletedBy.empty()) state.CompletedBy = j.Header.Id;
     }

@@ -67,9 +67,9 @@ struct TJournal {
 std::string JournalFolder();
 
 // Opens the journal folder (Create: makes it when missing), checked as platform/StateFiles.h
-// says. Null with the reason in Problem.
+// says. Null with the reason in Problem (and Missing set, when given, if there is none yet).
 std::unique_ptr<PrivateFolder> OpenJournalFolder(const std::string& Folder, bool Create,
-                                                 std::string& Problem);
+                                                 std::string& Problem, bool* Missing = nullptr);
 
 // Escapes Bytes for a journal line (and reads them back: only what JournalEscape writes).
 std::string JournalEscape(std::string_view Bytes);
@@ -184,6 +184,7 @@ std::vector<TJournal> ReadJournals(const std::string& Folder);
 struct TUndoState {
     std::string CompletedBy;  // the undo that went through every move, or ""
     int32_t Restored = 0;     // moves taken back by the undos of it so far
+    int32_t Undos = 0;        // undos of it, finished or not
 };
 TUndoState UndoStateOf(const std::vector<TJournal>& Journals, const std::string& Id);
 

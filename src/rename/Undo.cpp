@@ -73,10 +73,10 @@ std::string PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>
                         const std::string& Id, TUndoPlan& Plan) {
     const std::string name = Id + ".journal";
     int err = 0;
-    Plan.Hold = Folder.OpenFile(name, err);
-    if (!Plan.Hold) return "cannot open the journal of run " + Id + ": " + std::strerror(err);
-    if (!Plan.Hold->HoldAgainstWriting()) return "run " + Id + " is still renaming";
-    if (!Plan.Hold->HoldAlone()) return "run " + Id + " is being undone by another process";
+    std::unique_ptr<LineFile> hold = Folder.OpenFile(name, err);
+    if (!hold) return "cannot open the journal of run " + Id + ": " + std::strerror(err);
+    if (!hold->HoldAgainstWriting()) return "run " + Id + " is still renaming";
+    if (!hold->HoldAlone()) return "run " + Id + " is being undone by another process";
     TJournal run;
     if (std::string problem = ReadJournal(Folder, name, TJournalPart::Whole, run); !problem.empty())
         return "the journal of run " + Id + " is refused: " + problem;
@@ -91,7 +91,6 @@ std::string PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>
             return "the journal of its undo " + it->Header.Id + " is refused: " + problem;
         earlier.push_back(std::move(undo));
     }
-    std::unique_ptr<LineFile> hold = std::move(Plan.Hold);
     Plan = PlanUndo(std::move(run), earlier);
     Plan.Hold = std::move(hold);
     return {};
@@ -153,6 +152,11 @@ void TUndoRun::Restored(const TJournalMove& Move) {
     Report(TOutcomeKind::Renamed, Move, {});
 }
 
+void TUndoRun::Skip(const TJournalMove& Move, std::error_code Reason) {
+    ++skipped_;
+    Report(TOutcomeKind::Skipped, Move, Reason);
+}
+
 // Moves the entry From (the run's new name, or where a killed move left it) back to the old
 // name, journaled as the move back from the new name.
 std::error_code TUndoRun::MoveBack(FolderHandle& Folder, const TJournalMove& Move,
@@ -164,8 +168,7 @@ std::error_code TUndoRun::MoveBack(FolderHandle& Folder, const TJournalMove& Mov
     if (err == std::errc::file_exists) err = TRefusal::OldNameTaken;
     if (err == std::errc::no_such_file_or_directory) err = TRefusal::EntryGone;
     if (err) {
-        ++skipped_;
-        Report(TOutcomeKind::Skipped, Move, err);
+        Skip(Move, err);
     } else {
         Restored(Move);
     }
@@ -174,14 +177,14 @@ std::error_code TUndoRun::MoveBack(FolderHandle& Folder, const TJournalMove& Mov
 
 void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
     const TJournalMove& m = Step.Move;
+    if (m.State == '+' && Step.Earlier != '?' && m.Temporaries.empty() &&
+        Step.EarlierTemporaries.empty()) {
+        MoveBack(Folder, m, m.NewName);  // the common case: a move that was made, and only that
+        return;
+    }
     std::vector<std::string> temporaries = m.Temporaries;
     temporaries.insert(temporaries.end(), Step.EarlierTemporaries.begin(),
                        Step.EarlierTemporaries.end());
-    const bool doubtful = m.State == '?' || Step.Earlier == '?' || !temporaries.empty();
-    if (!doubtful) {
-        MoveBack(Folder, m, m.NewName);
-        return;
-    }
     // A move, of the run or of an earlier undo, was cut short, or went through names of its
     // own: find where the entry is now, by what is on disk. It is under exactly one of its old
     // name, its new name, or a temporary name; a reservation is an empty placeholder of ours.
@@ -226,8 +229,7 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
         at = hidden;
 
     if (at.empty()) {
-        ++skipped_;
-        Report(TOutcomeKind::Skipped, m, TRefusal::EntryGone);
+        Skip(m, TRefusal::EntryGone);
     } else if (at == m.OldName) {
         clearPlaceholders(at);
         if (Step.Earlier == '?') {
@@ -236,8 +238,7 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
                           [](TMoveNotes*) { return std::error_code(); });
             Restored(m);
         } else if (m.State == '+') {
-            ++skipped_;
-            Report(TOutcomeKind::Skipped, m, TRefusal::OldNameTaken);
+            Skip(m, TRefusal::OldNameTaken);
         }
         // else: the run's move never happened; nothing to take back.
     } else {
@@ -277,8 +278,7 @@ int32_t TUndoRun::Execute() {
         if (stopped_) break;
         FolderHandle* folder = OpenDirectory(*root_, step.Move.Directory);
         if (folder == nullptr) {
-            ++skipped_;
-            Report(TOutcomeKind::Skipped, step.Move, TRefusal::FolderGone);
+            Skip(step.Move, TRefusal::FolderGone);
         } else {
             Undo(*folder, step);
         }

@@ -101,6 +101,7 @@ class TUndoRun {
     std::error_code MoveBack(FolderHandle& Folder, const TJournalMove& Move,
                              const std::string& From);
     void Restored(const TJournalMove& Move);
+    void Skip(const TJournalMove& Move, std::error_code Reason);
 
     TUndoPlan ownPlan_;
     const TUndoPlan& plan_;
