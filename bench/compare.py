@@ -121,6 +121,30 @@ def compare_preview(args, work, cli, pin):
           % max(window["choose longest pause ms"]))
 
 
+def compare_dry_run(args, work, cli, other, pin):
+    """tavrix-cli --dry-run of this build against that of --against (when given), in turns, on
+    one flat and one nested tree, the plan written to /dev/null."""
+    builds = [("tavrix-cli -n", cli)] + ([("tavrix-cli -n (--against)", other)] if other else [])
+    print("%d files, %d rounds, dry runs, medians in seconds" % (args.files, args.rounds))
+    print()
+    print("| tree | build | median s | ratio to the first |")
+    print("|---|---|---|---|")
+    for label, folders in [("flat, 1 folder", 1), ("1,000 folders of %d" % (args.files // 1000), 1000)]:
+        t = os.path.join(work, "dry")
+        make_tree(t, args.files, folders)
+        times = {name: [] for name, _ in builds}
+        for r in range(args.rounds):
+            for name, program in builds[r % len(builds):] + builds[:r % len(builds)]:
+                cmd = " ".join(pin + [program, "-n"] + (["-r"] if folders > 1 else []) +
+                               [t, "'*.txt'", "'{$1}.ini'"]) + " >/dev/null"
+                times[name].append(run_measured(cmd, cwd=t))
+        base = statistics.median(times[builds[0][0]])
+        for name, _ in builds:
+            m = statistics.median(times[name])
+            print("| %s | %s | %.3f | %.2fx |" % (label, name, m, m / base))
+        shutil.rmtree(t)
+
+
 def compare_journal(args, work, cli, pin):
     """The journal's cost alone: tavrix-cli with and without its journal, alternating which
     goes first, on fresh copies; wall time and the process's CPU time (user + system), which
@@ -167,6 +191,8 @@ def main():
     ap.add_argument("--only-window", action="store_true", help="time only window vs tavrix-cli")
     ap.add_argument("--journal", action="store_true",
                     help="time only tavrix-cli with and without its journal")
+    ap.add_argument("--dry-run", action="store_true",
+                    help="time only tavrix-cli --dry-run, of this build and of --against")
     ap.add_argument("--preview", action="store_true",
                     help="time only the window's preview against tavrix-cli --dry-run")
     args = ap.parse_args()
@@ -215,6 +241,9 @@ def main():
             return
         if args.preview:
             compare_preview(args, work, cli, pin)
+            return
+        if args.dry_run:
+            compare_dry_run(args, work, cli, other, pin)
             return
         if args.window or args.only_window:
             compare_window(args, work, cli, pin)

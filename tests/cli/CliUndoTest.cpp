@@ -279,6 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "line 4: not an absolute folder"},
         CraftedRow{"FolderWithDotDot", "/tmp/../tmp", "D ./\n+ a.txt\ta.md\n",
                    "line 4: not an absolute folder"},
+        // Nothing follows "end": a move after it was never the writer's.
+        CraftedRow{"LineAfterTheEnd", "", "D ./\nend\n+ a.txt\ta.md\n",
+                   "line 13: a line after the end"},
         CraftedRow{"TemporaryWithASlash", "", "D ./\n? a.txt\ta.md\nT ../victim.txt\n",
                    "line 13: a damaged name line"}),
     test::RowName());
@@ -367,8 +370,9 @@ TEST_F(CliUndo, PlantedFilesAreRefusedNeverRead) {
     EXPECT_EQ(Lines(r.out).size(), 1u) << r.out;
     EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
-    for (const char* refused : {"000001.journal refused", "000002.journal refused",
-                                "000003.journal refused: line 3: not a time"})
+    for (const char* refused :
+         {"000001.journal refused: not a regular file", "000002.journal refused: a symbolic link",
+          "000003.journal refused: line 3: not a time"})
         EXPECT_NE(r.err.find(refused), std::string::npos) << refused << "\n" << r.err;
     r = Cli({"--undo"});
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -292,6 +292,13 @@ INSTANTIATE_TEST_SUITE_P(
                {"", "a.txt", "b.txt", '?', {}, {"b.txt"}},
                {"a.txt=mine"},
                1},
+        // An empty file renamed onto its own reservation: it looks like a placeholder, but it
+        // is the entry, and it comes back, never removed.
+        CutRow{"EmptyEntryOnItsReservation",
+               {"b.txt="},
+               {"", "a.txt", "b.txt", '?', {}, {"b.txt"}},
+               {"a.txt="},
+               1},
         // A finished two-step move: nothing is left under the temporary name.
         CutRow{"FinishedTwoStepMove",
                {"X.txt=mine"},
