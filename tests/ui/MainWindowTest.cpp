@@ -461,6 +461,44 @@ class MainWindowTest : public QObject {
         QVERIFY(errors_.isEmpty());
     }
 
+    // A stop left ticked by an earlier run does not stop the undo; a stop during the undo leaves
+    // the run partly undone, and Undo goes on with the rest.
+    void undoStoppedIsFinishedByTheNextUndo() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree tree;
+        for (int i = 0; i < 10; ++i) tree.Add("f" + std::to_string(i) + ".txt");
+        const std::vector<std::string> before = tree.Contents();
+        ChooseFolder(tree.Folder());
+        TypePatterns("*.txt", "{$1}.ini");
+        Execute();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 10 files."});
+        const auto restored = [&] {
+            int n = 0;
+            for (const std::string& name : tree.List()) n += name.ends_with(".txt");
+            return n;
+        };
+        SetQuestionBox([](QWidget*, const QString&, const QString&) { return true; });
+        auto* stop = Control<QCheckBox>("Stop_Chk");
+        stop->setChecked(true);  // as an earlier stopped run left it
+        int pumped = 0;
+        const auto hook = DuringRun([&] {
+            if (restored() == 3 && pumped++ == 0) stop->setChecked(true);
+        });
+        QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
+        disconnect(hook);
+        QVERIFY2(restored() >= 3 && restored() < 10, std::to_string(restored()).c_str());
+        QVERIFY(box_.texts.last().contains("The run is partly undone ("));
+        QVERIFY(Control<QPushButton>("Undo_Btn")->isEnabled());
+
+        QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
+        SetQuestionBox(nullptr);
+        QCOMPARE(tree.Contents(), before);
+        QVERIFY(!box_.texts.last().contains("partly"));
+        QVERIFY(!Control<QPushButton>("Undo_Btn")->isEnabled());
+        QVERIFY(errors_.isEmpty());
+    }
+
     void undoAnsweredNoChangesNothing() {
         TempTree state;
         UseStateFolder(state.Folder());
