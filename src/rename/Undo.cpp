@@ -32,12 +32,17 @@ std::string UndoKey(const std::string& Directory, const std::string& From, const
 
 }  // namespace
 
-TUndoPlan PlanUndo(TJournal Run, const std::vector<TJournal>& EarlierUndos) {
+TUndoPlan PlanUndo(TJournal Run, std::vector<TJournal> EarlierUndos) {
+    TUndoPlan plan;
+    plan.Header = std::move(Run.Header);
+    plan.Moves = std::move(Run.Moves);
+    plan.EarlierUndos = std::move(EarlierUndos);
+    plan.Total = Run.MadeCount;
     // What the earlier undos did to each move: how often they took it back, and the last line
     // that did not.
     std::map<std::string, int32_t> takenBack;
     std::map<std::string, const TJournalMove*> leftOver;
-    for (const TJournal& undo : EarlierUndos) {
+    for (const TJournal& undo : plan.EarlierUndos) {
         for (const TJournalMove& m : undo.Moves) {
             const std::string key = UndoKey(m.Directory, m.OldName, m.NewName);
             if (m.State == '+')
@@ -46,24 +51,23 @@ TUndoPlan PlanUndo(TJournal Run, const std::vector<TJournal>& EarlierUndos) {
                 leftOver[key] = &m;
         }
     }
-    TUndoPlan plan;
-    plan.Header = std::move(Run.Header);
-    plan.Total = Run.MadeCount;
-    for (auto it = Run.Moves.rbegin(); it != Run.Moves.rend(); ++it) {
-        if (it->State == '-') continue;
-        const std::string key = UndoKey(it->Directory, it->NewName, it->OldName);
+    plan.Steps.reserve(plan.Moves.size());
+    const bool none = plan.EarlierUndos.empty();
+    for (uint32_t i = static_cast<uint32_t>(plan.Moves.size()); i-- > 0;) {
+        const TJournalMove& m = plan.Moves[i];
+        if (m.State == '-') continue;
+        if (none) {
+            plan.Steps.push_back({i, nullptr});
+            continue;
+        }
+        const std::string key = UndoKey(m.Directory, m.NewName, m.OldName);
         if (const auto taken = takenBack.find(key); taken != takenBack.end() && taken->second > 0) {
             --taken->second;
             ++plan.RestoredBefore;
             continue;
         }
-        TUndoStep& step = plan.Steps.emplace_back();
-        step.Move = std::move(*it);
-        if (const auto left = leftOver.find(key); left != leftOver.end()) {
-            step.Earlier = left->second->State;
-            step.EarlierTemporaries = left->second->Temporaries;
-            step.EarlierReservations = left->second->Reservations;
-        }
+        const auto left = leftOver.find(key);
+        plan.Steps.push_back({i, left != leftOver.end() ? left->second : nullptr});
     }
     plan.RestoredBefore = std::min(plan.RestoredBefore, plan.Total);
     return plan;
@@ -91,7 +95,7 @@ std::string PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>
             return "the journal of its undo " + it->Header.Id + " is refused: " + problem;
         earlier.push_back(std::move(undo));
     }
-    Plan = PlanUndo(std::move(run), earlier);
+    Plan = PlanUndo(std::move(run), std::move(earlier));
     Plan.Hold = std::move(hold);
     return {};
 }
@@ -176,21 +180,22 @@ std::error_code TUndoRun::MoveBack(FolderHandle& Folder, const TJournalMove& Mov
 }
 
 void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
-    const TJournalMove& m = Step.Move;
-    if (m.State == '+' && Step.Earlier != '?' && m.Temporaries.empty() &&
-        Step.EarlierTemporaries.empty()) {
+    const TJournalMove& m = plan_.Moves[Step.Move];
+    static const TJournalMove kNone{{}, {}, {}, 0, {}, {}};
+    const TJournalMove& earlier = Step.Earlier != nullptr ? *Step.Earlier : kNone;
+    if (m.State == '+' && earlier.State != '?' && m.Temporaries.empty() &&
+        earlier.Temporaries.empty()) {
         MoveBack(Folder, m, m.NewName);  // the common case: a move that was made, and only that
         return;
     }
     std::vector<std::string> temporaries = m.Temporaries;
-    temporaries.insert(temporaries.end(), Step.EarlierTemporaries.begin(),
-                       Step.EarlierTemporaries.end());
+    temporaries.insert(temporaries.end(), earlier.Temporaries.begin(), earlier.Temporaries.end());
     // A move, of the run or of an earlier undo, was cut short, or went through names of its
     // own: find where the entry is now, by what is on disk. It is under exactly one of its old
     // name, its new name, or a temporary name; a reservation is an empty placeholder of ours.
     std::vector<std::string> reservations = m.Reservations;
-    reservations.insert(reservations.end(), Step.EarlierReservations.begin(),
-                        Step.EarlierReservations.end());
+    reservations.insert(reservations.end(), earlier.Reservations.begin(),
+                        earlier.Reservations.end());
     const auto reserved = [&](const std::string& Name) {
         return std::find(reservations.begin(), reservations.end(), Name) != reservations.end();
     };
@@ -232,7 +237,7 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
         Skip(m, TRefusal::EntryGone);
     } else if (at == m.OldName) {
         clearPlaceholders(at);
-        if (Step.Earlier == '?') {
+        if (earlier.State == '?') {
             // An earlier undo had moved it back when it was killed: taken back.
             MoveJournaled(undoJournal_, view_, m.Directory, m.NewName, m.OldName,
                           [](TMoveNotes*) { return std::error_code(); });
@@ -276,9 +281,10 @@ int32_t TUndoRun::Execute() {
     }
     for (const TUndoStep& step : plan_.Steps) {
         if (stopped_) break;
-        FolderHandle* folder = OpenDirectory(*root_, step.Move.Directory);
+        const TJournalMove& move = plan_.Moves[step.Move];
+        FolderHandle* folder = OpenDirectory(*root_, move.Directory);
         if (folder == nullptr) {
-            Skip(step.Move, TRefusal::FolderGone);
+            Skip(move, TRefusal::FolderGone);
         } else {
             Undo(*folder, step);
         }

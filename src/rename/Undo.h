@@ -32,28 +32,28 @@ namespace tavrix {
 TJournalHeader UndoHeader(const TJournalHeader& Header);
 TJournalHeader UndoHeader(const TJournal& Journal);
 
-// One move of the run to take back, and what earlier undos of it left behind.
+// One move of the run to take back, and what an earlier undo of it left behind.
 struct TUndoStep {
-    TJournalMove Move;  // the run's move ('+' or '?')
-    // The state of an earlier undo's line for this move that did not take it back ('?': it was
-    // killed during that move; '-': it failed), or 0; and the names that undo made.
-    char Earlier = 0;
-    std::vector<std::string> EarlierTemporaries;
-    std::vector<std::string> EarlierReservations;
+    uint32_t Move = 0;  // the run's move ('+' or '?'): its index in TUndoPlan::Moves
+    // The line of an earlier undo for this move that did not take it back ('?': it was killed
+    // during that move; '-': it failed), with the names that undo made; or null.
+    const TJournalMove* Earlier = nullptr;
 };
 
 struct TUndoPlan {
-    TJournalHeader Header;         // the run's
-    std::vector<TUndoStep> Steps;  // what is left to take back, newest first
-    int32_t Total = 0;             // moves the run made
-    int32_t RestoredBefore = 0;    // taken back by earlier undos
+    TJournalHeader Header;               // the run's
+    std::vector<TJournalMove> Moves;     // the run's moves, as journaled
+    std::vector<TJournal> EarlierUndos;  // read whole: the lines that steps point to
+    std::vector<TUndoStep> Steps;        // what is left to take back, newest first
+    int32_t Total = 0;                   // moves the run made
+    int32_t RestoredBefore = 0;          // taken back by earlier undos
     // The run's journal, held while the undo goes on: no second undo of it meanwhile.
     std::unique_ptr<LineFile> Hold;
 };
 
 // What is left to take back of Run (read whole), given the journals of earlier undos of it
 // (read whole, oldest first).
-TUndoPlan PlanUndo(TJournal Run, const std::vector<TJournal>& EarlierUndos);
+TUndoPlan PlanUndo(TJournal Run, std::vector<TJournal> EarlierUndos);
 
 // Everything needed to undo the run Id of the journal folder Folder, given the headers of its
 // journals (ReadJournals): refuses a run that is still going or being undone, reads the run and

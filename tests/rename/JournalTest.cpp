@@ -299,6 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
                {"", "a.txt", "b.txt", '?', {}, {"b.txt"}},
                {"a.txt="},
                1},
+        // A move the run did not make is never taken back, whatever is under its names now.
+        CutRow{"NotMadeIsNeverTakenBack",
+               {"b.txt=theirs"},
+               {"", "a.txt", "b.txt", '-', {}, {}},
+               {"b.txt=theirs"},
+               0},
         // A finished two-step move: nothing is left under the temporary name.
         CutRow{"FinishedTwoStepMove",
                {"X.txt=mine"},
@@ -306,6 +312,78 @@ INSTANTIATE_TEST_SUITE_P(
                {"x.txt=mine"},
                1}),
     test::RowName());
+
+// What is left of a run after earlier undos: each move they took back once is passed over once;
+// a move they were cut short in keeps their line.
+struct PlanRow {
+    const char* name;
+    std::vector<TJournalMove> run;
+    std::vector<TJournalMove> earlier;  // one earlier undo's lines
+    size_t steps;
+    int32_t restoredBefore;
+    char firstEarlier;  // the state of the first step's earlier line, or 0
+};
+
+class UndoPlan : public ::testing::TestWithParam<PlanRow> {};
+
+TEST_P(UndoPlan, LeavesWhatEarlierUndosDidNotTakeBack) {
+    const PlanRow& r = GetParam();
+    TJournal run;
+    run.Moves = r.run;
+    for (const TJournalMove& m : r.run) run.MadeCount += m.State == '+';
+    std::vector<TJournal> earlier;
+    if (!r.earlier.empty()) earlier.emplace_back().Moves = r.earlier;
+    const TUndoPlan plan = PlanUndo(run, std::move(earlier));
+    ASSERT_EQ(plan.Steps.size(), r.steps);
+    EXPECT_EQ(plan.RestoredBefore, r.restoredBefore);
+    if (!plan.Steps.empty()) {
+        const TJournalMove* e = plan.Steps[0].Earlier;
+        EXPECT_EQ(e != nullptr ? e->State : 0, r.firstEarlier);
+    }
+}
+
+TJournalMove M(const char* Old, const char* New, char State) {
+    return {"", Old, New, State, {}, {}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, UndoPlan,
+    ::testing::Values(
+        PlanRow{
+            "NothingEarlier", {M("a", "b", '+'), M("c", "d", '-'), M("e", "f", '?')}, {}, 2, 0, 0},
+        PlanRow{"OneTakenBack", {M("a", "b", '+'), M("c", "d", '+')}, {M("d", "c", '+')}, 1, 1, 0},
+        PlanRow{"TheSameMoveTwiceTakenBackOnce",
+                {M("a", "b", '+'), M("a", "b", '+')},
+                {M("b", "a", '+')},
+                1,
+                1,
+                0},
+        PlanRow{"CutShortInTheEarlierUndo",
+                {M("a", "b", '+'), M("c", "d", '+')},
+                {M("d", "c", '?')},
+                2,
+                0,
+                '?'}),
+    test::RowName());
+
+// An earlier undo was killed just after it had moved an entry back, before its line said so:
+// the entry is back, and the next undo counts it as taken back, moving nothing.
+TEST(Undo, AnEarlierUndoCutShortAfterItsMoveCountsAsTakenBack) {
+    TempTree tree{"a.txt"};
+    TJournal run;
+    run.Header = HeaderOf(tree.Folder());
+    run.Header.Id = "20261215-000000-000000";
+    run.Moves = {{"", "a.txt", "b.txt", '+', {}, {}}};
+    run.MadeCount = 1;
+    std::vector<TJournal> earlier(1);
+    earlier[0].Moves = {{"", "b.txt", "a.txt", '?', {}, {}}};
+    const TUndoPlan plan = PlanUndo(run, std::move(earlier));
+    OutcomeView view;
+    TUndoRun undo(plan, view);
+    EXPECT_EQ(undo.Execute(), 1);
+    EXPECT_TRUE(view.problems.empty()) << ::testing::PrintToString(view.problems);
+    EXPECT_EQ(tree.Contents(), Strings{"a.txt=a.txt"});
+}
 
 // A stopped undo leaves the run partly undone; the next undo goes on with what is left and
 // completes it.
