@@ -145,6 +145,47 @@ def compare_dry_run(args, work, cli, other, pin):
         shutil.rmtree(t)
 
 
+def compare_journal_memory(args, work, cli, other):
+    """Peak resident size of --runs among 21 journals of 8.7 MB each, and of --undo of a run of
+    args.files files, for this build and that of --against (each with journals of its own
+    format, each in a state folder of its own)."""
+    builds = [("this build", cli)] + ([("--against", other)] if other else [])
+    print("21 journals of about 8.7 MB; an undo of %d files; peak resident size" % args.files)
+    print()
+    print("| build | --runs | --undo ID |")
+    print("|---|---|---|")
+
+    def peak(program, options, env):
+        r = subprocess.run(["/usr/bin/time", "-f", "%M", program] + options, env=env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        return int(r.stderr.strip().splitlines()[-1]) / 1024
+
+    for name, program in builds:
+        env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state-" + str(len(name))))
+        t = os.path.join(work, "undo")
+        make_tree(t, args.files, 1)
+        subprocess.run([program, "-q", t, "*.txt", "{$1}.ini"], env=env, check=True,
+                       stdout=subprocess.DEVNULL)
+        runs = os.path.join(env["XDG_STATE_HOME"], "tavrix", "runs")
+        real = sorted(os.listdir(runs))[-1]
+        run_id = real[:-len(".journal")]
+        with open(os.path.join(runs, real), "rb") as f:
+            text = f.read()
+        head, body = text.split(b"\n\n", 1)
+        moves = b"".join(line + b"\n" for line in body.split(b"\n") if line[:2] == b"+ ")
+        filler = moves * (8_700_000 // len(moves) + 1)
+        for i in range(20):
+            fake = "20200101-000000-%06d" % i
+            lines = [b"id " + fake.encode() if l.startswith(b"id ") else l
+                     for l in head.split(b"\n")]
+            with open(os.path.join(runs, fake + ".journal"), "wb") as f:
+                f.write(b"\n".join(lines) + b"\n\nD ./\n" + filler)
+        runs_mib = peak(program, ["--runs"], env)
+        undo_mib = peak(program, ["-q", "--undo", run_id], env)
+        print("| %s | %.1f MiB | %.1f MiB |" % (name, runs_mib, undo_mib))
+        shutil.rmtree(t)
+
+
 def compare_journal(args, work, cli, pin):
     """The journal's cost alone: tavrix-cli with and without its journal, alternating which
     goes first, on fresh copies; wall time and the process's CPU time (user + system), which
@@ -191,6 +232,8 @@ def main():
     ap.add_argument("--only-window", action="store_true", help="time only window vs tavrix-cli")
     ap.add_argument("--journal", action="store_true",
                     help="time only tavrix-cli with and without its journal")
+    ap.add_argument("--journal-memory", action="store_true",
+                    help="peak memory of --runs among big journals and of an --undo")
     ap.add_argument("--dry-run", action="store_true",
                     help="time only tavrix-cli --dry-run, of this build and of --against")
     ap.add_argument("--preview", action="store_true",
@@ -241,6 +284,9 @@ def main():
             return
         if args.preview:
             compare_preview(args, work, cli, pin)
+            return
+        if args.journal_memory:
+            compare_journal_memory(args, work, cli, other)
             return
         if args.dry_run:
             compare_dry_run(args, work, cli, other, pin)
