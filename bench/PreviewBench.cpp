@@ -20,45 +20,6 @@
 #include "ui/Preview.h"
 #include "ui/uMain.h"
 
-namespace {
-
-// The longest gap between two ticks of a fast timer: how long the event loop did not answer.
-class PauseMeter {
-  public:
-    PauseMeter() {
-        timer_.setInterval(2);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            if (last_ >= 0 && now - last_ > longest_) {
-                longest_ = now - last_;
-                at_ = last_;
-            }
-            last_ = now;
-        });
-    }
-    void Start() {
-        longest_ = 0;
-        last_ = -1;
-        clock_.start();
-        timer_.start();
-    }
-    double StopMs() {
-        timer_.stop();
-        return static_cast<double>(longest_) / 1e6;
-    }
-    // When the longest pause began, in ms after Start.
-    double AtMs() const { return static_cast<double>(at_) / 1e6; }
-
-  private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = -1;
-    qint64 longest_ = 0;
-    qint64 at_ = 0;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: preview_bench FOLDER OLD_PATTERN NEW_PATTERN\n");
@@ -67,7 +28,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     tavrix::TMain_Frm form;
     form.show();
-    QApplication::processEvents();
+    RunUntil([&] { return form.isVisible(); });
     QElapsedTimer clock;
     PauseMeter pauses;
     {
@@ -115,6 +76,7 @@ int main(int argc, char** argv) {
     pauses.Start();
     clock.restart();
     Control<QPushButton>(form, "Execute_Btn")->click();
+    RunUntil([&] { return !form.Busy(); });
     std::printf("run seconds %.3f\n", static_cast<double>(clock.nsecsElapsed()) / 1e9);
     std::printf("run longest pause ms %.1f\n", pauses.StopMs());
     std::printf("run longest pause began at ms %.1f\n", pauses.AtMs());

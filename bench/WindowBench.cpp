@@ -1,75 +1,134 @@
-// Drives the real window offscreen through one rename run of a folder, as a user would: set the
-// folder and both patterns, click "&Execute", answer the finished box. Prints the run's time and,
-// per block of 10,000 renamed entries, the time that block took (it must not grow with the number
-// already listed), and how often the count on the screen changed during the run.
+// Drives the real window offscreen through what a user does with a big folder, and measures how
+// long the window's event loop ever failed to answer (a 2 ms timer on the window's thread) in
+// each step, and the CPU time of the run and of the undo (the whole process, every thread):
+//   choose   the folder, until the tree and the file list show it;
+//   preview  from its start to the table showing every row;
+//   run      a click on "&Execute" to the finished box (answered at once);
+//   undo     a click on "Undo" (question answered yes) to its finished box;
+//   stop     a second run, "Stop" ticked 100 ms after the click, to its finished box, then
+//            undone again;
+//   close    a third run, the window closed 100 ms after the click: how long the close took.
 //
-// Usage: QT_QPA_PLATFORM=offscreen window_bench FOLDER OLD_PATTERN NEW_PATTERN
+// Usage: QT_QPA_PLATFORM=offscreen window_bench FOLDER OLD_PATTERN NEW_PATTERN [--subfolders]
+// Prints "STEP seconds S", "STEP cpu seconds S", "STEP longest pause ms M" and the boxes' texts.
+#include <sys/resource.h>
+
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QLabel>
+#include <QCheckBox>
 #include <QPushButton>
 #include <cstdio>
+#include <cstring>
 
 #include "WindowControls.h"
 #include "ui/Dialogs.h"
 #include "ui/FileControls.h"
-#include "ui/RunPresenter.h"
+#include "ui/Preview.h"
 #include "ui/uMain.h"
 
+namespace {
+
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Times one step: wall, CPU and the longest pause of the event loop while Step and the loop run.
+class Step {
+  public:
+    explicit Step(const char* Name) : name_(Name) {
+        cpu_ = CpuSeconds();
+        pauses_.Start();
+        clock_.start();
+    }
+    ~Step() {
+        const double seconds = static_cast<double>(clock_.nsecsElapsed()) / 1e9;
+        const double cpu = CpuSeconds() - cpu_;
+        const double pause = pauses_.StopMs();
+        std::printf("%s seconds %.3f\n%s cpu seconds %.3f\n%s longest pause ms %.1f\n", name_,
+                    seconds, name_, cpu, name_, pause);
+    }
+
+  private:
+    const char* name_;
+    double cpu_;
+    PauseMeter pauses_;
+    QElapsedTimer clock_;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: window_bench FOLDER OLD_PATTERN NEW_PATTERN\n");
+    if (argc != 4 && !(argc == 5 && std::strcmp(argv[4], "--subfolders") == 0)) {
+        std::fprintf(stderr, "usage: window_bench FOLDER OLD_PATTERN NEW_PATTERN [--subfolders]\n");
         return 2;
     }
-    QElapsedTimer startup;
-    startup.start();
     QApplication app(argc, argv);
     tavrix::TMain_Frm form;
     form.show();
-    const qint64 shown = startup.nsecsElapsed();
-    Control<tavrix::TDirectoryListBox>(form, "DirectoryListBox")
-        ->SetDirectory(QString::fromLocal8Bit(argv[1]));
-    const qint64 chosen = startup.nsecsElapsed();
+    RunUntil([&] { return form.isVisible(); });
+    QStringList boxes;
+    tavrix::SetInformationBox([&](QWidget*, const QString& text, const QString&) {
+        boxes << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    });
+    tavrix::SetQuestionBox([](QWidget*, const QString&, const QString&) { return true; });
+    auto* tree = Control<tavrix::TDirectoryListBox>(form, "DirectoryListBox");
+    auto* files = Control<tavrix::TFileListBox>(form, "FileListBox");
+    auto* execute = Control<QPushButton>(form, "Execute_Btn");
+    auto* undo = Control<QPushButton>(form, "Undo_Btn");
+    auto* stop = Control<QCheckBox>(form, "Stop_Chk");
+    auto* previewer = Control<tavrix::TPreviewer>(form, "Previewer");
+    const auto idle = [&] { return !form.Busy(); };
+    {
+        Step step("choose");
+        bool treeListed = false, filesListed = false;
+        QObject::connect(tree, &tavrix::TDirectoryListBox::Listed, [&] { treeListed = true; });
+        QObject::connect(files, &tavrix::TFileListBox::Listed, [&] { filesListed = true; });
+        tree->SetDirectory(QString::fromLocal8Bit(argv[1]));
+        RunUntil([&] { return treeListed && filesListed; });
+    }
+    Control<QCheckBox>(form, "SubFolders_Chk")->setChecked(argc == 5);
     SetPatterns(form, argv[2], argv[3]);
-    const QLabel* count = Control<QLabel>(form, "Progress_Lab");
-
-    QString finished;
-    tavrix::SetInformationBox(
-        [&](QWidget*, const QString& text, const QString&) { finished = text; });
-
-    QElapsedTimer clock;
-    std::vector<qint64> blocks;
-    qint64 blockStart = 0;
-    int nextMark = 10000;
-    int countChanges = 0;
-    QString lastCount;
-    // Looked at each time the run offers to pump, just before the window's own pump.
-    QObject::connect(Control<tavrix::TRunPresenter>(form, "RunPresenter"),
-                     &tavrix::TRunPresenter::Pumping, [&] {
-                         if (count->text() != lastCount) {
-                             lastCount = count->text();
-                             ++countChanges;
-                         }
-                         if (form.Renamed() >= nextMark) {
-                             const qint64 now = clock.nsecsElapsed();
-                             blocks.push_back(now - blockStart);
-                             blockStart = now;
-                             nextMark += 10000;
-                         }
-                     });
-
-    clock.start();
-    Control<QPushButton>(form, "Execute_Btn")->click();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-
-    std::printf("%s\n", qPrintable(finished));
-    std::printf(
-        "window shown after %.3f s, folder chosen (its listing goes on in the background) after "
-        "%.3f s\n",
-        shown / 1e9, chosen / 1e9);
-    std::printf("run seconds %.3f\n", seconds);
-    std::printf("count shown %d times\n", countChanges);
-    for (size_t i = 0; i < blocks.size(); ++i)
-        std::printf("block %zu: %.1f us per entry\n", i + 1, blocks[i] / 1e3 / 10000);
-    return finished.isEmpty() ? 1 : 0;
+    {
+        Step step("preview");
+        Control<QTimer>(form, "PreviewDelay")->stop();  // start now, not after the typing pause
+        bool ready = false;
+        QObject::connect(previewer, &tavrix::TPreviewer::Ready, [&] { ready = true; });
+        form.StartPreview();
+        RunUntil([&] { return ready; });
+    }
+    {
+        Step step("run");
+        execute->click();
+        RunUntil(idle);
+    }
+    {
+        Step step("undo");
+        undo->click();
+        RunUntil(idle);
+    }
+    {
+        Step step("stop");
+        execute->click();
+        QTimer::singleShot(100, stop, [stop] { stop->setChecked(true); });
+        RunUntil(idle);
+    }
+    undo->click();  // unticks "Stop" and takes the stopped run back
+    RunUntil(idle);
+    {
+        Step step("close");
+        execute->click();
+        QElapsedTimer clock;
+        bool closed = false;
+        QTimer::singleShot(100, &form, [&] {
+            clock.start();
+            form.close();
+            closed = true;
+            std::printf("close took ms %.1f\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        });
+        RunUntil([&] { return closed; });
+    }
+    for (const QString& box : boxes) std::printf("box: %s\n", box.toUtf8().constData());
+    return boxes.size() == 5 ? 0 : 1;
 }

@@ -5,19 +5,20 @@ mmv and perl rename, in turns, on fresh copies of the same tree, pinned to CPU 0
 median time of each and its ratio to the floor, for a flat folder and for 1,000 folders of 100.
 Then the peak resident size of tavrix-cli on 1,000 and on 100,000 files.
 
-With --window, also renames the flat tree through the window (offscreen, driven by
-bench/WindowBench.cpp) against tavrix-cli, in turns, and prints the window's time per block of
-10,000 entries.
+With --window, only the window (offscreen, driven by bench/WindowBench.cpp) on --files files plus
+200 folders of 250: how long its event loop ever failed to answer while it chooses the folder,
+previews, runs, undoes, is stopped and is closed mid-run, and the CPU time of its run and undo
+against tavrix-cli -r and tavrix-cli --undo on the same tree, in turns.
 
-With --against DIR, the tavrix-cli (and with --window the window) of a second build, say of an
-earlier commit, runs in the same turns, so that a change can be measured against what it replaces.
+With --against DIR, the tavrix-cli of a second build, say of an earlier commit, runs in the same
+turns, so that a change can be measured against what it replaces.
 
 With --journal, only tavrix-cli with and without its journal, in alternating order, wall time
 and CPU time. With --preview, only the window's preview (bench/PreviewBench.cpp) against
 tavrix-cli --dry-run, and the window's longest event-loop pauses during a preview and a run.
 
 Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--against DIR] [--window]
-                        [--only-window] [--journal] [--preview]
+                        [--journal] [--journal-memory] [--dry-run] [--preview]
 Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Debian packages).
 """
 import argparse
@@ -228,8 +229,8 @@ def main():
     ap.add_argument("--files", type=int, default=100_000)
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--against", help="a second build folder to measure in the same turns")
-    ap.add_argument("--window", action="store_true", help="also time the window")
-    ap.add_argument("--only-window", action="store_true", help="time only window vs tavrix-cli")
+    ap.add_argument("--window", action="store_true",
+                    help="time only the window's steps (pauses, CPU) against tavrix-cli")
     ap.add_argument("--journal", action="store_true",
                     help="time only tavrix-cli with and without its journal")
     ap.add_argument("--journal-memory", action="store_true",
@@ -291,9 +292,8 @@ def main():
         if args.dry_run:
             compare_dry_run(args, work, cli, other, pin)
             return
-        if args.window or args.only_window:
+        if args.window:
             compare_window(args, work, cli, pin)
-        if args.only_window:
             return
         print("%d files, %d rounds, medians in seconds" % (args.files, args.rounds))
         print()
@@ -346,63 +346,92 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
 
 
+def make_mixed_tree(root, files, folders, per_folder):
+    """files flat in root, plus folders subfolders of per_folder files each."""
+    make_tree(root, files, 1)
+    for f in range(folders):
+        d = os.path.join(root, "d%04d" % f)
+        os.makedirs(d)
+        for i in range(per_folder):
+            os.close(os.open(os.path.join(d, "sub%06d.txt" % i), os.O_CREAT | os.O_WRONLY, 0o644))
+
+
 def compare_window(args, work, cli, pin):
-    harnesses = {"window": os.path.abspath(os.path.join(args.build, "bench", "window_bench"))}
-    if args.against:
-        harnesses["window (--against)"] = os.path.abspath(
-            os.path.join(args.against, "bench", "window_bench"))
-    for harness in harnesses.values():
-        if not os.access(harness, os.X_OK):
-            sys.exit("build window_bench first: " + harness)
+    """The window (bench/WindowBench.cpp) through choose, preview, run, undo, stop and close on
+    args.files files plus 200 folders of 250, against tavrix-cli -r and tavrix-cli --undo on the
+    same tree, in alternating order: the longest pause of the window's event loop in each step,
+    and the CPU time of the window's run and undo over tavrix-cli's."""
+    harness = os.path.abspath(os.path.join(args.build, "bench", "window_bench"))
+    if not os.access(harness, os.X_OK):
+        sys.exit("build window_bench first: " + harness)
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     template = os.path.join(work, "template")
-    make_tree(template, args.files, 1)
-    times = {"tavrix-cli": []}
-    for name in harnesses:
-        times[name] = []
-        times[name + ", the run alone"] = []
-    blocks = ""
-    order = ["tavrix-cli"] + list(harnesses)
+    make_mixed_tree(template, args.files, 200, 250)
+    total = args.files + 200 * 250
+    steps = ["choose", "preview", "run", "undo", "stop", "close"]
+    pauses = {k: [] for k in steps}
+    cpu = {"window run": [], "window undo": [], "cli run": [], "cli undo": []}
+    wall = {"window run": [], "cli run": []}
+    close_ms = []
     for r in range(args.rounds):
-        for name in order[r % len(order):] + order[:r % len(order)]:
+        for name in (["cli", "window"] if r % 2 == 0 else ["window", "cli"]):
             t = os.path.join(work, "t")
             subprocess.check_call(["cp", "-a", template, t])
             subprocess.check_call(["sync"])
-            if name in harnesses:
-                start = time.perf_counter()
-                out = subprocess.run(pin + [harnesses[name], t, "*.txt", "{$1}.ini"], env=env,
-                                     check=True, stdout=subprocess.PIPE,
-                                     stderr=subprocess.DEVNULL, text=True).stdout
-                times[name].append(time.perf_counter() - start)
-                run = [l for l in out.splitlines() if l.startswith("run seconds")][0]
-                times[name + ", the run alone"].append(float(run.split()[-1]))
-                if name == "window":
-                    blocks = out
+            if name == "cli":
+                used = []
+                wall["cli run"].append(
+                    run_measured(pin + [cli, "-r", t, "*.txt", "{$1}.ini"], cwd=t, cpu=used))
+                if count(t, ".ini") != total:
+                    sys.exit("tavrix-cli renamed %d of %d" % (count(t, ".ini"), total))
+                run_measured(pin + [cli, "--undo"], cwd=t, cpu=used)
+                if count(t, ".txt") != total:
+                    sys.exit("tavrix-cli --undo restored %d of %d" % (count(t, ".txt"), total))
+                cpu["cli run"].append(used[0])
+                cpu["cli undo"].append(used[1])
             else:
-                times[name].append(run_measured(pin + [cli, t, "*.txt", "{$1}.ini"], cwd=t))
-            if count(t, ".ini") != args.files:
-                sys.exit("%s renamed %d of %d" % (name, count(t, ".ini"), args.files))
+                out = subprocess.run(pin + [harness, t, "*.txt", "{$1}.ini", "--subfolders"],
+                                     env=env, check=True, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True).stdout
+                values = {}
+                for line in out.splitlines():
+                    key, _, value = line.rpartition(" ")
+                    try:
+                        values[key] = float(value)
+                    except ValueError:
+                        pass
+                if ("box: Finished! Found and Renamed %d files." % total) not in out:
+                    sys.exit("the window did not rename everything:\n" + out)
+                for k in steps:
+                    pauses[k].append(values[k + " longest pause ms"])
+                cpu["window run"].append(values["run cpu seconds"])
+                cpu["window undo"].append(values["undo cpu seconds"])
+                wall["window run"].append(values["run seconds"])
+                close_ms.append(values["close took ms"])
             shutil.rmtree(t)
     shutil.rmtree(template)
-    base = statistics.median(times["tavrix-cli"])
-    print("%d files in one folder, %d rounds, medians in seconds (whole process)" % (args.files, args.rounds))
+    print("%d files plus 200 folders of 250 (%d entries to rename), %d rounds in turns"
+          % (args.files, total, args.rounds))
     print()
-    print("The window's whole process includes starting Qt and listing the folder in the file list;")
-    print("the run alone is the click on Execute up to the finished box. The last column is the")
-    print("median of each round's ratio, which a machine that drifts between rounds touches less.")
+    print("| step in the window | longest event-loop pause, worst round | median of rounds |")
+    print("|---|---|---|")
+    for k in steps:
+        print("| %s | %.1f ms | %.1f ms |" % (k, max(pauses[k]), statistics.median(pauses[k])))
+    print("| close mid-run: how long close() held the window | %.1f ms | %.1f ms |"
+          % (max(close_ms), statistics.median(close_ms)))
     print()
-    print("| front end | median s | ratio of medians | median of the rounds' ratios |")
-    print("|---|---|---|---|")
-    for name in times:
-        m = statistics.median(times[name])
-        ratios = [w / c for w, c in zip(times[name], times["tavrix-cli"])]
-        print("| %s | %.3f | %.2fx | %.2fx |" % (name, m, m / base, statistics.median(ratios)))
+    print("| CPU time (user + system, every thread) | median s | over tavrix-cli |")
+    print("|---|---|---|")
+    for what in ("run", "undo"):
+        w = statistics.median(cpu["window " + what])
+        c = statistics.median(cpu["cli " + what])
+        print("| tavrix-cli %s | %.3f | 1.00x |" % (what, c))
+        print("| window %s | %.3f | %.2fx |" % (what, w, w / c))
     print()
-    print("each round, window / tavrix-cli: " +
-          " ".join("%.2f" % (w / c) for w, c in zip(times["window"], times["tavrix-cli"])))
-    print()
-    print("Last window run:")
-    print(blocks)
+    print("each round's run, window CPU / tavrix-cli CPU: " + " ".join(
+        "%.2f" % (w / c) for w, c in zip(cpu["window run"], cpu["cli run"])))
+    print("wall, median: window run %.3f s, tavrix-cli -r %.3f s (whole process)"
+          % (statistics.median(wall["window run"]), statistics.median(wall["cli run"])))
 
 
 if __name__ == "__main__":

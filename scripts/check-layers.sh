@@ -2,6 +2,10 @@
 # Fails when a source file under src/ includes a header of a layer it must not use:
 #   patterns <- finder <- rename <- ui, cli;  platform <- finder, rename, shell, ui, cli;
 #   shell <- ui;  platform/testing only in tests;  Qt only in ui.
+# The front ends (cli, ui) reach the engine through the job (rename/RenameJob.h, its observer,
+# the journal store), never through the finder or the job's inside (rename/RenameRun.h,
+# rename/Undo.h). Nothing in the program pumps events or runs an event loop of its own: jobs run
+# on worker threads.
 # A folder's own headers are included by their plain name; every other header by "<layer>/...".
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -13,8 +17,8 @@ declare -A allowed=(
     [finder]="patterns platform"
     [rename]="finder patterns platform"
     [shell]="platform"
-    [cli]="rename finder patterns platform"
-    [ui]="rename finder patterns platform shell"
+    [cli]="rename patterns platform"
+    [ui]="rename patterns platform shell"
 )
 
 status=0
@@ -35,6 +39,11 @@ while IFS= read -r file; do
             */*) ;;
             *) continue ;;  # the system's headers, or the folder's own
         esac
+        case "$header" in
+            rename/RenameRun.h|rename/Undo.h)
+                case "$layer" in cli|ui) complain "$file includes the job's inside ($header)";; esac
+                continue ;;
+        esac
         target=${header%/*}
         [ "$target" = "$layer" ] && continue
         [ "$target" = platform/testing ] && { complain "$file includes a test double ($header)"; continue; }
@@ -45,6 +54,10 @@ while IFS= read -r file; do
         complain "$file ($layer) includes $header from $target, which it must not use"
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file" || true)
 done < <(find . -name '*.h' -o -name '*.cpp' | sed 's|^\./||' | sort)
+
+while IFS= read -r hit; do
+    complain "$hit: no event pumping and no nested event loop in the program"
+done < <(grep -rnE 'processEvents|QEventLoop' --include='*.h' --include='*.cpp' . | sed 's|^\./||' || true)
 
 [ $status -eq 0 ] && echo "check-layers: every include points down"
 exit $status

@@ -9,7 +9,7 @@
 #include "CliView.h"
 #include "platform/Console.h"
 #include "rename/Journal.h"
-#include "rename/Undo.h"
+#include "rename/RenameJob.h"
 
 namespace tavrix {
 
@@ -30,18 +30,18 @@ std::string FolderProblem(FileSystem& Files, const std::string& Folder) {
 }
 
 // The closing lines on stderr, after the finished line on stdout.
-void PrintSummary(const TRenameRun& Run, std::FILE* Err) {
+void PrintSummary(const TTally& Tally, bool DryRun, std::FILE* Err) {
     std::string counts;
-    if (Run.Skipped() > 0)
-        counts = std::to_string(Run.Skipped()) + (Run.Skipped() == 1 ? " entry" : " entries") +
+    if (Tally.Skipped > 0)
+        counts = std::to_string(Tally.Skipped) + (Tally.Skipped == 1 ? " entry" : " entries") +
                  " skipped";
-    if (Run.Unreadable() > 0) {
+    if (Tally.Unreadable > 0) {
         if (!counts.empty()) counts += ", ";
-        counts += std::to_string(Run.Unreadable()) +
-                  (Run.Unreadable() == 1 ? " folder" : " folders") + " could not be read";
+        counts += std::to_string(Tally.Unreadable) +
+                  (Tally.Unreadable == 1 ? " folder" : " folders") + " could not be read";
     }
     if (!counts.empty()) std::fprintf(Err, "%s.\n", counts.c_str());
-    if (Run.Options().DryRun) std::fputs("Dry run: nothing was renamed.\n", Err);
+    if (DryRun) std::fputs("Dry run: nothing was renamed.\n", Err);
 }
 
 const char* SignalName(int Signal) {
@@ -57,8 +57,8 @@ const char* SignalName(int Signal) {
 }
 
 // The end of a run or an undo: its exit status after the finished line.
-int ExitStatus(TCliView& View, bool Written, bool Incomplete, std::FILE* Err) {
-    if (!Written) {
+int ExitStatus(const TCliView& View, bool Incomplete, std::FILE* Err) {
+    if (!View.Written()) {
         std::fprintf(Err,
                      "tavrix-cli: the list of renamed entries could not be written: %s; the run "
                      "stopped after the entry in hand.\n",
@@ -165,33 +165,32 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
         std::fprintf(Err, "tavrix-cli: run %s was undone already, by %s\n", id.c_str(), by.c_str());
         return kExitNothingToUndo;
     }
-    TUndoPlan plan;
-    if (const std::string problem = PrepareUndo(*store.Folder, journals, id, plan);
-        !problem.empty()) {
+    TUndoJob undo;
+    if (const std::string problem = undo.Prepare(*store.Folder, journals, id); !problem.empty()) {
         std::fprintf(Err, "tavrix-cli: %s\n", Printable(problem).c_str());
         return kExitNothingToUndo;
     }
-    TCliView view(Out, Err, Options);
+    if (Options.Journal) undo.SetJournalFolder(JournalFolder());
+    std::stop_source stop;
+    TCliView view(Out, Err, Options, stop);
     view.ShowUndo();
-    TUndoRun undo(plan, view);
-    if (const std::string problem = undo.Open(); !problem.empty()) {
-        std::fprintf(Err, "tavrix-cli: %s; nothing was changed\n", Printable(problem).c_str());
+    InstallInterruptFlag();
+    const TJobResult result = undo.Run(view, stop.get_token());
+    if (!result.Refused.empty()) {
+        std::fprintf(Err, "tavrix-cli: %s; nothing was changed\n",
+                     Printable(result.Refused).c_str());
         return kExitBadFolder;
     }
-    if (Options.Journal) undo.SetJournalFolder(JournalFolder());
-    view.Watch(undo);
-    InstallInterruptFlag();
-    undo.Execute();
-    const bool written = view.Finish(undo);
-    if (undo.Skipped() > 0)
-        std::fprintf(Err, "%d %s could not be restored.\n", undo.Skipped(),
-                     undo.Skipped() == 1 ? "entry" : "entries");
-    if (!undo.Completed())
+    const TTally& t = result.Tally;
+    if (t.Skipped > 0)
+        std::fprintf(Err, "%d %s could not be restored.\n", t.Skipped,
+                     t.Skipped == 1 ? "entry" : "entries");
+    if (!result.Completed)
         std::fprintf(Err,
                      "Run %s is partly undone (%d of %d); tavrix-cli --undo goes on with the "
                      "rest.\n",
-                     id.c_str(), undo.RestoredInAll(), undo.Total());
-    return ExitStatus(view, written, undo.Skipped() > 0 || undo.Unreadable() > 0, Err);
+                     id.c_str(), result.RestoredInAll, result.Total);
+    return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0, Err);
 }
 
 }  // namespace
@@ -226,16 +225,14 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     for (const std::string& warning : PatternWarnings(run))
         std::fprintf(Err, "tavrix-cli: warning: %s\n", warning.c_str());
 
-    TCliView view(Out, Err, options);
-    TRenameRun rename(run, view, files);
-    if (options.Journal) rename.SetJournalFolder(JournalFolder());
-    view.Watch(rename);
+    TRenameJob job(run, files);
+    if (options.Journal) job.SetJournalFolder(JournalFolder());
+    std::stop_source stop;
+    TCliView view(Out, Err, options, stop);
     InstallInterruptFlag();
-    rename.Execute();
-
-    const bool written = view.Finish(rename);
-    PrintSummary(rename, Err);
-    return ExitStatus(view, written, rename.Skipped() > 0 || rename.Unreadable() > 0, Err);
+    const TTally t = job.Run(view, stop.get_token()).Tally;
+    PrintSummary(t, run.DryRun, Err);
+    return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0, Err);
 }
 
 }  // namespace tavrix

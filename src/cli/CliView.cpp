@@ -55,25 +55,18 @@ std::string FitStatusLine(const std::string& Line, int Columns) {
     return ellipsis + Line.substr(from);
 }
 
-TCliView::TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options)
+TCliView::TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options,
+                   std::stop_source Stop)
     : out_(Out),
       err_(Err),
       dryRun_(Options.Run.DryRun),
       form_(Options.Form),
       verbosity_(Options.Verbosity),
-      live_(IsTerminal(fileno(Err))) {}
+      live_(IsTerminal(fileno(Err))),
+      stop_(std::move(Stop)) {}
 
-void TCliView::Watch(TRenameRun& Run) {
-    stop_ = [&Run] { Run.Stop(); };
-    count_ = [&Run] { return Run.Renamed(); };
-}
-
-void TCliView::Watch(TUndoRun& Undo) {
-    stop_ = [&Undo] { Undo.Stop(); };
-    count_ = [&Undo] { return Undo.Restored(); };
-}
-
-void TCliView::EntryHandled(const TEntryOutcome& Outcome) {
+void TCliView::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
+    if (InterruptRequested()) stop_.request_stop();
     if (form_ != TOutputForm::Human) {
         Record(Outcome);
         if (Outcome.Kind == TOutcomeKind::Renamed || Outcome.Kind == TOutcomeKind::Unchanged)
@@ -153,26 +146,22 @@ void TCliView::Record(const TEntryOutcome& Outcome) {
 void TCliView::CheckOutput() {
     if (outputError_ != 0 || !std::ferror(out_)) return;
     outputError_ = errno != 0 ? errno : EIO;
-    if (stop_) stop_();
+    stop_.request_stop();
 }
 
-void TCliView::EntryListed(const std::string& Directory) {
-    ++seen_;
+void TCliView::Walking(const std::string& Directory, const TTally& Tally) {
+    if (InterruptRequested()) stop_.request_stop();
     if (!live_) return;
     const int64_t now = MonotonicMs();
     if (now - lastDraw_ < kStatusIntervalMs) return;
     lastDraw_ = now;
     const std::string line =
-        FitStatusLine(std::to_string(seen_) + " seen, " + std::to_string(count_ ? count_() : 0) +
+        FitStatusLine(std::to_string(Tally.Listed) + " seen, " + std::to_string(Tally.Renamed) +
                           " renamed, in " + Printable(Directory),
                       TerminalColumns(fileno(err_)));
     std::fprintf(err_, "\r\033[K%s", line.c_str());
     std::fflush(err_);
     statusShown_ = true;
-}
-
-void TCliView::ProcessMessages() {
-    if (stop_ && InterruptRequested()) stop_();
 }
 
 void TCliView::Warning(const std::string& Message) {
@@ -186,30 +175,28 @@ void TCliView::ClearStatus() {
     statusShown_ = false;
 }
 
-bool TCliView::Finish(const TRenameRun& Run) {
+void TCliView::Finished(const TJobResult& Result) {
     ClearStatus();
+    if (!Result.Refused.empty()) return;  // nothing was done: the caller says why
+    const TTally& t = Result.Tally;
     if (form_ == TOutputForm::Json) {
-        std::fprintf(out_,
-                     "{\"finished\": true, \"renamed\": %d, \"skipped\": %d, \"unchanged\": %d, "
-                     "\"unreadable\": %d}\n",
-                     Run.Renamed(), Run.Skipped(), Run.Unchanged(), Run.Unreadable());
+        if (undo_)
+            std::fprintf(out_,
+                         "{\"finished\": true, \"restored\": %d, \"skipped\": %d, "
+                         "\"unreadable\": %d}\n",
+                         t.Renamed, t.Skipped, t.Unreadable);
+        else
+            std::fprintf(out_,
+                         "{\"finished\": true, \"renamed\": %d, \"skipped\": %d, "
+                         "\"unchanged\": %d, \"unreadable\": %d}\n",
+                         t.Renamed, t.Skipped, t.Unchanged, t.Unreadable);
     } else if (form_ == TOutputForm::Human) {
-        std::fprintf(out_, "Finished! Found and Renamed %d files.\n", Run.Renamed());
+        if (undo_)
+            std::fprintf(out_, "Undone! Restored %d files.\n", t.Renamed);
+        else
+            std::fprintf(out_, "Finished! Found and Renamed %d files.\n", t.Renamed);
     }
-    return Flushed();
-}
-
-bool TCliView::Finish(const TUndoRun& Undo) {
-    ClearStatus();
-    if (form_ == TOutputForm::Json) {
-        std::fprintf(out_,
-                     "{\"finished\": true, \"restored\": %d, \"skipped\": %d, \"unreadable\": "
-                     "%d}\n",
-                     Undo.Restored(), Undo.Skipped(), Undo.Unreadable());
-    } else if (form_ == TOutputForm::Human) {
-        std::fprintf(out_, "Undone! Restored %d files.\n", Undo.Restored());
-    }
-    return Flushed();
+    Flushed();
 }
 
 bool TCliView::Flushed() {

@@ -7,12 +7,11 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
+#include <stop_token>
 #include <string>
 
 #include "CliOptions.h"
-#include "rename/RenameRun.h"
-#include "rename/Undo.h"
+#include "rename/JobObserver.h"
 
 namespace tavrix {
 
@@ -21,21 +20,18 @@ namespace tavrix {
 // Columns - 1 bytes; empty when that leaves no room.
 std::string FitStatusLine(const std::string& Line, int Columns);
 
-class TCliView final : public TRunView {
+class TCliView final : public TJobObserver {
   public:
-    TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options);
+    // Stop: requested when a signal came (polled after every entry) or a write of the list
+    // failed.
+    TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options, std::stop_source Stop);
 
-    // The run (or undo) that a signal or a failed write stops, and whose count the status line
-    // shows.
-    void Watch(TRenameRun& Run);
-    void Watch(TUndoRun& Undo);
     // Shows an undo: each restored entry's restored path; "skipped: PATH: reason" for each
     // entry left alone; "Undone! Restored N files." at the end.
     void ShowUndo() { undo_ = true; }
 
-    void EntryHandled(const TEntryOutcome& Outcome) override;
-    void EntryListed(const std::string& Directory) override;
-    void ProcessMessages() override;
+    void EntryDone(const TEntryOutcome& Outcome, const TTally& Tally) override;
+    void Walking(const std::string& Folder, const TTally& Tally) override;
     // "tavrix-cli: MESSAGE" on stderr.
     void Warning(const std::string& Message) override;
 
@@ -43,8 +39,8 @@ class TCliView final : public TRunView {
     void ClearStatus();
     // Writes the finished line (--json: the closing object; -0: nothing) and flushes the list.
     // False when the list could not be written.
-    bool Finish(const TRenameRun& Run);
-    bool Finish(const TUndoRun& Undo);
+    void Finished(const TJobResult& Result) override;
+    bool Written() const { return outputError_ == 0; }
     // The errno of the first failed write to Out, or 0.
     int OutputError() const { return outputError_; }
 
@@ -60,13 +56,11 @@ class TCliView final : public TRunView {
     bool dryRun_;
     TOutputForm form_;
     TVerbosity verbosity_;
-    bool live_;                       // stderr is a terminal
-    std::function<void()> stop_;      // of the watched run
-    std::function<int32_t()> count_;  // its entries renamed so far
+    bool live_;              // stderr is a terminal
+    std::stop_source stop_;  // of the job
     bool undo_ = false;
     bool statusShown_ = false;
     int64_t lastDraw_ = 0;
-    int64_t seen_ = 0;
     int outputError_ = 0;
 };
 

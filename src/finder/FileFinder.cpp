@@ -36,20 +36,22 @@ bool TFileFinder::NamePasses(const std::string& Name) {
     return Name == filename_;
 }
 
-void TFileFinder::Start() {
+void TFileFinder::Start(std::stop_token Stop) {
     int error = 0;
-    if (const auto root = files_->OpenFolder(root_, error)) return StartIn(*root);
+    if (const auto root = files_->OpenFolder(root_, error)) return StartIn(*root, std::move(Stop));
     stopped_ = false;
     ListingFailed(root_, error);
     if (OnStop) OnStop(*this);
 }
 
-void TFileFinder::StartIn(FolderHandle& Root) {
-    stopped_ = false;
+void TFileFinder::StartIn(FolderHandle& Root, std::stop_token Stop) {
+    stop_ = std::move(Stop);
+    stopped_ = stop_.stop_requested();
     // A walk keeps the root it started with: a change of Root during the walk (from a callback
     // or a pump) cannot redirect the rest of it.
     walkRoot_ = root_;
     SearchFolder(walkRoot_, Root);
+    stop_ = {};
     if (OnStop) OnStop(*this);
 }
 
@@ -63,7 +65,6 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
     // open; the names of the pending ones wait here. Each is opened through this folder's
     // handle, never through a link, so the walk stays below its root whatever is swapped in.
     std::vector<std::string> subFolders;
-    bool stopArg = false;
     TSearchRec rec;
     int result = 0;
     {
@@ -71,24 +72,23 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
             files_->List(Folder, std::string(), fileAttr_, readDetails_, rec, result);
         if (result != 0 && result != kNoMoreFiles) ListingFailed(Path, result);
         current_ = &Folder;
-        while (result == 0 && !Stopped()) {
+        while (result == 0 && !stopped_) {
             // "." and ".." are this folder and its parent. A folder whose name begins with "."
             // is hidden by convention (version control, caches, settings): never what a user
             // means by "all subfolders", and renaming inside it can break the program it belongs
             // to. Such folders are still reported, and renamed when their own name matches.
             if ((rec.Attr & faDirectory) && rec.Name[0] != '.') subFolders.push_back(rec.Name);
-            if (NamePasses(rec.Name) && OnFileFound) OnFileFound(*this, Path, rec, stopArg);
-            if (stopArg) Stop();  // the argument can set the flag, never clear it
+            if (NamePasses(rec.Name) && OnFileFound) OnFileFound(*this, Path, rec);
             result = listing->FindNext(rec);
             if (result != 0 && result != kNoMoreFiles) ListingFailed(Path, result);
             if (statusLabel_) statusLabel_(Path);
-            if (processMessages_ && messagePump_) messagePump_();
+            stopped_ = stop_.stop_requested();
         }
         current_ = nullptr;
     }  // find close
     // Each subfolder is asked about just before it would be entered, when every entry of this
     // folder has been handled: a callback knows by then what became of it.
-    for (size_t i = 0; subFolders_ && i < subFolders.size() && !Stopped(); ++i) {
+    for (size_t i = 0; subFolders_ && i < subFolders.size() && !stopped_; ++i) {
         bool enter = true;
         if (OnSubFolder) OnSubFolder(*this, Path, subFolders[i], enter);
         if (!enter) continue;

@@ -24,8 +24,8 @@
 #include <system_error>
 #include <vector>
 
+#include "JobObserver.h"
 #include "RunOptions.h"
-#include "RunView.h"
 #include "platform/FileSystem.h"
 #include "platform/StateFiles.h"
 
@@ -143,8 +143,9 @@ class TJournalNotes final : public TMoveNotes {
 };
 
 template <typename MoveFn>
-std::error_code MoveJournaled(TJournalWriter* Journal, TRunView& View, std::string_view Directory,
-                              std::string_view OldName, std::string_view NewName, MoveFn Move) {
+std::error_code MoveJournaled(TJournalWriter* Journal, TJobObserver& View,
+                              std::string_view Directory, std::string_view OldName,
+                              std::string_view NewName, MoveFn Move) {
     if (Journal == nullptr) return Move(nullptr);
     const size_t record = Journal->Intend(Directory, OldName, NewName);
     TJournalNotes notes(*Journal);

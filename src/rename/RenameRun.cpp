@@ -13,35 +13,37 @@ std::error_code FromErrno(int Error) {
 
 }  // namespace
 
-void SetUpFinder(TFileFinder& Finder, const TRunOptions& Options, FileSystem& Files) {
-    Finder.SetFileAttr(faAnyFile);
-    Finder.SetIgnoreCase(true);
-    Finder.SetFuzzySearch(true);
-    Finder.SetReadDetails(false);
-    Finder.SetRoot(WithTrailingSlash(Options.Folder));
-    Finder.SetSubFolders(Options.SubFolders);
-    Finder.SetFilename(Options.OldPattern);
-    Finder.SetFiles(Files);
-}
-
-TRenameRun::TRenameRun(TRunView& View, FileSystem& Files) : view_(View), files_(Files) {}
-
-TRenameRun::TRenameRun(const TRunOptions& Options, TRunView& View, FileSystem& Files)
-    : TRenameRun(View, Files) {
-    Prepare(Options);
-}
-
-void TRenameRun::Prepare(const TRunOptions& Options) {
-    options_ = Options;
+TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileSystem& Files,
+                       std::stop_token Stop)
+    : view_(Observer), files_(Files), stop_(std::move(Stop)), options_(Options) {
     root_ = WithTrailingSlash(Options.Folder);
-    renamed_ = unchanged_ = skipped_ = unreadable_ = 0;
     oldPattern_ = FromUtf8(Options.OldPattern);
     newPattern_ = FromUtf8(Options.NewPattern);
-    folder_.clear();
-    produced_.Clear();
-    vacated_.Clear();
-    renamedFolders_.clear();
-    producedFolders_.clear();
+    // The wildcard name test ignoring case, every kind of entry (hidden ones and folders too),
+    // no details read (the run uses only the name and the folder bit).
+    finder_.SetFileAttr(faAnyFile);
+    finder_.SetIgnoreCase(true);
+    finder_.SetFuzzySearch(true);
+    finder_.SetReadDetails(false);
+    finder_.SetRoot(root_);
+    finder_.SetSubFolders(Options.SubFolders);
+    finder_.SetFilename(Options.OldPattern);
+    finder_.SetFiles(Files);
+    finder_.OnFileFound = [this](TFileFinder& Sender, const std::string& Directory,
+                                 const TSearchRec& SearchRec) {
+        HandleFoundEntry(Directory, SearchRec, *Sender.CurrentFolder());
+    };
+    finder_.OnSubFolder = [this](TFileFinder&, const std::string& Directory,
+                                 const std::string& Name,
+                                 bool& Enter) { Enter = MayEnter(Directory, Name); };
+    finder_.OnListingError = [this](TFileFinder&, const std::string& Directory,
+                                    std::error_code Error) {
+        HandleListingError(Directory, Error);
+    };
+    finder_.SetStatusLabel([this](const std::string& Directory) {
+        ++tally_.Listed;
+        view_.Walking(Directory, tally_);
+    });
 }
 
 std::unique_ptr<FolderHandle> TRenameRun::Begin() {
@@ -63,10 +65,12 @@ std::unique_ptr<FolderHandle> TRenameRun::Begin() {
                   std::error_code(err, std::generic_category()).message();
     else
         problem = journalWriter_.Start(journalFolder_, std::move(header));
-    if (!problem.empty())
+    if (!problem.empty()) {
+        unjournaled_ = true;
         view_.Warning("this run cannot be undone: no journal: " + problem);
-    else
+    } else {
         journal_ = &journalWriter_;
+    }
     return root;
 }
 
@@ -74,34 +78,24 @@ void TRenameRun::End() {
     if (journal_ == nullptr) return;
     journal_ = nullptr;
     journalWriter_.Close();
-    if (renamed_ > 0) journalPath_ = journalWriter_.Path();
+    if (tally_.Renamed > 0) journalPath_ = journalWriter_.Path();
 }
 
-int32_t TRenameRun::Execute() {
-    SetUpFinder(finder_, options_, files_);
-    finder_.OnFileFound = [this](TFileFinder&, const std::string& Directory,
-                                 const TSearchRec& SearchRec, bool& Stop) {
-        HandleFoundEntry(Directory, SearchRec, Stop, finder_.CurrentFolder());
-    };
-    finder_.OnSubFolder = [this](TFileFinder&, const std::string& Directory,
-                                 const std::string& Name,
-                                 bool& Enter) { Enter = MayEnter(Directory, Name); };
-
-    finder_.OnListingError = [this](TFileFinder&, const std::string& Directory,
-                                    std::error_code Error) {
-        HandleListingError(Directory, Error);
-    };
-    finder_.SetStatusLabel([this](const std::string& Directory) { view_.EntryListed(Directory); });
-    finder_.SetMessagePump([this] { view_.ProcessMessages(); });
-    struct Ending {
-        TRenameRun* run;
-        ~Ending() { run->End(); }
-    };
+TJobResult TRenameRun::Execute() {
     if (const auto root = Begin()) {
-        Ending ending{this};
-        finder_.StartIn(*root);
+        struct Ending {
+            TRenameRun* run;
+            ~Ending() { run->End(); }
+        } ending{this};
+        finder_.StartIn(*root, stop_);
     }
-    return renamed_;
+    TJobResult result;
+    result.Tally = tally_;
+    result.Stopped = finder_.Stopped();
+    result.Unjournaled = unjournaled_;
+    result.JournalPath = journalPath_;
+    view_.Finished(result);
+    return result;
 }
 
 std::string TRenameRun::NewNameFor(const std::string& Name) const {
@@ -115,32 +109,28 @@ void TRenameRun::EnterFolder(const std::string& Directory) {
     vacated_.Clear();
 }
 
-std::error_code TRenameRun::Move(FolderHandle* Folder, const std::string& Directory,
+std::error_code TRenameRun::Move(FolderHandle& Folder, const std::string& Directory,
                                  const std::string& Name, const std::string& NewName) {
     if (const std::error_code refused = CheckNewName(NewName)) return refused;
     if (options_.DryRun) return PlanMove(Folder, Directory, Name, NewName);
     return MoveJournaled(
-        journal_, view_, BelowFolder(Directory, root_), Name, NewName, [&](TMoveNotes* Notes) {
-            return Folder != nullptr ? files_.MoveEntry(*Folder, Name, NewName, Notes)
-                                     : files_.MoveFile(Directory + Name, Directory + NewName);
-        });
+        journal_, view_, BelowFolder(Directory, root_), Name, NewName,
+        [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, NewName, Notes); });
 }
 
 // Dry run: what the move would answer after the moves planned so far in this folder.
-std::error_code TRenameRun::PlanMove(FolderHandle* Folder, const std::string& Directory,
+std::error_code TRenameRun::PlanMove(FolderHandle& Folder, const std::string&,
                                      const std::string& Name, const std::string& NewName) {
     const uint64_t target = TNameSet::Hash(NewName);
     if (produced_.Contains(target)) return FromErrno(EEXIST);
-    std::error_code err = Folder != nullptr
-                              ? files_.CheckMoveEntry(*Folder, Name, NewName)
-                              : files_.CheckMove(Directory + Name, Directory + NewName);
+    std::error_code err = files_.CheckMoveEntry(Folder, Name, NewName);
     if (err == std::errc::file_exists && vacated_.Contains(target)) err.clear();
     return err;
 }
 
 void TRenameRun::Report(TOutcomeKind Kind, const std::string& Directory, const std::string& Name,
                         const std::string& NewName, std::error_code Reason) {
-    view_.EntryHandled(TEntryOutcome{Kind, Directory, Name, NewName, Reason});
+    view_.EntryDone(TEntryOutcome{Kind, Directory, Name, NewName, Reason}, tally_);
 }
 
 bool TRenameRun::MayEnter(const std::string& Directory, const std::string& Name) const {
@@ -150,27 +140,26 @@ bool TRenameRun::MayEnter(const std::string& Directory, const std::string& Name)
 }
 
 void TRenameRun::HandleListingError(const std::string& Directory, std::error_code Error) {
-    ++unreadable_;
+    ++tally_.Unreadable;
     Report(TOutcomeKind::Unreadable, Directory, std::string(), std::string(), Error);
 }
 
 void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec,
-                                  bool& Stop, FolderHandle* Folder) {
+                                  FolderHandle& Folder) {
     const std::string& name = SearchRec.Name;
     if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
     EnterFolder(Directory);
     if (produced_.Contains(TNameSet::Hash(name))) return;
 
-    view_.ShowEntry(Directory, name);
     const std::string newName = NewNameFor(name);
     if (newName == name) {
-        ++unchanged_;
+        ++tally_.Unchanged;
         Report(TOutcomeKind::Unchanged, Directory, name, newName, {});
     } else if (const std::error_code err = Move(Folder, Directory, name, newName)) {
-        ++skipped_;
+        ++tally_.Skipped;
         Report(TOutcomeKind::Skipped, Directory, name, newName, err);
     } else {
-        ++renamed_;
+        ++tally_.Renamed;
         produced_.Insert(TNameSet::Hash(newName));
         if (options_.DryRun) vacated_.Insert(TNameSet::Hash(name));
         if (SearchRec.Attr & faDirectory) {
@@ -179,8 +168,6 @@ void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec
         }
         Report(TOutcomeKind::Renamed, Directory, name, newName, {});
     }
-    Stop = view_.StopRequested();
-    view_.ProcessMessages();
 }
 
 }  // namespace tavrix

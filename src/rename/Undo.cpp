@@ -100,11 +100,9 @@ std::string PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>
     return {};
 }
 
-TUndoRun::TUndoRun(const TUndoPlan& Plan, TRunView& View, FileSystem& Files)
-    : plan_(Plan), view_(View), files_(Files) {}
-
-TUndoRun::TUndoRun(const TJournal& Journal, TRunView& View, FileSystem& Files)
-    : ownPlan_(PlanUndo(Journal, {})), plan_(ownPlan_), view_(View), files_(Files) {}
+TUndoRun::TUndoRun(const TUndoPlan& Plan, TJobObserver& Observer, FileSystem& Files,
+                   std::stop_token Stop)
+    : plan_(Plan), view_(Observer), files_(Files), stop_(std::move(Stop)) {}
 
 // Opens Directory ("" or "a/b/") below Root one name at a time, never through a link. Null when
 // some part cannot be opened (directoryError_ says why).
@@ -128,7 +126,8 @@ FolderHandle* TUndoRun::OpenDirectory(FolderHandle& Root, const std::string& Dir
 
 void TUndoRun::Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason) {
     directoryPath_ = rootPath_ + Move.Directory;
-    view_.EntryHandled(TEntryOutcome{Kind, directoryPath_, Move.NewName, Move.OldName, Reason});
+    view_.EntryDone(TEntryOutcome{Kind, directoryPath_, Move.NewName, Move.OldName, Reason},
+                    tally_);
 }
 
 std::string TUndoRun::Open() {
@@ -152,12 +151,12 @@ std::string TUndoRun::Open() {
 }
 
 void TUndoRun::Restored(const TJournalMove& Move) {
-    ++restored_;
+    ++tally_.Renamed;
     Report(TOutcomeKind::Renamed, Move, {});
 }
 
 void TUndoRun::Skip(const TJournalMove& Move, std::error_code Reason) {
-    ++skipped_;
+    ++tally_.Skipped;
     Report(TOutcomeKind::Skipped, Move, Reason);
 }
 
@@ -165,7 +164,6 @@ void TUndoRun::Skip(const TJournalMove& Move, std::error_code Reason) {
 // name, journaled as the move back from the new name.
 std::error_code TUndoRun::MoveBack(FolderHandle& Folder, const TJournalMove& Move,
                                    const std::string& From) {
-    view_.ShowEntry(rootPath_ + Move.Directory, Move.NewName);
     std::error_code err = MoveJournaled(
         undoJournal_, view_, Move.Directory, Move.NewName, Move.OldName,
         [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, From, Move.OldName, Notes); });
@@ -254,33 +252,29 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
     }
 }
 
-int32_t TUndoRun::Execute() {
-    stopped_ = false;
-    completed_ = false;
-    restored_ = skipped_ = unreadable_ = 0;
-    journalPath_.clear();
-    if (!root_) {
-        if (const std::string problem = Open(); !problem.empty()) {
-            ++unreadable_;
-            view_.Warning(problem);
-            view_.EntryHandled(TEntryOutcome{TOutcomeKind::Unreadable,
-                                             rootPath_,
-                                             {},
-                                             {},
-                                             std::error_code(ENOENT, std::generic_category())});
-            return 0;
-        }
+TJobResult TUndoRun::Execute() {
+    TJobResult result;
+    result.Total = plan_.Total;
+    result.RestoredInAll = plan_.RestoredBefore;
+    if (std::string problem = Open(); !problem.empty()) {
+        result.Refused = std::move(problem);
+        view_.Finished(result);
+        return result;
     }
-    undoJournal_ = nullptr;
+    TJournalWriter* undoJournal = nullptr;
     if (!journalFolder_.empty()) {
         if (const std::string problem = journal_.Start(journalFolder_, UndoHeader(plan_.Header));
             !problem.empty())
             view_.Warning("this undo cannot be undone: no journal: " + problem);
         else
-            undoJournal_ = &journal_;
+            undoJournal = &journal_;
     }
+    undoJournal_ = undoJournal;
     for (const TUndoStep& step : plan_.Steps) {
-        if (stopped_) break;
+        if (stop_.stop_requested()) {
+            result.Stopped = true;
+            break;
+        }
         const TJournalMove& move = plan_.Moves[step.Move];
         FolderHandle* folder = OpenDirectory(*root_, move.Directory);
         if (folder == nullptr) {
@@ -288,18 +282,22 @@ int32_t TUndoRun::Execute() {
         } else {
             Undo(*folder, step);
         }
-        if (view_.StopRequested()) stopped_ = true;
-        view_.ProcessMessages();
+        ++tally_.Listed;
     }
-    completed_ = !stopped_;
+    // A stop after the last step stops nothing.
+    result.Completed = !result.Stopped;
     if (undoJournal_ != nullptr) {
-        if (completed_) undoJournal_->Complete();
+        if (result.Completed) undoJournal_->Complete();
         undoJournal_->Close();
-        journalPath_ = undoJournal_->Path();
+        result.JournalPath = undoJournal_->Path();
         undoJournal_ = nullptr;
     }
     root_.reset();
-    return restored_;
+    directory_.reset();
+    result.Tally = tally_;
+    result.RestoredInAll = plan_.RestoredBefore + tally_.Renamed;
+    view_.Finished(result);
+    return result;
 }
 
 }  // namespace tavrix

@@ -16,14 +16,16 @@
 // An undo that is stopped or killed leaves the run partly undone: the next undo of it goes on
 // with what the earlier ones have not taken back (PlanUndo). The undo writes a journal of its
 // own, which ends with "end" when it went through every move: only then is the run undone.
+//
+// TUndoRun is the inside of the undo job (RenameJob.h), which front ends use.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
+#include "JobObserver.h"
 #include "Journal.h"
-#include "RunView.h"
 #include "platform/FileSystem.h"
 
 namespace tavrix {
@@ -63,39 +65,22 @@ std::string PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>
 
 class TUndoRun {
   public:
-    // Plan, View and Files must outlive the undo.
-    TUndoRun(const TUndoPlan& Plan, TRunView& View, FileSystem& Files = RealFileSystem());
-    // An undo of Journal (read whole) as if nothing of it had been undone before.
-    TUndoRun(const TJournal& Journal, TRunView& View, FileSystem& Files = RealFileSystem());
+    // Plan, Observer and Files must outlive the undo.
+    TUndoRun(const TUndoPlan& Plan, TJobObserver& Observer, FileSystem& Files,
+             std::stop_token Stop);
 
     // Where the undo keeps its own journal (empty: none).
     void SetJournalFolder(std::string Folder) { journalFolder_ = std::move(Folder); }
-    const std::string& JournalPath() const { return journalPath_; }
 
-    // Opens the run's folder and checks that it is the one the run walked. Returns "" or the
-    // message that says why nothing can be done ("the folder of run ID is no longer at PATH").
-    std::string Open();
-
-    // Moves back, reporting each entry to the view as a rename from its new name (Name) to its
-    // old one (NewName), and returns how many were restored. Opens the folder first when Open
-    // was not called; a folder that cannot be opened is reported as unreadable. The view's stop
-    // is read after every entry.
-    int32_t Execute();
-    // Ends Execute after the entry in hand. Safe from any thread.
-    void Stop() { stopped_ = true; }
-
-    int32_t Restored() const { return restored_; }
-    int32_t Skipped() const { return skipped_; }
-    // The folder of the run could not be opened at all.
-    int32_t Unreadable() const { return unreadable_; }
-    // Whether this undo went through every step (not stopped): the run is undone.
-    bool Completed() const { return completed_; }
-    // Taken back of the run so far, by this undo and the earlier ones, and the run's total.
-    int32_t RestoredInAll() const { return plan_.RestoredBefore + restored_; }
-    int32_t Total() const { return plan_.Total; }
+    // Opens the run's folder and checks that it is the one the run walked: when it is not,
+    // nothing is done (TJobResult::Refused says why: "the folder of run ID is no longer at
+    // PATH"). Then moves back, reporting each entry as a rename from its new name (Name) to its
+    // old one (NewName). The stop token is read after every entry.
+    TJobResult Execute();
 
   private:
     FolderHandle* OpenDirectory(FolderHandle& Root, const std::string& Directory);
+    std::string Open();
     void Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason);
     void Undo(FolderHandle& Folder, const TUndoStep& Step);
     std::error_code MoveBack(FolderHandle& Folder, const TJournalMove& Move,
@@ -103,12 +88,11 @@ class TUndoRun {
     void Restored(const TJournalMove& Move);
     void Skip(const TJournalMove& Move, std::error_code Reason);
 
-    TUndoPlan ownPlan_;
     const TUndoPlan& plan_;
-    TRunView& view_;
+    TJobObserver& view_;
     FileSystem& files_;
+    std::stop_token stop_;
     std::string journalFolder_;
-    std::string journalPath_;
     TJournalWriter journal_;
     TJournalWriter* undoJournal_ = nullptr;
     std::unique_ptr<FolderHandle> root_;
@@ -117,11 +101,7 @@ class TUndoRun {
     std::string openDirectory_;
     std::unique_ptr<FolderHandle> directory_;
     int directoryError_ = 0;
-    std::atomic<bool> stopped_ = false;
-    bool completed_ = false;
-    int32_t restored_ = 0;
-    int32_t skipped_ = 0;
-    int32_t unreadable_ = 0;
+    TTally tally_;
 };
 
 }  // namespace tavrix

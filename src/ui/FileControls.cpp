@@ -62,14 +62,14 @@ void SortByName(std::vector<std::string>& Names) {
 }
 
 // The subfolders of Folder (bytes), hidden ones too, sorted by name ignoring case; runs in a
-// worker thread, and gives up early (with what it has) when Cancel becomes true.
-std::vector<std::string> Subfolders(const std::string& Folder, const std::atomic<bool>& Cancel) {
+// worker thread, and gives up early (with what it has) when a stop is requested on Cancel.
+std::vector<std::string> Subfolders(const std::string& Folder, std::stop_token Cancel) {
     std::vector<std::string> names;
     TSearchRec rec;
     int result = 0;
     const auto listing =
         RealFileSystem().FindFirst(WithTrailingSlash(Folder) + "*", faAnyFile, false, rec, result);
-    for (; result == 0 && !Cancel.load(std::memory_order_relaxed); result = listing->FindNext(rec))
+    for (; result == 0 && !Cancel.stop_requested(); result = listing->FindNext(rec))
         if ((rec.Attr & faDirectory) && !IsDotOrDotDot(rec.Name)) names.push_back(rec.Name);
     SortByName(names);
     return names;
@@ -77,9 +77,8 @@ std::vector<std::string> Subfolders(const std::string& Folder, const std::atomic
 
 // The files of Folder (bytes) that are neither folders nor hidden and whose names match Mask
 // ("*.txt;*.jpg"), sorted by name ignoring case; runs in a worker thread, and gives up early
-// when Cancel becomes true.
-QStringList ListFiles(const std::string& Folder, const QString& Mask,
-                      const std::atomic<bool>& Cancel) {
+// when a stop is requested on Cancel.
+QStringList ListFiles(const std::string& Folder, const QString& Mask, std::stop_token Cancel) {
     std::vector<QRegularExpression> filters;
     for (const QString& part : Mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString p = part.trimmed();
@@ -103,11 +102,10 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask,
     int result = 0;
     const auto listing = RealFileSystem().FindFirst(
         WithTrailingSlash(Folder) + "*", faAnyFile & ~(faDirectory | faHidden), false, rec, result);
-    for (; result == 0 && !Cancel.load(std::memory_order_relaxed);
-         result = listing->FindNext(rec)) {
+    for (; result == 0 && !Cancel.stop_requested(); result = listing->FindNext(rec)) {
         if (everything || matches(Display(rec.Name))) names.push_back(rec.Name);
     }
-    if (Cancel.load(std::memory_order_relaxed)) return {};
+    if (Cancel.stop_requested()) return {};
     SortByName(names);
     QStringList shown;
     shown.reserve(static_cast<qsizetype>(names.size()));
@@ -175,6 +173,11 @@ void TDirectoryListBox::SetDirectoryBytes(const std::string& Path) {
     emit DirectoryChanged();
 }
 
+void TDirectoryListBox::Refresh() {
+    Reload();
+    if (fileList_ != nullptr) fileList_->Refresh();
+}
+
 void TDirectoryListBox::Reload() {
     clear();
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -200,16 +203,16 @@ void TDirectoryListBox::Reload() {
     setCurrentItem(current);
     current->setSelected(true);
     // Its subfolders, once listed.
-    lister_.Start([folder = directory_](
-                      const std::atomic<bool>& cancel) { return Subfolders(folder, cancel); },
-                  [this, add, closed, depth, current](std::vector<std::string> names) {
-                      setUpdatesEnabled(false);
-                      for (const std::string& name : names)
-                          add(closed, depth, name, WithTrailingSlash(directory_) + name);
-                      setUpdatesEnabled(true);
-                      scrollToItem(current, QAbstractItemView::PositionAtCenter);
-                      emit Listed();
-                  });
+    lister_.Start(
+        [folder = directory_](std::stop_token cancel) { return Subfolders(folder, cancel); },
+        [this, add, closed, depth, current](std::vector<std::string> names) {
+            setUpdatesEnabled(false);
+            for (const std::string& name : names)
+                add(closed, depth, name, WithTrailingSlash(directory_) + name);
+            setUpdatesEnabled(true);
+            scrollToItem(current, QAbstractItemView::PositionAtCenter);
+            emit Listed();
+        });
     scrollToItem(current, QAbstractItemView::PositionAtCenter);
 }
 
@@ -297,7 +300,7 @@ void TFileListBox::Reload() {
         return;
     }
     lister_.Start([folder = folder_, mask = mask_](
-                      const std::atomic<bool>& cancel) { return ListFiles(folder, mask, cancel); },
+                      std::stop_token cancel) { return ListFiles(folder, mask, cancel); },
                   [this](QStringList names) {
                       names_->setStringList(names);
                       emit Listed();

@@ -40,6 +40,10 @@ class TDirectoryListBox : public QListWidget {
     // The mounted volume holding the chosen folder.
     QString Drive() const;
 
+    // Reads the chosen folder again, and has the file list do so: after a run or an undo, both
+    // show the folder as it is now.
+    void Refresh();
+
     void SetFileList(TFileListBox* List) { fileList_ = List; }
     void SetDriveBox(TDriveComboBox* Box) { driveBox_ = Box; }
 
@@ -95,6 +99,8 @@ class TFileListBox : public QListView {
     void SetMask(const QString& Mask);
     // The folder, as bytes.
     void SetDirectory(const std::string& Folder);
+    // Lists the folder again; the names shown stay until the new ones are ready.
+    void Refresh() { Reload(); }
     // The names shown, and one of them. A list model, not an item a line: a folder of 100,000
     // files costs the view nothing until lines are seen.
     int count() const;

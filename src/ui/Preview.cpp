@@ -6,7 +6,7 @@
 
 #include "Bytes.h"
 #include "platform/Path.h"
-#include "rename/RenameRun.h"
+#include "rename/RenameJob.h"
 
 namespace tavrix {
 
@@ -112,27 +112,22 @@ QVariant TPreviewModel::headerData(int Section, Qt::Orientation Orientation, int
 
 namespace {
 
-// Collects every outcome of a dry run as rows; stops when asked.
-class CollectingView final : public TRunView {
+// Collects every outcome of a dry run as rows.
+class CollectingView final : public TJobObserver {
   public:
-    CollectingView(std::string root, const std::atomic<bool>& cancel, std::atomic<int64_t>& checked)
-        : root_(std::move(root)), cancel_(cancel), checked_(checked) {}
-    void EntryHandled(const TEntryOutcome& Outcome) override {
+    CollectingView(std::string root, std::atomic<int64_t>& checked)
+        : root_(std::move(root)), checked_(checked) {}
+    void EntryDone(const TEntryOutcome& Outcome, const TTally&) override {
         rows.push_back(RowFor(Outcome, root_));
     }
-    // Also between entries that do not match, so that a cancel ends the walk at once.
-    void EntryListed(const std::string&) override {
-        checked_.fetch_add(1, std::memory_order_relaxed);
-        if (run != nullptr && cancel_.load(std::memory_order_relaxed)) run->Stop();
+    void Walking(const std::string&, const TTally& Tally) override {
+        checked_.store(Tally.Listed, std::memory_order_relaxed);
     }
-    bool StopRequested() override { return cancel_.load(std::memory_order_relaxed); }
 
     TPreviewRows rows;
-    TRenameRun* run = nullptr;
 
   private:
     std::string root_;
-    const std::atomic<bool>& cancel_;
     std::atomic<int64_t>& checked_;
 };
 
@@ -148,11 +143,9 @@ void TPreviewer::Request(const TRunOptions& Options) {
     TRunOptions options = Options;
     options.DryRun = true;
     worker_.Start(
-        [this, options](const std::atomic<bool>& cancel) {
-            CollectingView view(WithTrailingSlash(options.Folder), cancel, checked_);
-            TRenameRun run(options, view, files_);
-            view.run = &run;
-            run.Execute();
+        [this, options](std::stop_token stop) {
+            CollectingView view(WithTrailingSlash(options.Folder), checked_);
+            TRenameJob(options, files_).Run(view, std::move(stop));
             return std::make_shared<TPreviewRows>(std::move(view.rows));
         },
         [this](std::shared_ptr<TPreviewRows> rows) { emit Ready(std::move(rows)); });

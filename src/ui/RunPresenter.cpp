@@ -1,9 +1,9 @@
 #include "RunPresenter.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 
 #include "Bytes.h"
@@ -15,7 +15,7 @@ namespace tavrix {
 
 namespace {
 
-constexpr qint64 kPaintIntervalMs = 25;
+constexpr auto kBatchInterval = std::chrono::milliseconds(20);
 
 // The chosen folder's length without trailing "/", so that the label keeps the "/" in front of
 // the rest of the path (also for the root folder "/").
@@ -35,33 +35,94 @@ std::string CutUtf8(const std::string& s, size_t max) {
 
 }  // namespace
 
+// Lives on the worker thread: gathers the job's reports into the presenter's pending batch and
+// queues a Drain when the last one is old enough.
+class TRunPresenter::TFeed final : public TJobObserver {
+  public:
+    TFeed(TRunPresenter& Presenter, std::stop_source Stop, bool Report)
+        : p_(Presenter), stop_(std::move(Stop)), report_(Report) {}
+
+    void EntryDone(const TEntryOutcome& Outcome, const TTally& Tally) override {
+        if (report_) p_.report_.push_back(RowFor(Outcome, p_.root_));
+        QString line;
+        if (Outcome.Kind == TOutcomeKind::Renamed)
+            line = Display(p_.undo_ ? std::string(Outcome.Directory).append(Outcome.NewName)
+                                    : Outcome.OldPath());
+        {
+            const std::lock_guard lock(p_.mutex_);
+            TPending& b = p_.pending_;
+            if (Outcome.Kind != TOutcomeKind::Unreadable) {
+                b.Directory.assign(Outcome.Directory);
+                b.Name.assign(Outcome.Name);
+                b.Entry = true;
+            }
+            if (Outcome.Kind == TOutcomeKind::Renamed) {
+                b.Lines.append(line);
+                b.Count = true;
+            }
+            b.Tally = Tally;
+        }
+        // The box is read after every handled entry: a tick ends the job after this one.
+        if (Outcome.Kind != TOutcomeKind::Unreadable && p_.stopBox_.load(std::memory_order_relaxed))
+            stop_.request_stop();
+        Post();
+    }
+
+    void Warning(const std::string& Message) override {
+        QString line = Display(Message);
+        if (!line.isEmpty()) line[0] = line[0].toUpper();  // a line of its own
+        {
+            const std::lock_guard lock(p_.mutex_);
+            p_.pending_.Lines.append(line);
+        }
+        Post();
+    }
+
+  private:
+    // One queued call at a time: the window's thread takes everything pending when it comes.
+    void Post() {
+        {
+            const std::lock_guard lock(p_.mutex_);
+            if (p_.pending_.Posted) return;
+            p_.pending_.Posted = true;
+        }
+        QMetaObject::invokeMethod(&p_, &TRunPresenter::Tick, Qt::QueuedConnection);
+    }
+
+    TRunPresenter& p_;
+    std::stop_source stop_;
+    bool report_;
+};
+
 TRunPresenter::TRunPresenter(QObject* Parent) : QObject(Parent) {
     setObjectName(QStringLiteral("RunPresenter"));
-    clock_.start();
 }
 
-void TRunPresenter::Begin(const TRenameRun& Run) {
-    Start(
-        Run.Options().Folder, [&Run] { return Run.Renamed(); }, false);
+void TRunPresenter::SetControls(const TControls& Controls) {
+    c_ = Controls;
+    connect(c_.Stop_Chk, &QCheckBox::toggled, this,
+            [this](bool On) { stopBox_.store(On, std::memory_order_relaxed); });
+    stopBox_ = c_.Stop_Chk->isChecked();
 }
 
-void TRunPresenter::Begin(const TUndoRun& Undo, const TJournalHeader& Run) {
-    Start(
-        Run.Run.Folder, [&Undo] { return Undo.Restored(); }, true);
-}
-
-void TRunPresenter::Start(const std::string& Folder, std::function<int32_t()> Count, bool Undo) {
-    count_ = std::move(Count);
+void TRunPresenter::Begin(const std::string& Folder, bool Undo, int32_t Expected) {
     undo_ = Undo;
+    expected_ = Expected;
     root_ = WithTrailingSlash(Folder);
     FRootLen = RootLength(Folder);
     FShortRoot = "\xE2\x80\xA6";  // "…": the chosen folder, shortened
     c_.ResultFileNames_Memo->clear();
     c_.CurFileName_Lab->clear();
     c_.Progress_Lab->clear();
+    if (expected_ > 0) c_.ProgressBar->SetMax(expected_);
     c_.ProgressBar->SetPosition(0);
-    entryPending_ = countPending_ = false;
-    pendingLines_.clear();
+    report_.clear();
+    const std::lock_guard lock(mutex_);
+    pending_ = TPending();
+}
+
+std::unique_ptr<TJobObserver> TRunPresenter::Feed(std::stop_source Stop, bool Report) {
+    return std::make_unique<TFeed>(*this, std::move(Stop), Report);
 }
 
 std::string TRunPresenter::EntryLabel(const std::string& Directory, const std::string& Name) const {
@@ -74,66 +135,45 @@ int TRunPresenter::ProgressPosition(int32_t Renamed) {
     return r == 0 ? 100 : r;
 }
 
-void TRunPresenter::ShowEntry(const std::string& Directory, const std::string& Name) {
-    pendingDirectory_ = Directory;
-    pendingName_ = Name;
-    entryPending_ = true;
-}
-
-void TRunPresenter::EntryHandled(const TEntryOutcome& Outcome) {
-    if (report_ != nullptr) report_->push_back(RowFor(Outcome, root_));
-    if (Outcome.Kind != TOutcomeKind::Renamed) return;
-    countPending_ = true;
-    pendingLines_.append(Display(undo_ ? std::string(Outcome.Directory).append(Outcome.NewName)
-                                       : Outcome.OldPath()));
-}
-
-void TRunPresenter::Warning(const std::string& Message) {
-    Paint(true);  // the lines before it first
-    QString line = Display(Message);
-    if (!line.isEmpty()) line[0] = line[0].toUpper();  // a line of its own
-    c_.ResultFileNames_Memo->appendPlainText(line);
-}
-
-bool TRunPresenter::StopRequested() {
-    return c_.Stop_Chk->isChecked();
-}
-
-void TRunPresenter::Paint(bool Force) {
-    const qint64 now = clock_.elapsed();
-    if (!Force && now - lastPaint_ < kPaintIntervalMs) return;
-    lastPaint_ = now;
-    if (entryPending_) {
-        c_.CurFileName_Lab->setText(Display(EntryLabel(pendingDirectory_, pendingName_)));
-        entryPending_ = false;
+void TRunPresenter::Tick() {
+    // Painted less than an interval ago: the rest of the interval gathers more.
+    const auto since = std::chrono::steady_clock::now() - lastPaint_;
+    if (since < kBatchInterval) {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(kBatchInterval - since);
+        QTimer::singleShot(wait, this, &TRunPresenter::Tick);
+        return;
     }
-    if (countPending_ && count_) {
-        const int32_t count = count_();
+    Drain();
+}
+
+void TRunPresenter::Drain() {
+    TPending batch;
+    {
+        const std::lock_guard lock(mutex_);
+        batch = std::move(pending_);
+        pending_ = TPending();
+        pending_.Tally = batch.Tally;
+    }
+    lastPaint_ = std::chrono::steady_clock::now();
+    Paint(batch);
+}
+
+void TRunPresenter::Paint(TPending& Batch) {
+    if (Batch.Entry) c_.CurFileName_Lab->setText(Display(EntryLabel(Batch.Directory, Batch.Name)));
+    if (Batch.Count) {
+        const int32_t count = Batch.Tally.Renamed;
         c_.Progress_Lab->setText(QString::number(count));
-        c_.ProgressBar->SetPosition(ProgressPosition(count));
-        countPending_ = false;
+        c_.ProgressBar->SetPosition(expected_ > 0 ? std::min(count, expected_)
+                                                  : ProgressPosition(count));
     }
-    if (!pendingLines_.isEmpty()) {
+    if (!Batch.Lines.isEmpty()) {
         // The list follows its newest line, unless the user has scrolled up to read.
         QScrollBar* bar = c_.ResultFileNames_Memo->verticalScrollBar();
         const bool follow = bar->value() >= bar->maximum();
-        c_.ResultFileNames_Memo->AppendLines(pendingLines_);
-        pendingLines_.clear();
+        c_.ResultFileNames_Memo->AppendLines(Batch.Lines);
         if (follow) bar->setValue(bar->maximum());
     }
-}
-
-void TRunPresenter::ProcessMessages() {
-    emit Pumping();
-    // The walk offers to pump twice an entry. Asking the system for events costs a system call
-    // each time, several times the work of a rename, so a run asks at most every millisecond:
-    // clicks, the Stop box and closing still act within a millisecond, and the screen is
-    // repainted every 25 ms.
-    const qint64 now = clock_.elapsed();
-    if (now == lastPump_) return;
-    lastPump_ = now;
-    Paint(false);
-    QCoreApplication::processEvents();
+    emit Painted();
 }
 
 }  // namespace tavrix

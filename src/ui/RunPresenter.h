@@ -1,19 +1,27 @@
-// The window's view of a rename run: the current-entry label, the count, the progress bar, the
-// result list and the "Stop" box. Painting them after every entry would cost several times the
-// rename itself, so changes wait and are applied at most every 25 ms (always ending on the
-// final state), and events are pumped at most once a millisecond.
+// The window's view of a rename job or an undo job: the current-entry label, the count, the
+// progress bar, the result list, and the "Stop" box.
+//
+// The job runs on a worker thread and reports to the presenter's Feed (a TJobObserver), which
+// gathers what changed and hands it to the window's thread in batches through a queued call;
+// the window paints a batch at most every 20 ms, and never leaves one waiting longer (so a job
+// held up on a slow disk still shows where it is), and Drain paints the rest at the end. Painting
+// after every entry would cost several times the rename itself. The "Stop" box is mirrored for the
+// worker: a tick makes the feed request the job's stop after the entry in hand, as the box is read
+// after each handled entry.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
 
 #include "Preview.h"
-#include "rename/RenameRun.h"
-#include "rename/Undo.h"
+#include "rename/JobObserver.h"
 
 class QCheckBox;
 class QLabel;
@@ -23,7 +31,7 @@ namespace tavrix {
 class TLinesMemo;
 class TProgressBar;
 
-class TRunPresenter final : public QObject, public TRunView {
+class TRunPresenter final : public QObject {
     Q_OBJECT
   public:
     struct TControls {
@@ -35,59 +43,64 @@ class TRunPresenter final : public QObject, public TRunView {
     };
 
     explicit TRunPresenter(QObject* Parent);
-    // The controls it paints; set before the first run.
-    void SetControls(const TControls& Controls) { c_ = Controls; }
+    // The controls it paints; set before the first job.
+    void SetControls(const TControls& Controls);
 
-    // Starts showing Run, already prepared: fixes FRootLen and FShortRoot from its folder, clears
-    // the result list and both labels, sets the bar to 0 and forgets anything pending.
-    void Begin(const TRenameRun& Run);
-    // The same for an undo of Journal: the result list shows each restored path.
-    void Begin(const TUndoRun& Undo, const TJournalHeader& Run);
-    // Where every outcome of the next runs goes as a row (the Preview page's report); none: only
-    // the result list.
-    void SetReport(TPreviewRows* Rows) { report_ = Rows; }
-    // Applies every pending change now (the end of a run, also one that an exception ended).
-    void Flush() { Paint(true); }
+    // Starts showing a job on the folder Folder: fixes FRootLen and FShortRoot, clears the result
+    // list and both labels, sets the bar to 0 and forgets anything pending. Undo: the result list
+    // shows each restored path. Expected: how many entries the job will rename, when known (the
+    // bar then goes from 0 to it); 0: the bar fills at every hundredth entry.
+    void Begin(const std::string& Folder, bool Undo, int32_t Expected);
+
+    // The observer for the job, used on the worker thread. Stop: the job's stop source, which a
+    // ticked "Stop" box requests after a handled entry. Report: also keep every outcome as a row
+    // (the Preview page's report after a run), taken with TakeReport when the job has ended.
+    std::unique_ptr<TJobObserver> Feed(std::stop_source Stop, bool Report);
+
+    // Applies everything the job has reported so far, now (the end of a job).
+    void Drain();
+    // The rows the feed kept (Report), once the job has ended.
+    TPreviewRows TakeReport() { return std::move(report_); }
 
     // The text of the entry label: FShortRoot, then at most 255 bytes of Directory behind the
     // chosen folder (so "…/2019/IMG_1.JPG" for IMG_1.JPG in <chosen folder>/2019/), then Name.
     std::string EntryLabel(const std::string& Directory, const std::string& Name) const;
-    // The progress bar position after Renamed entries: Renamed mod 100, where 0 gives 100.
+    // The progress bar position after Renamed entries when no count is expected: Renamed mod
+    // 100, where 0 gives 100.
     static int ProgressPosition(int32_t Renamed);
 
     int32_t FRootLen = 0;    // length of the chosen folder, without a trailing "/"
     std::string FShortRoot;  // "…" (U+2026): the chosen folder, shortened, in the entry label
 
-    // TRunView
-    void ShowEntry(const std::string& Directory, const std::string& Name) override;
-    void EntryHandled(const TEntryOutcome& Outcome) override;
-    bool StopRequested() override;
-    void ProcessMessages() override;
-    // A line of its own in the result list, at once.
-    void Warning(const std::string& Message) override;
-
   Q_SIGNALS:
-    // Emitted each time the walk offers to pump, before the rate limit: after every listed and
-    // every handled entry.
-    void Pumping();
+    // A batch was painted (tests watch the job through it).
+    void Painted();
 
   private:
-    void Paint(bool Force);
-    void Start(const std::string& Folder, std::function<int32_t()> Count, bool Undo);
+    class TFeed;
+    // The queued call: paints, or waits for the rest of the interval.
+    void Tick();
+    // What the job reported and the window has not shown yet; guarded by mutex_.
+    struct TPending {
+        QStringList Lines;
+        std::string Directory;
+        std::string Name;
+        bool Entry = false;
+        bool Count = false;
+        TTally Tally;
+        bool Posted = false;  // a Tick is queued or waiting
+    };
+    void Paint(TPending& Batch);
 
     TControls c_{};
-    std::function<int32_t()> count_;  // entries renamed (restored) so far
     bool undo_ = false;
+    int32_t expected_ = 0;
     std::string root_;  // the chosen folder, ending in "/"
-    TPreviewRows* report_ = nullptr;
-    QElapsedTimer clock_;
-    qint64 lastPaint_ = 0;
-    qint64 lastPump_ = -1;
-    std::string pendingDirectory_;
-    std::string pendingName_;
-    bool entryPending_ = false;
-    bool countPending_ = false;
-    QStringList pendingLines_;
+    std::atomic<bool> stopBox_ = false;
+    TPreviewRows report_;  // written by the feed while a job runs
+    std::mutex mutex_;
+    TPending pending_;
+    std::chrono::steady_clock::time_point lastPaint_;  // on the window's thread
 };
 
 }  // namespace tavrix

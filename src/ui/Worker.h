@@ -1,13 +1,13 @@
 // One job at a time in a worker thread, its result handed to the window's thread: what keeps
-// the window answering while a folder is listed or a preview computed.
+// the window answering while a folder is listed, a preview computed, or a run or an undo goes on.
 #pragma once
 
 #include <QMetaObject>
 #include <QObject>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 #include <utility>
 
@@ -21,38 +21,48 @@ class TWorker {
     TWorker(const TWorker&) = delete;
     TWorker& operator=(const TWorker&) = delete;
 
-    // Stops the job in flight, then runs Job(cancel) in the worker thread; Job stops early when
-    // cancel becomes true, and must not throw. Its result goes to Deliver on Context's thread,
-    // unless Cancel or Start comes first: a stopped or superseded job's result is never delivered.
+    // Cancels the job in flight, then runs Job(stop) in the worker thread, where stop is
+    // Stop's token (a new source unless one is given, so that the caller can also request the
+    // stop through its own copy); Job ends early when a stop is requested, and must not throw.
+    // Its result goes to Deliver on Context's thread, unless Cancel or Start comes first: a
+    // cancelled or superseded job's result is never delivered. A job that a stop request ended
+    // (RequestStop, or the caller's own source) is delivered like any other.
     template <typename JobFn, typename DeliverFn>
-    void Start(JobFn job, DeliverFn deliver) {
+    void Start(JobFn job, DeliverFn deliver, std::stop_source Stop = {}) {
         Cancel();
         busy_ = true;
+        stop_ = Stop;
         const uint64_t generation = generation_;
-        thread_ = std::thread(
-            [this, generation, job = std::move(job), deliver = std::move(deliver)]() mutable {
-                auto result = job(static_cast<const std::atomic<bool>&>(cancel_));
-                if (cancel_.load()) return;
-                {
-                    const std::lock_guard lock(mutex_);
-                    done_ = [deliver = std::move(deliver), result = std::move(result)]() mutable {
-                        deliver(std::move(result));
-                    };
-                }
-                QMetaObject::invokeMethod(
-                    context_, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
-            });
+        thread_ = std::thread([this, generation, token = Stop.get_token(), job = std::move(job),
+                               deliver = std::move(deliver)]() mutable {
+            auto result = job(token);
+            {
+                const std::lock_guard lock(mutex_);
+                if (generation != generation_) return;  // cancelled meanwhile
+                done_ = [deliver = std::move(deliver), result = std::move(result)]() mutable {
+                    deliver(std::move(result));
+                };
+            }
+            QMetaObject::invokeMethod(
+                context_, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
+        });
     }
+
+    // Asks the job in flight to end after the entry in hand; its result is still delivered.
+    void RequestStop() { stop_.request_stop(); }
 
     // Stops the job in flight and forgets it.
     void Cancel() {
-        ++generation_;
-        cancel_ = true;
+        {
+            const std::lock_guard lock(mutex_);
+            ++generation_;
+            done_ = nullptr;
+        }
+        stop_.request_stop();
         if (thread_.joinable()) thread_.join();
-        cancel_ = false;
-        busy_ = false;
         const std::lock_guard lock(mutex_);
         done_ = nullptr;
+        busy_ = false;
     }
 
     // Waits for the job in flight and delivers its result now, on the calling (Context's) thread.
@@ -67,22 +77,22 @@ class TWorker {
 
   private:
     void Deliver(uint64_t generation) {
-        if (generation != generation_ || !busy_) return;
         std::function<void()> done;
         {
             const std::lock_guard lock(mutex_);
+            if (generation != generation_ || !busy_ || !done_) return;
             done = std::move(done_);
             done_ = nullptr;
         }
-        if (!done) return;
+        if (thread_.joinable()) thread_.join();  // it has nothing left to do
         busy_ = false;
         done();
     }
 
     QObject* context_;
     std::thread thread_;
-    std::atomic<bool> cancel_ = false;
-    uint64_t generation_ = 0;  // touched on Context's thread only
+    std::stop_source stop_{std::nostopstate};
+    uint64_t generation_ = 0;  // written on Context's thread only, under the mutex
     bool busy_ = false;
     std::mutex mutex_;
     std::function<void()> done_;  // the finished job's delivery, until it runs

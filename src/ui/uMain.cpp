@@ -27,6 +27,7 @@
 #include "Preview.h"
 #include "RunPresenter.h"
 #include "platform/Path.h"
+#include "rename/Journal.h"
 #include "shell/ShellLauncher.h"
 
 namespace tavrix {
@@ -62,19 +63,10 @@ QString SummaryOf(const TPreviewCounts& c, bool After) {
            parts.join(QStringLiteral(" \u00b7 "));
 }
 
-// Restores the normal cursor however the run ends.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 }  // namespace
 
 TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell, FileSystem& Files)
-    : QWidget(Parent),
-      shell_(Shell),
-      presenter_(new TRunPresenter(this)),
-      FRun(*presenter_, Files) {
+    : QWidget(Parent), shell_(Shell), files_(Files), presenter_(new TRunPresenter(this)) {
     setObjectName(QStringLiteral("Main_Frm"));
     // Fixed size, system menu, minimize and help, no maximize.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -85,27 +77,6 @@ TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell, FileSystem& Files)
     QFont font = this->font();
     font.setPixelSize(11);
     setFont(font);
-
-    // The finder as the form stores it.
-    FileFinder.SetFileAttr(faAnyFile);
-    FileFinder.SetRoot("/");
-    FileFinder.SetSubFolders(true);
-    FileFinder.SetProcessMessages(true);
-    FileFinder.SetFuzzySearch(true);
-    FileFinder.SetIgnoreCase(true);
-    FileFinder.SetReadDetails(false);  // the run uses only the name and the folder bit
-    FileFinder.OnFileFound = [this](TFileFinder& Sender, const std::string& Directory,
-                                    const TSearchRec& SearchRec, bool& Stop) {
-        DoOnFileFinderFileFound(Sender, Directory, SearchRec, Stop);
-    };
-    FileFinder.OnSubFolder = [this](TFileFinder&, const std::string& Directory,
-                                    const std::string& Name,
-                                    bool& Enter) { Enter = FRun.MayEnter(Directory, Name); };
-    FileFinder.OnListingError = [this](TFileFinder&, const std::string& Directory,
-                                       std::error_code Error) {
-        FRun.HandleListingError(Directory, Error);
-    };
-    FileFinder.SetMessagePump([this] { presenter_->ProcessMessages(); });
 
     CreateControls();
     ConnectHandlers();
@@ -131,7 +102,7 @@ void TMain_Frm::ConnectHandlers() {
     connect(Undo_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Undo_BtnClick));
 
     // The preview follows the folder, both patterns and the subfolder choice.
-    previewer_ = new TPreviewer(FRun.Files(), this);
+    previewer_ = new TPreviewer(files_, this);
     previewDelay_ = new QTimer(this);
     previewDelay_->setObjectName(QStringLiteral("PreviewDelay"));
     previewDelay_->setSingleShot(true);
@@ -144,6 +115,7 @@ void TMain_Frm::ConnectHandlers() {
             QStringLiteral("Previewing\u2026 %1 checked").arg(Thousands(previewer_->Checked())));
     });
     connect(previewer_, &TPreviewer::Ready, this, [this](std::shared_ptr<TPreviewRows> Rows) {
+        previewFor_ = previewAsked_;
         ShowPreviewRows(std::move(*Rows), false);
     });
     connect(DirectoryListBox, &TDirectoryListBox::DirectoryChanged, this,
@@ -165,7 +137,7 @@ void TMain_Frm::ConnectHandlers() {
 }
 
 void TMain_Frm::FormCreate() {
-    setWindowTitle(QStringLiteral("Tavrix 1.1"));
+    setWindowTitle(QStringLiteral("Tavrix " TAVRIX_SHORT_VERSION));
     CurFileName_Lab->clear();
     PC->setCurrentWidget(File_TS);
     Progress_Lab->clear();
@@ -246,31 +218,126 @@ void TMain_Frm::Open_MIClick() {
     ShellOpen(shell_, "\"" + DirectoryListBox->DirectoryBytes() + "\"", "");
 }
 
-void TMain_Frm::Execute_BtnClick() {
-    closeRequested_ = false;  // a close asked for during an earlier run that failed is void
-    ResultFileNames_Memo->clear();
-    FOldPattern = Bytes(SearchPattern_Edt->text());
-    FNewPattern = Bytes(NewText_Edt->text());
-    Execute_Btn->setEnabled(false);
-    Progress_Pnl->setVisible(true);
-    running_ = true;
-    struct Finally {
-        TMain_Frm* f;
-        ~Finally() {
-            f->running_ = false;
-            f->Execute_Btn->setEnabled(true);
-        }
-    } finally{this};
-    RunRename();
-    ShowFinished();
-    CloseIfAsked();
+namespace {
+
+// Runs Job, turning an exception (no memory, say) into words: a job on a worker must not throw.
+template <typename JobFn>
+std::shared_ptr<TMain_Frm::TJobEnd> Ended(JobFn Job) {
+    auto end = std::make_shared<TMain_Frm::TJobEnd>();
+    try {
+        end->Result = Job();
+    } catch (const std::exception& e) {
+        end->Failure = e.what();
+    } catch (...) {
+        end->Failure = "an unknown error occurred";
+    }
+    return end;
 }
 
-void TMain_Frm::CloseIfAsked() {
-    if (!closeRequested_) return;
-    // The window was closed during the run: now that the finished box is answered, end.
-    running_ = false;
-    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}  // namespace
+
+void TMain_Frm::JobStarts() {
+    StopPreview();  // a job and a preview never share the file system at once
+    Execute_Btn->setEnabled(false);
+    Undo_Btn->setEnabled(false);
+    Progress_Pnl->setVisible(true);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TMain_Frm::JobIsOver() {
+    CurFileName_Lab->clear();
+    Progress_Lab->clear();
+    ProgressBar->SetMax(0);
+    ProgressBar->SetPosition(0);
+    Undo_Btn->setEnabled(!lastJournal_.empty());
+    Execute_Btn->setEnabled(true);
+    jobOpen_ = false;
+}
+
+int32_t TMain_Frm::ForeseenCount(const TRunOptions& Options) const {
+    if (!previewFor_ || previewModel_->After()) return 0;
+    const TRunOptions& p = *previewFor_;
+    if (p.Folder != Options.Folder || p.OldPattern != Options.OldPattern ||
+        p.NewPattern != Options.NewPattern || p.SubFolders != Options.SubFolders)
+        return 0;
+    return static_cast<int32_t>(CountRows(previewModel_->Rows()).Renamed);
+}
+
+void TMain_Frm::Execute_BtnClick() {
+    if (Busy()) return;
+    FOldPattern = Bytes(SearchPattern_Edt->text());
+    FNewPattern = Bytes(NewText_Edt->text());
+    TRunOptions options;
+    options.Folder = DirectoryListBox->DirectoryBytes();
+    options.OldPattern = FOldPattern;
+    options.NewPattern = FNewPattern;
+    options.SubFolders = SubFolders_Chk->isChecked();
+    // The bar goes up to what the preview foresaw; without one, it fills at every hundredth
+    // entry, or (without subfolders) up to the number of files listed.
+    int32_t expected = ForeseenCount(options);
+    if (expected == 0) {
+        if (!options.SubFolders) FileListBox->WaitListed();
+        ProgressBar->SetMax(options.SubFolders ? 100 : FileListBox->count());
+    }
+    JobStarts();
+    lastJournal_.clear();
+    FRenamed = 0;
+    presenter_->Begin(options.Folder, false, expected);
+
+    // Every rename is journaled first, so that the run can be undone; a run without a journal
+    // goes on, and says so at the top of its list.
+    TRenameJob job(options, files_);
+    job.SetJournalFolder(JournalFolder());
+    std::stop_source stop;
+    std::shared_ptr<TJobObserver> feed = presenter_->Feed(stop, true);
+    jobs_.Start(
+        [job = std::move(job), feed](std::stop_token token) mutable {
+            return Ended([&] { return job.Run(*feed, std::move(token)); });
+        },
+        [this](std::shared_ptr<TJobEnd> End) { RunEnded(*End); }, stop);
+}
+
+namespace {
+
+// The finished box's second line, when a run left something out: "3 entries were skipped, 1
+// folder could not be read."; empty when everything went through.
+QString ProblemsLine(const TTally& Tally) {
+    QStringList parts;
+    if (Tally.Skipped == 1) parts << QStringLiteral("1 entry was skipped");
+    if (Tally.Skipped > 1) parts << QStringLiteral("%1 entries were skipped").arg(Tally.Skipped);
+    if (Tally.Unreadable == 1) parts << QStringLiteral("1 folder could not be read");
+    if (Tally.Unreadable > 1)
+        parts << QStringLiteral("%1 folders could not be read").arg(Tally.Unreadable);
+    return parts.isEmpty() ? QString() : parts.join(QStringLiteral(", ")) + QLatin1Char('.');
+}
+
+}  // namespace
+
+const TJobResult& TMain_Frm::JobEnds(const TJobEnd& End) {
+    jobOpen_ = true;
+    presenter_->Drain();
+    QApplication::restoreOverrideCursor();
+    FRenamed = End.Result.Tally.Renamed;
+    return End.Result;
+}
+
+void TMain_Frm::RunEnded(TJobEnd& End) {
+    const TJobResult& r = JobEnds(End);
+    ShowPreviewRows(presenter_->TakeReport(), true);
+    lastJournal_ = r.JournalPath;
+    // The folder as it is now: the tree and the list show the new names.
+    DirectoryListBox->Refresh();
+    ProgressBar->SetPosition(ProgressBar->Max());
+    QString text = (r.Stopped ? QStringLiteral("Stopped! Found and Renamed %1 files.")
+                              : QStringLiteral("Finished! Found and Renamed %1 files."))
+                       .arg(r.Tally.Renamed);
+    if (const QString problems = ProblemsLine(r.Tally); !problems.isEmpty())
+        text += QLatin1Char('\n') + problems;
+    if (r.Unjournaled && r.Tally.Renamed > 0)
+        text += QStringLiteral("\nThis run cannot be undone: it has no journal.");
+    if (!End.Failure.empty()) ShowError(this, Display(End.Failure));
+    ShowInformation(this, text, QStringLiteral("Tavrix"));
+    JobIsOver();
 }
 
 void TMain_Frm::StopPreview() {
@@ -279,55 +346,15 @@ void TMain_Frm::StopPreview() {
     previewProgress_->stop();
 }
 
-int TMain_Frm::RunRename() {
-    TRunOptions options;
-    options.Folder = DirectoryListBox->DirectoryBytes();
-    options.OldPattern = FOldPattern;
-    options.NewPattern = FNewPattern;
-    options.SubFolders = SubFolders_Chk->isChecked();
-    // The run and a preview never share the file system at once; the run's own report
-    // replaces the preview.
-    StopPreview();
-    FRun.Prepare(options);  // the count starts again at 0
-    presenter_->Begin(FRun);
-
-    // Every rename is journaled first, so that the run can be undone; a run without a journal
-    // goes on, and says so at the top of its list.
-    FRun.SetJournalFolder(JournalFolder());
-    lastJournal_.clear();
-    Undo_Btn->setEnabled(false);
-    TPreviewRows report;
-    presenter_->SetReport(&report);
-    struct Finally {
-        TMain_Frm* f;
-        TPreviewRows& report;
-        ~Finally() {
-            f->FRun.End();
-            f->presenter_->SetReport(nullptr);
-            f->ShowPreviewRows(std::move(report), true);
-            f->presenter_->Flush();  // the controls keep what the run had written
-            f->lastJournal_ = f->FRun.JournalPath();
-            f->Undo_Btn->setEnabled(!f->lastJournal_.empty());
-        }
-    } finally{this, report};
-
-    BusyCursor busy;
-    SetUpFinder(FileFinder, options, FRun.Files());
-    if (!FileFinder.SubFolders()) FileListBox->WaitListed();  // its count is the bar's maximum
-    ProgressBar->SetMax(FileFinder.SubFolders() ? 100 : FileListBox->count());
-    // The run opens the folder itself, so that its journal names exactly what is walked.
-    if (const auto root = FRun.Begin()) FileFinder.StartIn(*root);
-    return FRun.Renamed();
-}
-
 void TMain_Frm::PreviewInputsChanged() {
-    if (running_) return;
+    previewFor_.reset();
+    if (Busy()) return;
     previewer_->Cancel();
     previewDelay_->start();  // again from the last change
 }
 
 void TMain_Frm::StartPreview() {
-    if (running_) return;
+    if (Busy()) return;
     TRunOptions options;
     options.Folder = DirectoryListBox->DirectoryBytes();
     options.OldPattern = Bytes(SearchPattern_Edt->text());
@@ -339,6 +366,7 @@ void TMain_Frm::StartPreview() {
         PreviewSummary_Lab->clear();
         return;
     }
+    previewAsked_ = options;
     previewer_->Request(options);
     PreviewSummary_Lab->setText(QStringLiteral("Previewing\u2026"));
     previewProgress_->start();
@@ -352,117 +380,95 @@ void TMain_Frm::ShowPreviewRows(TPreviewRows Rows, bool After) {
 }
 
 void TMain_Frm::Undo_BtnClick() {
-    if (lastJournal_.empty() || running_) return;
+    if (lastJournal_.empty() || Busy()) return;
     // The run's journal and those of earlier undos of it (a stopped undo goes on where it
-    // ended), held so that no other undo of it runs meanwhile.
-    std::string problem;
-    const auto folder = OpenJournalFolder(JournalFolder(), false, problem);
-    if (!folder) throw std::runtime_error("The journals cannot be used: " + problem);
+    // ended) are read on the worker, and held so that no other undo of it runs meanwhile.
     const std::string name = SplitPath(lastJournal_).Name;
     const std::string id = name.substr(0, name.size() - std::strlen(".journal"));
-    TUndoPlan plan;
-    if (problem = PrepareUndo(*folder, ReadJournals(*folder), id, plan); !problem.empty())
-        throw std::runtime_error("Cannot undo: " + problem + ".");
+    JobStarts();
+    struct Prepared {
+        std::shared_ptr<TUndoJob> Undo;
+        std::string Problem;
+    };
+    jobs_.Start(
+        [files = &files_, id](std::stop_token) {
+            Prepared p{std::make_shared<TUndoJob>(*files), {}};
+            try {
+                p.Problem = p.Undo->Prepare(JournalFolder(), id);
+            } catch (const std::exception& e) {
+                p.Problem = e.what();
+            }
+            return p;
+        },
+        [this](Prepared p) { UndoPrepared(std::move(p.Undo), p.Problem); });
+}
+
+void TMain_Frm::UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& Problem) {
+    QApplication::restoreOverrideCursor();
+    const auto back = [this] {
+        Undo_Btn->setEnabled(!lastJournal_.empty());
+        Execute_Btn->setEnabled(true);
+    };
+    if (closing_) return back();
+    if (!Problem.empty()) {
+        back();
+        ShowError(this, Display("Cannot undo: " + Problem + "."));
+        return;
+    }
     const QString question =
         QStringLiteral("Undo the last run? %1 files in %2 get their old names back.")
-            .arg(plan.Total - plan.RestoredBefore)
-            .arg(Display(plan.Header.Run.Folder));
-    if (!AskYesNo(this, question, QStringLiteral("Tavrix"))) return;
-    TUndoRun undo(plan, *presenter_, FRun.Files());
-    if (problem = undo.Open(); !problem.empty())
-        throw std::runtime_error("Cannot undo: " + problem + "; nothing was changed.");
-    undo.SetJournalFolder(JournalFolder());
+            .arg(Undo->Left())
+            .arg(Display(Undo->Folder()));
+    if (!AskYesNo(this, question, QStringLiteral("Tavrix"))) return back();
 
-    closeRequested_ = false;
     Stop_Chk->setChecked(false);  // a stop of an earlier run is not a stop of this undo
-    StopPreview();
-    Execute_Btn->setEnabled(false);
-    Undo_Btn->setEnabled(false);
-    Progress_Pnl->setVisible(true);
-    running_ = true;
-    undo_ = &undo;
-    struct Finally {
-        TMain_Frm* f;
-        const TUndoRun& undo;
-        ~Finally() {
-            f->undo_ = nullptr;
-            f->running_ = false;
-            f->presenter_->Flush();
-            // A stopped undo leaves the run partly undone: Undo goes on with the rest.
-            if (undo.Completed()) f->lastJournal_.clear();
-            f->Undo_Btn->setEnabled(!f->lastJournal_.empty());
-            f->Execute_Btn->setEnabled(true);
-        }
-    } finally{this, undo};
-    presenter_->Begin(undo, plan.Header);
-    {
-        BusyCursor busy;
-        ProgressBar->SetMax(100);
-        undo.Execute();
-        presenter_->Flush();
+    JobStarts();
+    presenter_->Begin(Undo->Folder(), true, Undo->Left());
+    Undo->SetJournalFolder(JournalFolder());
+    std::stop_source stop;
+    std::shared_ptr<TJobObserver> feed = presenter_->Feed(stop, false);
+    jobs_.Start(
+        [Undo, feed](std::stop_token token) {
+            return Ended([&] { return Undo->Run(*feed, std::move(token)); });
+        },
+        [this](std::shared_ptr<TJobEnd> End) { UndoEnded(*End); }, stop);
+}
+
+void TMain_Frm::UndoEnded(TJobEnd& End) {
+    const TJobResult& r = JobEnds(End);
+    if (!End.Failure.empty() || !r.Refused.empty()) {
+        JobIsOver();
+        ShowError(this, Display("Cannot undo: " +
+                                (End.Failure.empty() ? r.Refused + "; nothing was changed"
+                                                     : End.Failure) +
+                                "."));
+        return;
     }
+    // A stopped undo leaves the run partly undone: Undo goes on with the rest.
+    if (r.Completed) lastJournal_.clear();
+    DirectoryListBox->Refresh();
     ProgressBar->SetPosition(ProgressBar->Max());
-    QCoreApplication::processEvents();
-    QString text = QStringLiteral("Undone! Restored %1 files.").arg(undo.Restored());
-    if (undo.Skipped() == 1) text += QStringLiteral("\n1 entry could not be restored.");
-    if (undo.Skipped() > 1)
-        text += QStringLiteral("\n%1 entries could not be restored.").arg(undo.Skipped());
-    if (undo.Unreadable() > 0) text += QStringLiteral("\nThe folder could not be opened.");
-    if (!undo.Completed())
+    QString text = (r.Stopped ? QStringLiteral("Stopped! Restored %1 files.")
+                              : QStringLiteral("Undone! Restored %1 files."))
+                       .arg(r.Tally.Renamed);
+    if (r.Tally.Skipped == 1) text += QStringLiteral("\n1 entry could not be restored.");
+    if (r.Tally.Skipped > 1)
+        text += QStringLiteral("\n%1 entries could not be restored.").arg(r.Tally.Skipped);
+    if (!r.Completed)
         text += QStringLiteral("\nThe run is partly undone (%1 of %2); Undo goes on with the rest.")
-                    .arg(undo.RestoredInAll())
-                    .arg(undo.Total());
+                    .arg(r.RestoredInAll)
+                    .arg(r.Total);
     ShowInformation(this, text, QStringLiteral("Tavrix"));
-    CurFileName_Lab->clear();
-    Progress_Lab->clear();
-    ProgressBar->SetMax(0);
-    ProgressBar->SetPosition(0);
-    CloseIfAsked();
-}
-
-namespace {
-
-// The finished box's second line, when a run left something out: "3 entries were skipped, 1
-// folder could not be read."; empty when everything went through.
-QString ProblemsLine(const TRenameRun& Run) {
-    QStringList parts;
-    if (Run.Skipped() == 1) parts << QStringLiteral("1 entry was skipped");
-    if (Run.Skipped() > 1) parts << QStringLiteral("%1 entries were skipped").arg(Run.Skipped());
-    if (Run.Unreadable() == 1) parts << QStringLiteral("1 folder could not be read");
-    if (Run.Unreadable() > 1)
-        parts << QStringLiteral("%1 folders could not be read").arg(Run.Unreadable());
-    return parts.isEmpty() ? QString() : parts.join(QStringLiteral(", ")) + QLatin1Char('.');
-}
-
-}  // namespace
-
-void TMain_Frm::ShowFinished() {
-    ProgressBar->SetPosition(ProgressBar->Max());
-    QCoreApplication::processEvents();
-    QString text = QStringLiteral("Finished! Found and Renamed %1 files.").arg(FRun.Renamed());
-    if (const QString problems = ProblemsLine(FRun); !problems.isEmpty())
-        text += QLatin1Char('\n') + problems;
-    ShowInformation(this, text, QStringLiteral("Tavrix"));
-    CurFileName_Lab->clear();
-    Progress_Lab->clear();
-    ProgressBar->SetMax(0);
-    ProgressBar->SetPosition(0);
-}
-
-void TMain_Frm::DoOnFileFinderFileFound(TFileFinder& Sender, const std::string& Directory,
-                                        const TSearchRec& SearchRec, bool& Stop) {
-    FRun.HandleFoundEntry(Directory, SearchRec, Stop, Sender.CurrentFolder());
+    JobIsOver();
 }
 
 void TMain_Frm::closeEvent(QCloseEvent* Event) {
-    FileFinder.Stop();  // FormClose
     previewer_->Cancel();
-    if (undo_ != nullptr) undo_->Stop();
-    if (running_) {
-        // The walk ends after the entry in hand; the finished box is shown, then the program ends.
-        closeRequested_ = true;
-        Event->ignore();
-        return;
+    if (jobs_.Busy()) {
+        // The job ends after the entry in hand; its finished box is shown, then the window closes.
+        closing_ = true;
+        jobs_.RequestStop();
+        jobs_.Finish();
     }
     Event->accept();
 }

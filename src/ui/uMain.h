@@ -1,21 +1,23 @@
 // The main window: folder choice, the two patterns, "&Execute", the result list and the links.
 //
-// The window only presents: the rename itself is the engine's (TRenameRun), what a run shows is
-// the presenter's (TRunPresenter). Its controls are private; each has an object name (the name it
+// The window only presents: the rename and the undo are the engine's jobs (rename/RenameJob.h),
+// run on a worker thread so that the window answers all along; what a job shows is the
+// presenter's (TRunPresenter). Its controls are private; each has an object name (the name it
 // goes by below), by which tests find it.
 #pragma once
 
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "Preview.h"
-#include "finder/FileFinder.h"
+#include "Worker.h"
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
-#include "rename/RenameRun.h"
-#include "rename/Undo.h"
+#include "rename/RenameJob.h"
 
 class QAction;
 class QCheckBox;
@@ -56,15 +58,14 @@ class TMain_Frm : public QWidget {
                        FileSystem& Files = RealFileSystem());
     ~TMain_Frm() override;
 
-    // The walk of every run; its stored settings are made in the constructor.
-    TFileFinder FileFinder;
-
     // Chooses Folder (bytes: any name works), as the path box does; throws std::runtime_error
     // "Cannot open the folder ..." when it cannot be listed.
     void OpenFolder(const std::string& Folder);
 
-    // Entries renamed so far in the current (or the last) run.
-    int32_t Renamed() const { return FRun.Renamed(); }
+    // Entries renamed by the last run (or restored by the last undo), once it has ended.
+    int32_t Renamed() const { return FRenamed; }
+    // A run or an undo is under way (from the click to the end of its finished box).
+    bool Busy() const { return jobs_.Busy() || jobOpen_; }
 
     // Handlers.
     void FormCreate();
@@ -77,16 +78,18 @@ class TMain_Frm : public QWidget {
     void Mask_EdtChange();
     void Open_MIClick();
     void Execute_BtnClick();
-    int RunRename();
-    void ShowFinished();
     // Takes the last run of this window back, after asking (the Result page's "Undo").
     void Undo_BtnClick();
     // Something a run depends on changed: a new preview after a pause in typing.
     void PreviewInputsChanged();
     // Starts the preview of what "&Execute" would do now.
     void StartPreview();
-    void DoOnFileFinderFileFound(TFileFinder& Sender, const std::string& Directory,
-                                 const TSearchRec& SearchRec, bool& Stop);
+
+    // What a job hands back to the window's thread when it ends.
+    struct TJobEnd {
+        TJobResult Result;
+        std::string Failure;  // the job failed (an exception): why
+    };
 
   protected:
     void closeEvent(QCloseEvent* Event) override;  // FormClose
@@ -104,8 +107,19 @@ class TMain_Frm : public QWidget {
     void ShowPreviewRows(TPreviewRows Rows, bool After);
     // Stops the preview: pending, in flight and its progress.
     void StopPreview();
-    // Closes the window if the user asked for it while a run or undo went on.
-    void CloseIfAsked();
+    // The end of a run or an undo, on the window's thread: the last batch, the finished box, the
+    // folder as it is now.
+    void RunEnded(TJobEnd& End);
+    void UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& Problem);
+    void UndoEnded(TJobEnd& End);
+    // The first steps of every job's end: the last batch painted, the normal cursor back.
+    const TJobResult& JobEnds(const TJobEnd& End);
+    // Shows the progress panel and disables the buttons for a job.
+    void JobStarts();
+    // Clears the progress panel once the finished box is closed, enables the buttons again.
+    void JobIsOver();
+    // The count the preview foresaw for a run of Options, or 0 when none is known.
+    int32_t ForeseenCount(const TRunOptions& Options) const;
     void ConnectHandlers();
     void CentreLabels();
     // Runs a handler; an exception it raises is shown in a box and the window goes on.
@@ -154,21 +168,26 @@ class TMain_Frm : public QWidget {
     QAction* Open_MI = nullptr;
 
     Desktop& shell_;
-    TRunPresenter* presenter_;  // what a run shows; made before FRun, which reports to it
+    FileSystem& files_;
+    TRunPresenter* presenter_;  // what a job shows
 
-    // The run state: the patterns as "&Execute" found them, and the run (which counts FRenamed).
+    // The run state: the patterns as "&Execute" found them, and the count of the last run.
     std::string FOldPattern;
     std::string FNewPattern;
-    TRenameRun FRun;
+    int32_t FRenamed = 0;
 
     // The journal of this window's last run, while it can be undone; "" otherwise.
     std::string lastJournal_;
-    TUndoRun* undo_ = nullptr;  // the undo under way, which a close stops
+    // The options of the preview on show, while they are still the inputs; its rename count.
+    std::optional<TRunOptions> previewFor_;
+    int32_t previewCount_ = 0;
+    std::optional<TRunOptions> previewAsked_;  // of the preview being computed
 
     TKeyPreview* keyPreview_ = nullptr;
-    bool running_ = false;
-    bool closeRequested_ = false;
     bool centred_ = false;
+    bool jobOpen_ = false;  // a job's end is being shown (its finished box is open)
+    bool closing_ = false;  // the window is closing: a job in hand ends without a question
+    TWorker jobs_{this};    // the run and the undo; last, so it stops before the rest goes
 };
 
 }  // namespace tavrix

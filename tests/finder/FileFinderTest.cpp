@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <stop_token>
+#include <thread>
 
 #include "finder/FileFinder.h"
 #include "platform/testing/ScriptedFileSystem.h"
@@ -26,15 +28,18 @@ struct Recorder {
     Strings reports;
     Strings captions;
     int stops = 0;
+    int listed = 0;  // status sink calls: one a listed entry
 
     explicit Recorder(const std::string& root, const std::string& pattern = "*") {
         finder.SetRoot(root);
         finder.SetFilename(pattern);
         finder.SetFuzzySearch(true);
-        finder.OnFileFound = [this](TFileFinder&, const std::string& dir, const TSearchRec& rec,
-                                    bool&) { reports.push_back(dir + "|" + rec.Name); };
+        finder.OnFileFound = [this](TFileFinder&, const std::string& dir, const TSearchRec& rec) {
+            reports.push_back(dir + "|" + rec.Name);
+        };
         finder.OnStop = [this](TFileFinder&) { ++stops; };
         finder.SetStatusLabel([this](const std::string& folder) {
+            ++listed;
             if (captions.empty() || captions.back() != folder) captions.push_back(folder);
         });
     }
@@ -62,7 +67,6 @@ TEST(FileFinder, Defaults) {
     EXPECT_FALSE(f.Stopped());
     EXPECT_FALSE(f.FuzzySearch());
     EXPECT_TRUE(f.SubFolders());
-    EXPECT_TRUE(f.ProcessMessages());
     EXPECT_TRUE(f.Filename().empty());
     EXPECT_TRUE(f.IgnoreCase());
     EXPECT_FALSE(f.OnFileFound);
@@ -92,14 +96,12 @@ TEST(FileFinder, WithoutSubFoldersOnlyTheTopFolder) {
 TEST(FileFinder, EmptyFilenameReportsNothingButWalksEverything) {
     TempTree tree{"a.txt", "sub/deeper/c.txt"};
     Recorder r(tree.Root(), "");
-    int pumps = 0;
-    r.finder.SetMessagePump([&] { ++pumps; });
     r.finder.Start();
     EXPECT_TRUE(r.reports.empty());
     EXPECT_EQ(r.stops, 1);
     EXPECT_EQ(Sorted(r.captions),
               Sorted({tree.Root(), tree.Root() + "sub/", tree.Root() + "sub/deeper/"}));
-    EXPECT_EQ(pumps, 3 + 3 + 4) << "one pump per listed entry";
+    EXPECT_EQ(r.listed, 3 + 3 + 4) << "the status sink hears of every listed entry";
 }
 
 TEST(FileFinder, DotFoldersAreReportedButNotEntered) {
@@ -174,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"InvalidUtf8Name", true, true, "caf?.txt", "caf\xE9.txt", true}),
     test::RowName());
 
-enum class StopBy { CallbackArgument, StopInCallback, StopInPump, StopBeforeStart };
+// Where the stop is requested: in the callback, in the status sink after an entry, from another
+// thread while the callback runs, or before the walk.
+enum class StopBy { InCallback, InStatusSink, OtherThread, BeforeStart };
 
 class FileFinderStop : public ::testing::TestWithParam<StopBy> {};
 
@@ -182,43 +186,49 @@ TEST_P(FileFinderStop, EndsAfterTheEntryInHand) {
     TempTree tree{"f1", "f2", "f3", "sub/f4"};
     Recorder r(tree.Root(), "f*");
     const StopBy by = GetParam();
-    r.finder.OnFileFound = [&](TFileFinder& sender, const std::string& dir, const TSearchRec& rec,
-                               bool& stop) {
+    std::stop_source stop;
+    r.finder.OnFileFound = [&](TFileFinder&, const std::string& dir, const TSearchRec& rec) {
         r.reports.push_back(dir + "|" + rec.Name);
-        if (by == StopBy::CallbackArgument) stop = true;
-        if (by == StopBy::StopInCallback) sender.Stop();
+        if (by == StopBy::InCallback) stop.request_stop();
+        if (by == StopBy::OtherThread) std::thread([&] { stop.request_stop(); }).join();
     };
-    bool pumpStops = false;
-    r.finder.SetMessagePump([&] {
-        if (by == StopBy::StopInPump && !r.reports.empty()) pumpStops = true, r.finder.Stop();
+    r.finder.SetStatusLabel([&](const std::string&) {
+        if (by == StopBy::InStatusSink && !r.reports.empty()) stop.request_stop();
     });
-    if (by == StopBy::StopBeforeStart) r.finder.Stop();
-    r.finder.Start();
+    if (by == StopBy::BeforeStart) stop.request_stop();
+    r.finder.Start(stop.get_token());
 
     EXPECT_EQ(r.stops, 1) << "OnStop also after a stop";
-    if (by == StopBy::StopBeforeStart) {
-        EXPECT_EQ(r.reports.size(), 4u) << "a Stop before Start has no effect";
-        EXPECT_FALSE(r.finder.Stopped());
+    EXPECT_TRUE(r.finder.Stopped());
+    if (by == StopBy::BeforeStart) {
+        EXPECT_TRUE(r.reports.empty()) << "a stop requested before the walk lets it report nothing";
     } else {
         EXPECT_EQ(r.reports.size(), 1u);
-        EXPECT_TRUE(r.finder.Stopped());
         EXPECT_EQ(r.reports[0].rfind(tree.Root() + "|", 0), 0u) << "no folder entered after a stop";
-    }
-    if (by == StopBy::StopInPump) {
-        EXPECT_TRUE(pumpStops);
     }
 }
 
 std::string StopName(const ::testing::TestParamInfo<StopBy>& info) {
-    static const char* const names[] = {"CallbackArgument", "StopInCallback", "StopInPump",
-                                        "StopBeforeStart"};
+    static const char* const names[] = {"InCallback", "InStatusSink", "OtherThread", "BeforeStart"};
     return names[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FileFinderStop,
-                         ::testing::Values(StopBy::CallbackArgument, StopBy::StopInCallback,
-                                           StopBy::StopInPump, StopBy::StopBeforeStart),
+                         ::testing::Values(StopBy::InCallback, StopBy::InStatusSink,
+                                           StopBy::OtherThread, StopBy::BeforeStart),
                          StopName);
+
+TEST(FileFinder, AStopEndsOnlyTheWalkItWasRequestedFor) {
+    TempTree tree{"f1", "f2"};
+    Recorder r(tree.Root(), "f*");
+    std::stop_source first;
+    first.request_stop();
+    r.finder.Start(first.get_token());
+    EXPECT_TRUE(r.finder.Stopped());
+    r.finder.Start();
+    EXPECT_FALSE(r.finder.Stopped()) << "the next walk has a token of its own";
+    EXPECT_EQ(r.reports.size(), 2u);
+}
 
 TEST(FileFinder, AfterAStopNoFurtherFolderIsListed) {
     // A stop in the top folder, and a stop deep in the first of two subfolders.
@@ -231,11 +241,11 @@ TEST(FileFinder, AfterAStopNoFurtherFolderIsListed) {
         fs.AddEntry("/r/b/", "f", 0);
         Recorder r("/r/", "f");
         r.finder.SetFiles(fs);
-        r.finder.OnFileFound = [&](TFileFinder& sender, const std::string& dir, const TSearchRec&,
-                                   bool&) {
-            if (dir == stopAt) sender.Stop();
+        std::stop_source stop;
+        r.finder.OnFileFound = [&](TFileFinder&, const std::string& dir, const TSearchRec&) {
+            if (dir == stopAt) stop.request_stop();
         };
-        r.finder.Start();
+        r.finder.Start(stop.get_token());
         const Strings expected = stopAt == "/r/" ? Strings{"/r/"} : Strings{"/r/", "/r/a/"};
         EXPECT_EQ(fs.Opened, expected) << "stop in " << stopAt;
     }
@@ -248,38 +258,13 @@ TEST(FileFinder, RootChangedDuringTheWalkRedirectsNothing) {
     fs.AddEntry("/elsewhere/", "x", 0);
     Recorder r("/r/", "*");
     r.finder.SetFiles(fs);
-    r.finder.OnFileFound = [&](TFileFinder& sender, const std::string& dir, const TSearchRec& rec,
-                               bool&) {
+    r.finder.OnFileFound = [&](TFileFinder& sender, const std::string& dir, const TSearchRec& rec) {
         r.reports.push_back(dir + "|" + rec.Name);
         sender.SetRoot("/elsewhere/");
     };
     r.finder.Start();
     EXPECT_EQ(r.reports, (Strings{"/r/|a", "/r/|b"}));
     EXPECT_EQ(r.stops, 1) << "the walk still ends at its own top folder";
-}
-
-TEST(FileFinder, CallbackArgumentCannotClearAStop) {
-    TempTree tree{"f1", "f2"};
-    Recorder r(tree.Root(), "f*");
-    r.finder.OnFileFound = [&](TFileFinder& sender, const std::string&, const TSearchRec& rec,
-                               bool& stop) {
-        r.reports.push_back(rec.Name);
-        sender.Stop();
-        stop = false;
-    };
-    r.finder.Start();
-    EXPECT_EQ(r.reports.size(), 1u);
-}
-
-TEST(FileFinder, WithoutProcessMessagesThePumpIsNotCalled) {
-    TempTree tree{"f1"};
-    Recorder r(tree.Root(), "f*");
-    r.finder.SetProcessMessages(false);
-    int pumps = 0;
-    r.finder.SetMessagePump([&] { ++pumps; });
-    r.finder.Start();
-    EXPECT_EQ(pumps, 0);
-    EXPECT_EQ(r.reports.size(), 1u);
 }
 
 TEST(FileFinder, LinkLoopDoesNotTrapTheWalk) {
@@ -378,7 +363,7 @@ TEST(FileFinder, MissingRootReportsNothingAndStillFiresOnStop) {
 TEST(FileFinder, FolderRenamedByTheCallbackIsNotVisitedUnderItsNewName) {
     TempTree tree{"old/inside.txt"};
     Recorder r(tree.Root(), "*");
-    r.finder.OnFileFound = [&](TFileFinder&, const std::string& dir, const TSearchRec& rec, bool&) {
+    r.finder.OnFileFound = [&](TFileFinder&, const std::string& dir, const TSearchRec& rec) {
         r.reports.push_back(dir + "|" + rec.Name);
         if (rec.Name == "old") {
             ASSERT_EQ(RealFileSystem().MoveFile(dir + rec.Name, dir + "new").value(), 0);
@@ -397,7 +382,7 @@ TEST(FileFinder, ExceptionFromCallbackLeavesStartAndClosesListings) {
     fs.AddEntry("/r/sub/", "boom", 0);
     Recorder r("/r/", "*");
     r.finder.SetFiles(fs);
-    r.finder.OnFileFound = [](TFileFinder&, const std::string&, const TSearchRec& rec, bool&) {
+    r.finder.OnFileFound = [](TFileFinder&, const std::string&, const TSearchRec& rec) {
         if (rec.Name == "boom") throw std::runtime_error("boom");
     };
     EXPECT_THROW(r.finder.Start(), std::runtime_error);

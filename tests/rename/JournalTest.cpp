@@ -6,7 +6,7 @@
 
 #include "platform/testing/ScriptedFileSystem.h"
 #include "rename/Journal.h"
-#include "rename/RenameRun.h"
+#include "rename/RenameJob.h"
 #include "rename/Undo.h"
 #include "support/Rows.h"
 #include "support/TempTree.h"
@@ -25,42 +25,56 @@ std::string JournalText(const std::string& Id, const std::string& Folder, const 
            "\ndevice 1\ninode 2\nold *\nnew *\nsubfolders no\n" + Extra + "\n" + Body;
 }
 
-class OutcomeView : public TRunView {
+class OutcomeView : public TJobObserver {
   public:
-    void EntryHandled(const TEntryOutcome& Outcome) override {
+    void EntryDone(const TEntryOutcome& Outcome, const TTally&) override {
         std::string line = Outcome.OldPath() + " -> " + std::string(Outcome.NewName);
         if (Outcome.Reason) line += ": " + RefusalReason(Outcome.Reason);
         (Outcome.Kind == TOutcomeKind::Renamed ? done : problems).push_back(line);
+        if (done.size() >= stopAfter) stop.request_stop();
     }
+    size_t stopAfter = static_cast<size_t>(-1);  // renames before the stop is requested
+    std::stop_source stop;
     void Warning(const std::string& Message) override { warnings.push_back(Message); }
     Strings done;
     Strings problems;
     Strings warnings;
 };
 
-// Executes Run (a rename run or an undo) with its journal in JournalFolder; returns the
+// Runs Job (a rename job or a prepared undo job) with its journal in JournalFolder; returns the
 // journal read back.
-template <typename Run>
-TJournal ExecuteJournaled(Run& Journaled, const std::string& JournalFolder) {
+template <typename Job>
+TJournal ExecuteJournaled(Job& Journaled, const std::string& JournalFolder, OutcomeView& View,
+                          TJobResult* Result = nullptr) {
     Journaled.SetJournalFolder(JournalFolder);
-    Journaled.Execute();
+    const TJobResult result = Journaled.Run(View, View.stop.get_token());
+    if (Result != nullptr) *Result = result;
     TJournal journal;
-    EXPECT_EQ(ReadJournal(Journaled.JournalPath(), journal), "");
+    EXPECT_EQ(ReadJournal(result.JournalPath, journal), "");
     return journal;
 }
 
 // A journaled run of Options, then its journal read back.
 TJournal RunJournaled(const TRunOptions& Options, const std::string& JournalFolder,
                       OutcomeView& View) {
-    TRenameRun run(Options, View);
-    return ExecuteJournaled(run, JournalFolder);
+    TRenameJob run(Options);
+    return ExecuteJournaled(run, JournalFolder, View);
 }
 
 // The undo of Journal, itself journaled; returns the undo's journal.
 TJournal UndoJournaled(const TJournal& Journal, const std::string& JournalFolder,
                        OutcomeView& View) {
-    TUndoRun undo(Journal, View);
-    return ExecuteJournaled(undo, JournalFolder);
+    TUndoJob undo;
+    undo.PrepareFrom(Journal);
+    return ExecuteJournaled(undo, JournalFolder, View);
+}
+
+// The undo of Journal (read whole) as if nothing of it had been undone before, unjournaled.
+TJobResult UndoOf(const TJournal& Journal, OutcomeView& View,
+                  FileSystem& Files = RealFileSystem()) {
+    TUndoJob undo(Files);
+    undo.PrepareFrom(Journal);
+    return undo.Run(View, View.stop.get_token());
 }
 
 // A header for a journal written by hand about the real folder Folder.
@@ -103,8 +117,8 @@ TEST_P(RunThenUndo, GivesBackExactlyTheTreeBefore) {
     ASSERT_NE(tree.List(), before) << "the run renamed nothing";
 
     OutcomeView undoView;
-    TUndoRun undo(journal, undoView);
-    EXPECT_EQ(undo.Execute(), r.renamed) << ::testing::PrintToString(undoView.problems);
+    EXPECT_EQ(UndoOf(journal, undoView).Tally.Renamed, r.renamed)
+        << ::testing::PrintToString(undoView.problems);
     EXPECT_TRUE(undoView.problems.empty()) << ::testing::PrintToString(undoView.problems);
     EXPECT_EQ(tree.List(), before);
     EXPECT_EQ(tree.Contents(), contents);
@@ -149,11 +163,12 @@ TEST(Undo, TakesAChainBackNewestFirst) {
     fs.AddEntry("/r/", "xxa", 0);
     const TRunOptions options{"/r", "x*", "{$1}", false, false};
     OutcomeView view;
-    TRenameRun run(options, view, fs);
-    const TJournal journal = ExecuteJournaled(run, state.Folder());
-    ASSERT_EQ(run.Renamed(), 2);
+    TRenameJob run(options, fs);
+    TJobResult result;
+    const TJournal journal = ExecuteJournaled(run, state.Folder(), view, &result);
+    ASSERT_EQ(result.Tally.Renamed, 2);
 
-    EXPECT_EQ(TUndoRun(journal, view, fs).Execute(), 2);
+    EXPECT_EQ(UndoOf(journal, view, fs).Tally.Renamed, 2);
     EXPECT_TRUE(view.problems.empty()) << ::testing::PrintToString(view.problems);
     EXPECT_EQ(fs.Moves.back(), (std::pair<std::string, std::string>{"/r/a", "/r/xa"}));
     EXPECT_FALSE(fs.CheckMove("/r/xxa", "/r/xxa"));
@@ -167,9 +182,9 @@ TEST(Undo, NeverOverwritesAnEntryThatTookAnOldNameAndSaysSo) {
         RunJournaled({tree.Folder(), "*.txt", "{$1}.ini", false, false}, state.Folder(), runView);
     tree.Write("a.txt", "someone else's");  // the old name is taken again
     OutcomeView undoView;
-    TUndoRun undo(journal, undoView);
-    EXPECT_EQ(undo.Execute(), 1);
-    EXPECT_EQ(undo.Skipped(), 1);
+    const TJobResult undone = UndoOf(journal, undoView);
+    EXPECT_EQ(undone.Tally.Renamed, 1);
+    EXPECT_EQ(undone.Tally.Skipped, 1);
     EXPECT_EQ(undoView.problems,
               Strings{tree.Path("a.ini -> a.txt: an entry with the old name exists again")});
     EXPECT_EQ(tree.Read("a.txt"), "someone else's");
@@ -185,7 +200,7 @@ TEST(Undo, AnEntryGoneSinceTheRunIsReported) {
         RunJournaled({tree.Folder(), "*.txt", "{$1}.ini", false, false}, state.Folder(), runView);
     ASSERT_EQ(std::remove(tree.Path("a.ini").c_str()), 0);
     OutcomeView undoView;
-    EXPECT_EQ(TUndoRun(journal, undoView).Execute(), 0);
+    EXPECT_EQ(UndoOf(journal, undoView).Tally.Renamed, 0);
     EXPECT_EQ(undoView.problems,
               Strings{tree.Path("a.ini -> a.txt: the renamed entry is no longer there")});
 }
@@ -218,7 +233,7 @@ TEST(Undo, AMoveUnderWayDecidesByWhatIsOnDisk) {
                      {"", "never.txt", "never.ini", '?', {}, {}},
                      {"", "other.txt", "other.ini", '-', {}, {}}};
     OutcomeView view;
-    EXPECT_EQ(TUndoRun(journal, view).Execute(), 1);
+    EXPECT_EQ(UndoOf(journal, view).Tally.Renamed, 1);
     EXPECT_TRUE(view.problems.empty()) << ::testing::PrintToString(view.problems);
     EXPECT_EQ(tree.List(), (Strings{"moved.txt", "never.txt", "other.txt"}));
 }
@@ -251,8 +266,8 @@ TEST_P(CutShortMove, IsDecidedByWhatIsOnDisk) {
     journal.Header.Id = "20261215-000000-000000";
     journal.Moves = {r.move};
     OutcomeView view;
-    TUndoRun undo(journal, view);
-    EXPECT_EQ(undo.Execute(), r.restored) << ::testing::PrintToString(view.problems);
+    EXPECT_EQ(UndoOf(journal, view).Tally.Renamed, r.restored)
+        << ::testing::PrintToString(view.problems);
     EXPECT_EQ(tree.Contents(), r.after);
 }
 
@@ -379,8 +394,7 @@ TEST(Undo, AnEarlierUndoCutShortAfterItsMoveCountsAsTakenBack) {
     earlier[0].Moves = {{"", "b.txt", "a.txt", '?', {}, {}}};
     const TUndoPlan plan = PlanUndo(run, std::move(earlier));
     OutcomeView view;
-    TUndoRun undo(plan, view);
-    EXPECT_EQ(undo.Execute(), 1);
+    EXPECT_EQ(TUndoRun(plan, view, RealFileSystem(), {}).Execute().Tally.Renamed, 1);
     EXPECT_TRUE(view.problems.empty()) << ::testing::PrintToString(view.problems);
     EXPECT_EQ(tree.Contents(), Strings{"a.txt=a.txt"});
 }
@@ -394,22 +408,21 @@ TEST(Undo, AStoppedUndoIsFinishedByTheNextOne) {
     OutcomeView runView;
     const TJournal run =
         RunJournaled({tree.Folder(), "*.txt", "{$1}.ini", false, false}, state.Folder(), runView);
-    class StopAfter : public OutcomeView {
-      public:
-        bool StopRequested() override { return done.size() >= 2; }
-    } stopping;
+    OutcomeView stopping;
+    stopping.stopAfter = 2;
     std::string problem;
     const auto folder = OpenJournalFolder(state.Folder(), false, problem);
     ASSERT_TRUE(folder) << problem;
     const std::string id = run.Header.Id;
     {
-        TUndoPlan plan;
-        ASSERT_EQ(PrepareUndo(*folder, ReadJournals(*folder), id, plan), "");
-        TUndoRun undo(plan, stopping);
+        TUndoJob undo;
+        ASSERT_EQ(undo.Prepare(*folder, ReadJournals(*folder), id), "");
         undo.SetJournalFolder(state.Folder());
-        EXPECT_EQ(undo.Execute(), 2);
-        EXPECT_FALSE(undo.Completed());
-        EXPECT_EQ(undo.RestoredInAll(), 2);
+        const TJobResult result = undo.Run(stopping, stopping.stop.get_token());
+        EXPECT_EQ(result.Tally.Renamed, 2);
+        EXPECT_TRUE(result.Stopped);
+        EXPECT_FALSE(result.Completed);
+        EXPECT_EQ(result.RestoredInAll, 2);
     }
     std::vector<TJournal> journals = ReadJournals(*folder);
     EXPECT_EQ(UndoneBy(journals, id), "");
@@ -419,11 +432,16 @@ TEST(Undo, AStoppedUndoIsFinishedByTheNextOne) {
         ASSERT_EQ(PrepareUndo(*folder, journals, id, plan), "");
         EXPECT_EQ(plan.Steps.size(), 2u);
         EXPECT_EQ(plan.RestoredBefore, 2);
+        plan.Hold.reset();
         OutcomeView view;
-        TUndoRun undo(plan, view);
+        TUndoJob undo;
+        ASSERT_EQ(undo.Prepare(*folder, journals, id), "");
+        EXPECT_EQ(undo.Left(), 2);
         undo.SetJournalFolder(state.Folder());
-        EXPECT_EQ(undo.Execute(), 2);
-        EXPECT_TRUE(undo.Completed());
+        const TJobResult result = undo.Run(view);
+        EXPECT_EQ(result.Tally.Renamed, 2);
+        EXPECT_TRUE(result.Completed);
+        EXPECT_EQ(result.RestoredInAll, 4);
         EXPECT_TRUE(view.problems.empty()) << ::testing::PrintToString(view.problems);
     }
     EXPECT_EQ(tree.Contents(), before);

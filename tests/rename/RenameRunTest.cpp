@@ -4,9 +4,10 @@
 #include <functional>
 #include <future>
 #include <thread>
+#include <tuple>
 
 #include "platform/testing/ScriptedFileSystem.h"
-#include "rename/RenameRun.h"
+#include "rename/RenameJob.h"
 #include "support/Rows.h"
 #include "support/TempTree.h"
 
@@ -18,13 +19,14 @@ using test::operator<<;
 using test::TempTree;
 using Strings = std::vector<std::string>;
 
-// Records what a front end would show.
-class RecordingView : public TRunView {
+// Records what a front end would show; with its stop box ticked, requests the stop after each
+// handled entry, as the window does.
+class RecordingView : public TJobObserver {
   public:
-    void ShowEntry(const std::string& dir, const std::string& name) override {
-        shown.push_back(dir + name);
-    }
-    void EntryHandled(const TEntryOutcome& outcome) override {
+    void EntryDone(const TEntryOutcome& outcome, const TTally& tally) override {
+        last = tally;
+        if (outcome.Kind != TOutcomeKind::Unreadable) shown.push_back(outcome.OldPath());
+        if (outcome.Kind != TOutcomeKind::Unreadable && stopBox) stop.request_stop();
         if (outcome.Kind == TOutcomeKind::Renamed) {
             lines.push_back(outcome.OldPath());
             renames.push_back(outcome.OldPath() + " -> " + std::string(outcome.NewName));
@@ -38,8 +40,10 @@ class RecordingView : public TRunView {
                               RefusalReason(outcome.Reason));
         }
     }
-    bool StopRequested() override { return stopBox; }
-    void ProcessMessages() override { ++pumps; }
+    void Finished(const TJobResult& r) override {
+        result = r;
+        ++finished;
+    }
 
     Strings shown;
     Strings lines;
@@ -48,8 +52,17 @@ class RecordingView : public TRunView {
     Strings unreadable;  // "folder: reason"
     Strings refused;
     bool stopBox = false;
-    int pumps = 0;
+    std::stop_source stop;
+    TTally last;  // the tally handed with the last outcome
+    TJobResult result;
+    int finished = 0;
 };
+
+// The job of Options, reported to View and stopped through its stop source.
+TJobResult RunJob(const TRunOptions& Options, RecordingView& View,
+                  FileSystem& Files = RealFileSystem()) {
+    return TRenameJob(Options, Files).Run(View, View.stop.get_token());
+}
 
 // A dry run and then the run of Options, each on its own copy of the scripted tree that Script
 // makes: what the plan foresaw next to what the run did.
@@ -58,9 +71,9 @@ struct PlanAndRun {
         Script(plannedFs);
         Script(renamedFs);
         Options.DryRun = true;
-        planned = TRenameRun(Options, plan, plannedFs).Execute();
+        planned = RunJob(Options, plan, plannedFs).Tally.Renamed;
         Options.DryRun = false;
-        ran = TRenameRun(Options, run, renamedFs).Execute();
+        ran = RunJob(Options, run, renamedFs).Tally.Renamed;
     }
     ScriptedFileSystem plannedFs;
     ScriptedFileSystem renamedFs;
@@ -73,8 +86,7 @@ struct PlanAndRun {
 // The run as both front ends start it.
 int32_t RunRename(const std::string& folder, const std::string& oldPattern,
                   const std::string& newPattern, bool subFolders, RecordingView& view) {
-    TRenameRun run({folder, oldPattern, newPattern, subFolders, false}, view);
-    return run.Execute();
+    return RunJob({folder, oldPattern, newPattern, subFolders, false}, view).Tally.Renamed;
 }
 
 // Every file's content is the path it was created under; the contents must all survive.
@@ -243,31 +255,30 @@ TEST(RenameRun, StopBoxTickedBeforeEndsAfterFirstHandledEntry) {
               1);
 }
 
-TEST(RenameRun, RefusedMoveStillReadsStopAndPumps) {
-    TempTree tree{"a.txt", "a.ini"};
+TEST(RenameRun, ARefusedMoveStillReadsTheStopBox) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "a.txt", 0);  // refused: a.ini exists
+    fs.AddEntry("/r/", "a.ini", 0);
+    fs.AddEntry("/r/", "b.txt", 0);
     RecordingView view;
     view.stopBox = true;
-    TRenameRun run({tree.Root(), "*.txt", "{$1}.ini", false, false}, view);
-    bool stop = false;
-    run.HandleFoundEntry(tree.Root(), TSearchRec{"a.txt", 0, 0, 0}, stop);
-    EXPECT_TRUE(stop);
-    EXPECT_EQ(view.pumps, 1);
+    const TJobResult result = RunJob({"/r", "*.txt", "{$1}.ini", false, false}, view, fs);
     EXPECT_EQ(view.refused.size(), 1u);
-    EXPECT_EQ(run.Renamed(), 0);
+    EXPECT_TRUE(fs.Moves.empty()) << "b.txt comes after the stop";
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.Tally.Renamed, 0);
+    EXPECT_EQ(result.Tally.Skipped, 1);
 }
 
-TEST(RenameRun, DotFoldersSkippedWithoutAnyEffect) {
+TEST(RenameRun, DotFoldersAreNoHandledEntries) {
     TempTree tree;
     RecordingView view;
     view.stopBox = true;
-    TRenameRun run({tree.Root(), "*", "x", false, false}, view);
-    for (const char* name : {".", ".."}) {
-        bool stop = false;
-        run.HandleFoundEntry(tree.Root(), TSearchRec{name, faDirectory, 0, 0}, stop);
-        EXPECT_FALSE(stop) << name;
-    }
-    EXPECT_EQ(view.pumps, 0);
+    const TJobResult result = RunJob({tree.Root(), "*", "x", false, false}, view);
     EXPECT_TRUE(view.shown.empty());
+    EXPECT_FALSE(result.Stopped) << "the stop box is read after handled entries only";
+    EXPECT_EQ(result.Tally.Listed, 2) << "\".\" and \"..\" were listed";
+    EXPECT_EQ(view.finished, 1);
 }
 
 // The listing order is fixed by the scripted file system: "dx" comes first and frees its name,
@@ -300,18 +311,18 @@ TEST(RenameRun, ReportsEveryOutcomeAndCountsEachKind) {
     fs.Folders["/r/locked/"].OpenError = EACCES;
     fs.Folders["/r/broken/"].FailAfter = 1;
     RecordingView view;
-    TRenameRun run({"/r", "*.*", "{$1}.ini", true, false}, view, fs);
-    EXPECT_EQ(run.Execute(), 2);
+    const TJobResult result = RunJob({"/r", "*.*", "{$1}.ini", true, false}, view, fs);
     EXPECT_EQ(view.renames, (Strings{"/r/a.txt -> a.ini", "/r/broken/c.txt -> c.ini"}));
     EXPECT_EQ(view.unchanged, Strings{"/r/b.ini"});
     EXPECT_EQ(view.refused,
               Strings{"/r/b.txt -> b.ini: an entry with the new name already exists"});
     EXPECT_EQ(view.unreadable, (Strings{"/r/locked/: " + std::generic_category().message(EACCES),
                                         "/r/broken/: " + std::generic_category().message(EIO)}));
-    EXPECT_EQ(run.Renamed(), 2);
-    EXPECT_EQ(run.Unchanged(), 1);
-    EXPECT_EQ(run.Skipped(), 1);
-    EXPECT_EQ(run.Unreadable(), 2);
+    const TTally& t = result.Tally;
+    EXPECT_EQ(std::tuple(t.Renamed, t.Unchanged, t.Skipped, t.Unreadable), std::tuple(2, 1, 1, 2));
+    EXPECT_EQ(view.last.Unreadable, 2) << "the tally handed over with the last outcome";
+    EXPECT_FALSE(result.Stopped);
+    EXPECT_EQ(view.finished, 1);
 }
 
 // Nothing in the engine, the finder or the platform layer is shared between runs: two runs go on
@@ -326,34 +337,45 @@ TEST(RenameRun, RunsInWorkerThreadsAndStopsFromAnother) {
     }
     RecordingView firstView;
     RecordingView secondView;
-    TRenameRun firstRun({first.Folder(), "*.txt", "{$1}.ini", false, false}, firstView);
-    TRenameRun secondRun({second.Folder(), "*.txt", "{$1}.md", false, false}, secondView);
-    std::thread a([&] { firstRun.Execute(); });
-    std::thread b([&] { secondRun.Execute(); });
+    TJobResult firstResult;
+    TJobResult secondResult;
+    std::thread a([&] {
+        firstResult = RunJob({first.Folder(), "*.txt", "{$1}.ini", false, false}, firstView);
+    });
+    std::thread b([&] {
+        secondResult = RunJob({second.Folder(), "*.txt", "{$1}.md", false, false}, secondView);
+    });
     a.join();
     b.join();
-    EXPECT_EQ(firstRun.Renamed(), 2000);
-    EXPECT_EQ(secondRun.Renamed(), 2000);
+    EXPECT_EQ(firstResult.Tally.Renamed, 2000);
+    EXPECT_EQ(secondResult.Tally.Renamed, 2000);
     for (const std::string& n : first.List()) EXPECT_TRUE(n.ends_with(".ini")) << n;
     for (const std::string& n : second.List()) EXPECT_TRUE(n.ends_with(".md")) << n;
 
-    // A view that waits for the stop, so the stop surely comes while the walk is under way.
+    // An observer that waits for the stop, so the stop surely comes while the walk is under way.
     class WaitingView : public RecordingView {
       public:
-        void ProcessMessages() override {
-            if (++pumps == 10) started.set_value();
-            if (pumps == 11) stopped.get_future().wait();
+        void Walking(const std::string&, const TTally&) override {
+            if (++listed == 10) started.set_value();
+            if (listed == 11) stopped.get_future().wait();
         }
+        int listed = 0;
         std::promise<void> started;
         std::promise<void> stopped;
     } waiting;
-    TRenameRun stoppable({first.Folder(), "*.ini", "{$1}.txt", false, false}, waiting);
-    std::thread worker([&] { stoppable.Execute(); });
+    std::stop_source stop;
+    TJobResult stoppedResult;
+    std::thread worker([&] {
+        stoppedResult = TRenameJob({first.Folder(), "*.ini", "{$1}.txt", false, false})
+                            .Run(waiting, stop.get_token());
+    });
     waiting.started.get_future().wait();
-    stoppable.Stop();
+    stop.request_stop();
     waiting.stopped.set_value();
     worker.join();
-    EXPECT_LT(stoppable.Renamed(), 2000) << "the run ended early";
+    EXPECT_TRUE(stoppedResult.Stopped);
+    EXPECT_EQ(stoppedResult.Tally.Listed, 11) << "the walk ended after the entry in hand";
+    EXPECT_LT(stoppedResult.Tally.Renamed, 2000) << "the run ended early";
     EXPECT_EQ(first.List().size(), 2000u) << "nothing lost";
 }
 
@@ -383,8 +405,8 @@ TEST(RenameRun, ThousandsOfRenamedFoldersAreNeverEntered) {
     for (int i = 0; i < 3000; ++i) tree.Write("f" + std::to_string(10000 + i) + "/in", "");
     RecordingView plan;
     RecordingView run;
-    EXPECT_EQ(TRenameRun({tree.Folder(), "*", "{$1}_", true, true}, plan).Execute(), 3000);
-    EXPECT_EQ(TRenameRun({tree.Folder(), "*", "{$1}_", true, false}, run).Execute(), 3000);
+    EXPECT_EQ(RunJob({tree.Folder(), "*", "{$1}_", true, true}, plan).Tally.Renamed, 3000);
+    EXPECT_EQ(RunJob({tree.Folder(), "*", "{$1}_", true, false}, run).Tally.Renamed, 3000);
     EXPECT_EQ(run.lines.size(), 3000u);
     EXPECT_TRUE(tree.Exists("f10000_/in")) << "nothing inside a renamed folder is renamed";
 }

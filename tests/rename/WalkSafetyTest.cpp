@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "platform/SysCalls.h"
-#include "rename/RenameRun.h"
+#include "rename/RenameJob.h"
 #include "support/ScriptedCalls.h"
 #include "support/TempTree.h"
 
@@ -19,9 +19,9 @@ using test::ScriptedCalls;
 using test::TempTree;
 using Strings = std::vector<std::string>;
 
-class OutcomeView : public TRunView {
+class OutcomeView : public TJobObserver {
   public:
-    void EntryHandled(const TEntryOutcome& Outcome) override {
+    void EntryDone(const TEntryOutcome& Outcome, const TTally&) override {
         std::string line = Outcome.OldPath();
         if (Outcome.Kind == TOutcomeKind::Renamed) line += " -> " + std::string(Outcome.NewName);
         if (Outcome.Reason) line += ": " + RefusalReason(Outcome.Reason);
@@ -45,11 +45,12 @@ TEST(WalkSafety, SubfolderSwappedForALinkIsNeitherEnteredNorRenamedThrough) {
     };
     const auto fs = MakeLinuxFileSystem(calls);
     OutcomeView view;
-    TRenameRun run({tree.Path("walk"), "*.txt", "{$1}.pwned", true, false}, view, *fs);
-    EXPECT_EQ(run.Execute(), 1);
+    const TTally t =
+        TRenameJob({tree.Path("walk"), "*.txt", "{$1}.pwned", true, false}, *fs).Run(view).Tally;
+    EXPECT_EQ(t.Renamed, 1);
     ASSERT_TRUE(swapped);
     EXPECT_TRUE(tree.Exists("outside/passwd.txt")) << "renamed outside the chosen folder";
-    EXPECT_EQ(run.Unreadable(), 1);
+    EXPECT_EQ(t.Unreadable, 1);
     EXPECT_EQ(view.lines,
               (Strings{tree.Path("walk/a.txt -> a.pwned"),
                        tree.Path("walk/victim/: ") + std::generic_category().message(ENOTDIR)}));
@@ -70,8 +71,8 @@ TEST(WalkSafety, EntriesBelowPathMaxAreRenamed) {
     close(openat(fds.back(), "deep.txt", O_WRONLY | O_CREAT, 0600));
 
     OutcomeView view;
-    TRenameRun run({tree.Folder(), "*.txt", "{$1}.ini", true, false}, view);
-    EXPECT_EQ(run.Execute(), 1);
+    EXPECT_EQ(TRenameJob({tree.Folder(), "*.txt", "{$1}.ini", true, false}).Run(view).Tally.Renamed,
+              1);
     ASSERT_EQ(view.lines.size(), 1u);
     EXPECT_GT(view.lines[0].size(), static_cast<size_t>(PATH_MAX));
     EXPECT_TRUE(view.lines[0].ends_with("/deep.txt -> deep.ini")) << view.lines[0].substr(4000);

@@ -22,8 +22,10 @@
 #include <map>
 #include <thread>
 
+#include "platform/testing/GatedFileSystem.h"
 #include "platform/testing/RecordingDesktop.h"
 #include "platform/testing/ScriptedFileSystem.h"
+#include "rename/Journal.h"
 #include "support/TempTree.h"
 #include "ui/Dialogs.h"
 #include "ui/FileControls.h"
@@ -49,6 +51,7 @@ struct FinishedBox {
     bool executeEnabledWhileOpen = true;
     bool cursorBusyWhileOpen = true;
     int barPositionWhileOpen = -1;
+    QString countWhileOpen;  // the count label
 };
 
 }  // namespace
@@ -59,6 +62,7 @@ class MainWindowTest : public QObject {
   private:
     std::unique_ptr<TMain_Frm> form_;
     std::unique_ptr<RecordingDesktop> desktop_;
+    std::unique_ptr<GatedFileSystem> gate_;
     FinishedBox box_;
     QStringList errors_;
     QByteArray state_;  // XDG_STATE_HOME as the test found it
@@ -85,7 +89,41 @@ class MainWindowTest : public QObject {
         QTest::keyClicks(Control<QLineEdit>("NewText_Edt"), newPattern);
     }
 
-    void Execute() { QTest::mouseClick(Control<QPushButton>("Execute_Btn"), Qt::LeftButton); }
+    // Clicks "&Execute" (or "Undo") and waits until the job has ended and its box is answered.
+    void Execute() {
+        Start();
+        WaitIdle();
+    }
+    void Undo() {
+        QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
+        WaitIdle();
+    }
+    void Start() { QTest::mouseClick(Control<QPushButton>("Execute_Btn"), Qt::LeftButton); }
+    void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!form_->Busy(), 30000); }
+
+    // A new window whose moves pass a gate, shut: a job waits at an exact entry while the test
+    // acts on the window.
+    void UseGate() {
+        gate_ = std::make_unique<GatedFileSystem>();
+        form_ = std::make_unique<TMain_Frm>(nullptr, *desktop_, *gate_);
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    }
+    // Waits until Made moves went through the gate and the next is held, and the window has
+    // shown the count.
+    void WaitHeld(int Made, int Shown) {
+        WaitGate(Made);
+        QTRY_COMPARE(Control<QLabel>("Progress_Lab")->text(), QString::number(Shown));
+    }
+    // The same without the count: the window's thread goes on handling events meanwhile.
+    void WaitGate(int Made) { QTRY_VERIFY_WITH_TIMEOUT(gate_->WaitHeld(Made, 5), 10000); }
+    // Opens the gate from another thread a little later: a close waits for the entry in hand.
+    void OpenGateSoon() {
+        std::thread([gate = gate_.get()] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gate->Open();
+        }).detach();
+    }
 
     // A control of the window, by its object name.
     template <typename W>
@@ -93,13 +131,6 @@ class MainWindowTest : public QObject {
         W* w = form_->findChild<W*>(QString::fromLatin1(name));
         if (w == nullptr) qFatal("no control %s", name);
         return w;
-    }
-
-    // Runs Hook every time the window's run offers to pump events, for as long as the object
-    // lives.
-    QMetaObject::Connection DuringRun(std::function<void()> Hook) {
-        return connect(Control<TRunPresenter>("RunPresenter"), &TRunPresenter::Pumping, this,
-                       std::move(Hook));
     }
 
     QStringList MemoLines() const {
@@ -119,6 +150,7 @@ class MainWindowTest : public QObject {
             box_.executeEnabledWhileOpen = Control<QPushButton>("Execute_Btn")->isEnabled();
             box_.cursorBusyWhileOpen = QApplication::overrideCursor() != nullptr;
             box_.barPositionWhileOpen = Control<TProgressBar>("ProgressBar")->Position();
+            box_.countWhileOpen = Control<QLabel>("Progress_Lab")->text();
         });
         SetErrorBox([this](QWidget*, const QString& text) { errors_ << text; });
         form_ = std::make_unique<TMain_Frm>(nullptr, *desktop_);
@@ -127,7 +159,9 @@ class MainWindowTest : public QObject {
     }
 
     void cleanup() {
+        if (gate_) gate_->Open();
         form_.reset();
+        gate_.reset();
         desktop_.reset();
         SetInformationBox(nullptr);
         SetErrorBox(nullptr);
@@ -220,10 +254,6 @@ class MainWindowTest : public QObject {
         QVERIFY(!Control<QCheckBox>("Stop_Chk")->isChecked());
         QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->Directory(),
                  QDir::cleanPath(QDir::currentPath()));
-        QCOMPARE(form_->FileFinder.FileAttr(), 63);
-        QVERIFY(form_->FileFinder.IgnoreCase());
-        QVERIFY(form_->FileFinder.FuzzySearch());
-        QVERIFY(form_->FileFinder.ProcessMessages());
         // Centred labels: (outer width - label width) div 2.
         QCOMPARE(Control<QLabel>("Note_Lab")->x(),
                  (form_->frameGeometry().width() - Control<QLabel>("Note_Lab")->width()) / 2);
@@ -272,6 +302,12 @@ class MainWindowTest : public QObject {
         QVERIFY(Control<QWidget>("Progress_Pnl")->isVisible());
         QVERIFY(Control<QPushButton>("Execute_Btn")->isEnabled());
         QVERIFY(errors_.isEmpty());
+        // The file list shows the folder as the run left it.
+        WaitListed();
+        auto* files = Control<TFileListBox>("FileListBox");
+        QStringList shown;
+        for (int i = 0; i < files->count(); ++i) shown << files->Text(i);
+        QCOMPARE(shown, (QStringList{"keep.doc", "notes.ini", "readme.ini"}));
     }
 
     // Waits until the preview of the present inputs is shown.
@@ -444,7 +480,7 @@ class MainWindowTest : public QObject {
             questions << text;
             return true;
         });
-        QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
+        Undo();
         SetQuestionBox(nullptr);
         QCOMPARE(questions, QStringList{"Undo the last run? 3 files in " + Q(tree.Folder()) +
                                         " get their old names back."});
@@ -464,6 +500,8 @@ class MainWindowTest : public QObject {
     // A stop left ticked by an earlier run does not stop the undo; a stop during the undo leaves
     // the run partly undone, and Undo goes on with the rest.
     void undoStoppedIsFinishedByTheNextUndo() {
+        UseGate();
+        gate_->Open();
         TempTree state;
         UseStateFolder(state.Folder());
         TempTree tree;
@@ -481,20 +519,23 @@ class MainWindowTest : public QObject {
         SetQuestionBox([](QWidget*, const QString&, const QString&) { return true; });
         auto* stop = Control<QCheckBox>("Stop_Chk");
         stop->setChecked(true);  // as an earlier stopped run left it
-        int pumped = 0;
-        const auto hook = DuringRun([&] {
-            if (restored() == 3 && pumped++ == 0) stop->setChecked(true);
-        });
+        gate_->Shut();
         QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
-        disconnect(hook);
-        QVERIFY2(restored() >= 3 && restored() < 10, std::to_string(restored()).c_str());
-        QVERIFY(box_.texts.last().contains("The run is partly undone ("));
+        gate_->Let(3);
+        WaitHeld(10 + 3, 3);  // three restored, the fourth in hand
+        stop->setChecked(true);
+        gate_->Open();
+        WaitIdle();
+        QCOMPARE(restored(), 4);  // the entry in hand, then the undo ends
+        QCOMPARE(box_.texts.last(),
+                 QStringLiteral("Stopped! Restored 4 files.\nThe run is partly undone (4 of 10); "
+                                "Undo goes on with the rest."));
         QVERIFY(Control<QPushButton>("Undo_Btn")->isEnabled());
 
-        QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
+        Undo();
         SetQuestionBox(nullptr);
         QCOMPARE(tree.Contents(), before);
-        QVERIFY(!box_.texts.last().contains("partly"));
+        QCOMPARE(box_.texts.last(), QStringLiteral("Undone! Restored 6 files."));
         QVERIFY(!Control<QPushButton>("Undo_Btn")->isEnabled());
         QVERIFY(errors_.isEmpty());
     }
@@ -507,7 +548,7 @@ class MainWindowTest : public QObject {
         TypePatterns("*.txt", "{$1}.ini");
         Execute();
         SetQuestionBox([](QWidget*, const QString&, const QString&) { return false; });
-        QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
+        Undo();
         SetQuestionBox(nullptr);
         QCOMPARE(tree.List(), std::vector<std::string>{"a.ini"});
         QCOMPARE(box_.texts.size(), 1);
@@ -531,7 +572,8 @@ class MainWindowTest : public QObject {
         ChooseFolder(tree.Folder());
         TypePatterns("*.txt", "{$1}.ini");
         Execute();
-        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 1 files."});
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 1 files.\n"
+                                         "This run cannot be undone: it has no journal."});
         const QStringList lines = MemoLines();
         QCOMPARE(lines.size(), 2);
         QVERIFY2(lines[0].startsWith("This run cannot be undone: no journal: cannot create "),
@@ -559,70 +601,134 @@ class MainWindowTest : public QObject {
         Control<QCheckBox>("Stop_Chk")->setChecked(true);
         TypePatterns("*.txt", "{$1}.ini");
         Execute();
-        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 1 files."});
+        QCOMPARE(box_.texts, QStringList{"Stopped! Found and Renamed 1 files."});
         QVERIFY(Control<QCheckBox>("Stop_Chk")->isChecked());  // the run never clears it
     }
 
     void stopTickedDuringRun() {
+        UseGate();
         TempTree tree;
         for (int i = 0; i < 10; ++i) tree.Add("f" + std::to_string(i) + ".txt");
         ChooseFolder(tree.Root());
         TypePatterns("*.txt", "{$1}.ini");
-        const auto hook = DuringRun([&] {
-            if (form_->Renamed() == 2) Control<QCheckBox>("Stop_Chk")->setChecked(true);
-        });
-        Execute();
-        disconnect(hook);
-        // The box is read after the move: the next entry is still renamed, then the walk ends.
-        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 3 files."});
+        Start();
+        gate_->Let(2);
+        WaitHeld(2, 2);
+        QVERIFY(form_->Busy());
+        QVERIFY(!Control<QPushButton>("Execute_Btn")->isEnabled());
+        Control<QCheckBox>("Stop_Chk")->setChecked(true);
+        gate_->Open();
+        WaitIdle();
+        // The box is read after the move: the entry in hand is still renamed, then the walk ends.
+        QCOMPARE(box_.texts, QStringList{"Stopped! Found and Renamed 3 files."});
         QCOMPARE(MemoLines().size(), 3);
+        QCOMPARE(form_->Renamed(), 3);
     }
 
+    // Closing the window mid-run stops the run after the entry in hand, shows the finished box
+    // and closes; the journal undoes everything the run did.
     void closeDuringRun() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        UseGate();
+        TempTree tree;
+        for (int i = 0; i < 10; ++i) tree.Add("f" + std::to_string(i) + ".txt");
+        const std::vector<std::string> before = tree.Contents();
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.ini");
+        Start();
+        gate_->Let(2);
+        WaitHeld(2, 2);
+        OpenGateSoon();
+        form_->close();
+        QCOMPARE(box_.texts, QStringList{"Stopped! Found and Renamed 3 files."});
+        QVERIFY(!form_->isVisible());  // then the window is closed, which ends the program
+        QVERIFY(!form_->Busy());
+
+        const std::vector<TJournal> journals = ReadJournals(JournalFolder());
+        QCOMPARE(journals.size(), size_t(1));
+        QCOMPARE(journals[0].Made(), 3);
+        TJournal whole;
+        QCOMPARE(QString::fromStdString(ReadJournal(journals[0].Path, whole)), QString());
+        TUndoJob undo;
+        undo.PrepareFrom(whole);
+        TJobObserver quiet;
+        const TJobResult undone = undo.Run(quiet);
+        QCOMPARE(QString::fromStdString(undone.Refused), QString());
+        QCOMPARE(undone.Tally.Renamed, 3);
+        QCOMPARE(tree.Contents(), before);
+    }
+
+    // Closing the window mid-undo stops it after the entry in hand; the run is partly undone.
+    void closeDuringUndo() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        UseGate();
+        gate_->Open();
         TempTree tree;
         for (int i = 0; i < 10; ++i) tree.Add("f" + std::to_string(i) + ".txt");
         ChooseFolder(tree.Root());
         TypePatterns("*.txt", "{$1}.ini");
-        bool closed = false;
-        const auto hook = DuringRun([&] {
-            if (form_->Renamed() == 2 && !closed) {
-                closed = true;
-                form_->close();
-            }
-        });
         Execute();
-        disconnect(hook);
-        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 2 files."});
-        QTRY_VERIFY(!form_->isVisible());  // then the window closes, which ends the program
+        gate_->Shut();
+        SetQuestionBox([](QWidget*, const QString&, const QString&) { return true; });
+        QTest::mouseClick(Control<QPushButton>("Undo_Btn"), Qt::LeftButton);
+        gate_->Let(2);
+        WaitGate(10 + 2);
+        OpenGateSoon();
+        form_->close();
+        SetQuestionBox(nullptr);
+        QVERIFY(!form_->isVisible());
+        QCOMPARE(box_.texts.last(),
+                 QStringLiteral("Stopped! Restored 3 files.\nThe run is partly undone (3 of 10); "
+                                "Undo goes on with the rest."));
+        const std::vector<TJournal> journals = ReadJournals(JournalFolder());
+        const TJournal& run = journals.back();  // newest first: the run is the oldest
+        QCOMPARE(UndoStateOf(journals, run.Header.Id).Restored, 3);
     }
 
-    // The bar fills at every hundredth renamed entry and starts again at 1, on the screen.
+    // Without a count foreseen, the bar fills at every hundredth renamed entry and starts again
+    // at 1, on the screen.
     void progressBarFillsAtEveryHundredth() {
+        UseGate();
         TempTree tree;
         for (int i = 0; i < 200; ++i) tree.Add("f" + std::to_string(1000 + i) + ".txt");
         ChooseFolder(tree.Root());
+        Control<QCheckBox>("SubFolders_Chk")->setChecked(true);  // the fallback maximum: 100
         TypePatterns("*.txt", "{$1}.ini");
-        // At a checkpoint the test lets the paint interval pass, so that the window paints; the
-        // next pump (still at that count) reads what it painted.
-        std::map<int, int> bar;
-        std::map<int, QString> count;
-        int waitedAt = -1;
-        const auto hook = DuringRun([&] {
-            const int n = form_->Renamed();
-            if (n != 100 && n != 101 && n != 200) return;
-            if (waitedAt != n) {
-                waitedAt = n;
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            } else if (bar.count(n) == 0) {
-                bar[n] = Control<TProgressBar>("ProgressBar")->Position();
-                count[n] = Control<QLabel>("Progress_Lab")->text();
-            }
-        });
-        Execute();
-        disconnect(hook);
+        Start();
+        auto* bar = Control<TProgressBar>("ProgressBar");
+        QCOMPARE(bar->Max(), 100);
+        gate_->Let(100);
+        WaitHeld(100, 100);
+        QCOMPARE(bar->Position(), 100);
+        gate_->Let(1);
+        WaitHeld(101, 101);
+        QCOMPARE(bar->Position(), 1);
+        gate_->Open();
+        WaitIdle();
         QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 200 files."});
-        QCOMPARE(bar, (std::map<int, int>{{100, 100}, {101, 1}, {200, 100}}));
-        QCOMPARE(count, (std::map<int, QString>{{100, "100"}, {101, "101"}, {200, "200"}}));
+        QCOMPARE(box_.countWhileOpen, QStringLiteral("200"));
+    }
+
+    // When the preview has counted what the run will rename, the bar goes from 0 to that count.
+    void progressBarGoesUpToThePreviewsCount() {
+        UseGate();
+        TempTree tree;
+        for (int i = 0; i < 8; ++i) tree.Add("f" + std::to_string(i) + ".txt");
+        tree.Add("other.doc");
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.ini");
+        WaitForPreview();
+        Start();
+        auto* bar = Control<TProgressBar>("ProgressBar");
+        QCOMPARE(bar->Max(), 8);
+        gate_->Let(3);
+        WaitHeld(3, 3);
+        QCOMPARE(bar->Position(), 3);
+        gate_->Open();
+        WaitIdle();
+        QCOMPARE(box_.barPositionWhileOpen, 8);
     }
 
     // The finished box keeps its first line and adds one with what the run left out.
@@ -737,28 +843,22 @@ class MainWindowTest : public QObject {
     }
     void resultListFollowsTheNewestLine() {
         QFETCH(bool, scrolledUp);
+        UseGate();
         TempTree tree;
         for (int i = 0; i < 400; ++i) tree.Add("f" + std::to_string(1000 + i) + ".txt");
         ChooseFolder(tree.Root());
         TypePatterns("*.txt", "{$1}.ini");
         QScrollBar* bar = Control<TLinesMemo>("ResultFileNames_Memo")->verticalScrollBar();
-        // The run starts on the page "File". After the 100th entry the test lets the paint
-        // interval pass, so that the list gets lines; then the user turns to the page "Result"
-        // (and may scroll to the top) while the run goes on.
-        int step = 0;
-        const auto hook = DuringRun([&] {
-            if (step == 0 && form_->Renamed() >= 100) {
-                step = 1;
-                std::this_thread::sleep_for(std::chrono::milliseconds(40));
-            } else if (step == 1 && bar->maximum() > 0) {
-                step = 2;
-                Control<QTabWidget>("PC")->setCurrentIndex(1);
-                if (scrolledUp) bar->setValue(0);
-            }
-        });
-        Execute();
-        disconnect(hook);
-        QCOMPARE(step, 2);
+        // The run starts on the page "File". After the 100th entry, the user turns to the page
+        // "Result" (and may scroll to the top) while the run goes on.
+        Start();
+        gate_->Let(100);
+        WaitHeld(100, 100);
+        Control<QTabWidget>("PC")->setCurrentIndex(1);
+        QTRY_VERIFY(bar->maximum() > 0);
+        if (scrolledUp) bar->setValue(0);
+        gate_->Open();
+        WaitIdle();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), scrolledUp ? 0 : bar->maximum());
     }
@@ -820,35 +920,6 @@ class MainWindowTest : public QObject {
         Execute();
         QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 1 files."});
         QCOMPARE(tree.List(), (std::vector<std::string>{odd + "/", odd + "/IMG_1.jpeg"}));
-    }
-
-    // A close asked for during a run that then fails does not close the window after the next
-    // run.
-    void closeDuringAFailedRunIsForgotten() {
-        TempTree tree{"a.txt", "b.txt"};
-        ChooseFolder(tree.Root());
-        TypePatterns("*.txt", "{$1}.ini");
-        bool closed = false;
-        const auto hook = DuringRun([&] {
-            if (!closed) {
-                closed = true;
-                form_->close();
-            }
-        });
-        SetInformationBox([](QWidget*, const QString&, const QString&) {
-            throw std::runtime_error("the box failed");
-        });
-        Execute();
-        disconnect(hook);
-        QCOMPARE(errors_, QStringList{"the box failed"});
-        QVERIFY(form_->isVisible());
-        SetInformationBox(
-            [this](QWidget*, const QString& text, const QString&) { box_.texts << text; });
-        TypePatterns("*.txt", "{$1}.md");
-        Execute();  // the close came before the first rename: both files are still there
-        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 2 files."});
-        QTest::qWait(50);
-        QVERIFY(form_->isVisible());
     }
 
     // In a dark theme every text stays readable: where the window fixes a background it fixes the

@@ -58,8 +58,7 @@ class RunPresenterTest : public QObject {
         QCheckBox stop;
         TRunPresenter presenter(nullptr);
         presenter.SetControls({&entryLabel, &count, &bar, &list, &stop});
-        TRenameRun run({chosen.toStdString(), "*", "x", false, false}, presenter);
-        presenter.Begin(run);
+        presenter.Begin(chosen.toStdString(), false, 0);
         QCOMPARE(Q(presenter.EntryLabel(directory.toStdString(), entry.toStdString())), expected);
     }
 

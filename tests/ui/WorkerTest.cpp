@@ -1,5 +1,5 @@
 // The window's worker thread: only the latest job's result is ever delivered, on the window's
-// thread; a cancelled job's never; Finish delivers at once, and only once.
+// thread; a cancelled job's never, a stopped job's always; Finish delivers at once, and only once.
 #include <QCoreApplication>
 #include <QTest>
 #include <QThread>
@@ -14,11 +14,11 @@ class WorkerTest : public QObject {
     Q_OBJECT
 
   private:
-    // A job that returns Value once Release is set (or it is cancelled: then -1).
+    // A job that returns Value once Release is set (or it is stopped: then -1).
     static auto Held(int Value, const std::atomic<bool>& Release) {
-        return [Value, &Release](const std::atomic<bool>& cancel) {
-            while (!Release.load() && !cancel.load()) std::this_thread::yield();
-            return cancel.load() ? -1 : Value;
+        return [Value, &Release](std::stop_token stop) {
+            while (!Release.load() && !stop.stop_requested()) std::this_thread::yield();
+            return stop.stop_requested() ? -1 : Value;
         };
     }
 
@@ -59,10 +59,32 @@ class WorkerTest : public QObject {
         std::atomic<bool> never = false;
         worker.Start(Held(1, never), Record());
         QVERIFY(worker.Busy());
-        worker.Cancel();  // returns only because the job saw its cancel flag
+        worker.Cancel();  // returns only because the job saw the stop
         QVERIFY(!worker.Busy());
         QTest::qWait(20);
         QCOMPARE(delivered_, QList<int>{});
+    }
+
+    // A stop (the worker's own, or one through the caller's source) ends the job early, and
+    // what it did is delivered: a stopped run still tells how far it got.
+    void aStoppedJobIsDelivered_data() {
+        QTest::addColumn<bool>("callersSource");
+        QTest::newRow("RequestStop") << false;
+        QTest::newRow("CallersSource") << true;
+    }
+    void aStoppedJobIsDelivered() {
+        QFETCH(bool, callersSource);
+        TWorker worker(this);
+        std::atomic<bool> never = false;
+        std::stop_source stop;
+        worker.Start(Held(1, never), Record(), stop);
+        if (callersSource)
+            stop.request_stop();
+        else
+            worker.RequestStop();
+        QVERIFY(worker.Busy());
+        QTRY_COMPARE(delivered_, QList<int>{-1});
+        QVERIFY(!worker.Busy());
     }
 
     void finishDeliversAtOnceAndOnlyOnce() {

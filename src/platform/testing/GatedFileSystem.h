@@ -1,0 +1,56 @@
+// A file system that passes every call on to another one, but lets moves through only when a
+// test says so: a run on a worker thread can be held at an exact entry while the test acts on the
+// window (ticks "Stop", closes it) and then let go.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/FileSystem.h"
+
+namespace tavrix {
+
+class GatedFileSystem final : public FileSystem {
+  public:
+    explicit GatedFileSystem(FileSystem& Inner = RealFileSystem()) : inner_(Inner) {}
+
+    // N more moves (MoveEntry) may go; the gate starts shut.
+    void Let(int N);
+    // Every move goes from now on, until Shut.
+    void Open();
+    void Shut();
+    // Waits until a move is held at the gate, Made moves having gone through. False after
+    // TimeoutMs without that.
+    bool WaitHeld(int Made, int TimeoutMs = 10000);
+    int Made();
+
+    std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path, int& Error) override;
+    std::unique_ptr<FolderHandle> OpenSubFolder(FolderHandle& Parent, const std::string& Name,
+                                                int& Error) override;
+    std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
+                                           int32_t Attr, bool Details, TSearchRec& F,
+                                           int& Error) override;
+    std::error_code MoveEntry(FolderHandle& Folder, const std::string& From, const std::string& To,
+                              TMoveNotes* Notes) override;
+    std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
+                                   const std::string& To) override;
+    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path, int& Error) override;
+    int Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override;
+    int LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+               TEntryInfo& Info) override;
+    int RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
+    int StatEntry(const std::string& Path, TSearchRec& F) override;
+
+  private:
+    void Pass();
+
+    FileSystem& inner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int allowed_ = 0;
+    bool open_ = false;
+    bool held_ = false;
+    int made_ = 0;
+};
+
+}  // namespace tavrix

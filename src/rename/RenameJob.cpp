@@ -1,0 +1,64 @@
+#include "RenameJob.h"
+
+#include "RenameRun.h"
+#include "Undo.h"
+
+namespace tavrix {
+
+TRenameJob::TRenameJob(TRunOptions Options, FileSystem& Files)
+    : options_(std::move(Options)), files_(Files) {}
+
+TJobResult TRenameJob::Run(TJobObserver& Observer, std::stop_token Stop) {
+    TRenameRun run(options_, Observer, files_, std::move(Stop));
+    if (!options_.DryRun) run.SetJournalFolder(journalFolder_);
+    return run.Execute();
+}
+
+TUndoJob::TUndoJob(FileSystem& Files) : files_(&Files) {}
+TUndoJob::~TUndoJob() = default;
+TUndoJob::TUndoJob(TUndoJob&&) noexcept = default;
+TUndoJob& TUndoJob::operator=(TUndoJob&&) noexcept = default;
+
+std::string TUndoJob::Prepare(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
+                              const std::string& Id) {
+    auto plan = std::make_unique<TUndoPlan>();
+    if (std::string problem = PrepareUndo(Folder, Journals, Id, *plan); !problem.empty())
+        return problem;
+    plan_ = std::move(plan);
+    return {};
+}
+
+std::string TUndoJob::Prepare(const std::string& Folder, const std::string& Id) {
+    std::string problem;
+    const auto folder = OpenJournalFolder(Folder, false, problem);
+    if (!folder) return "the journals cannot be used: " + problem;
+    return Prepare(*folder, ReadJournals(*folder), Id);
+}
+
+void TUndoJob::PrepareFrom(const TJournal& Journal) {
+    plan_ = std::make_unique<TUndoPlan>(PlanUndo(Journal, {}));
+}
+
+const std::string& TUndoJob::RunId() const {
+    return plan_->Header.Id;
+}
+
+const std::string& TUndoJob::Folder() const {
+    return plan_->Header.Run.Folder;
+}
+
+int32_t TUndoJob::Left() const {
+    return plan_->Total - plan_->RestoredBefore;
+}
+
+int32_t TUndoJob::Total() const {
+    return plan_->Total;
+}
+
+TJobResult TUndoJob::Run(TJobObserver& Observer, std::stop_token Stop) {
+    TUndoRun undo(*plan_, Observer, *files_, std::move(Stop));
+    undo.SetJournalFolder(journalFolder_);
+    return undo.Execute();
+}
+
+}  // namespace tavrix
