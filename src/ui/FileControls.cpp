@@ -49,16 +49,36 @@ std::string FoldedKey(const std::string& Name) {
 }
 
 // Sorts names (bytes) by name ignoring case; names that differ only in case, by their bytes.
-// Each name is folded once, and the sort compares bytes.
-void SortByName(std::vector<std::string>& Names) {
-    std::vector<std::pair<std::string, std::string>> keyed;  // folded, name
-    keyed.reserve(Names.size());
-    for (std::string& name : Names) keyed.emplace_back(FoldedKey(name), std::move(name));
-    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+// Each name is folded once, and the sort compares bytes. The sort goes in steps (blocks, then
+// merges of blocks) and gives up between two steps when a stop is requested: a listing that is no
+// longer wanted never keeps the window waiting for it. False when it gave up.
+bool SortByName(std::vector<std::string>& Names, std::stop_token Stop) {
+    using Keyed = std::pair<std::string, std::string>;  // folded, name
+    const auto before = [](const Keyed& a, const Keyed& b) {
         const int c = a.first.compare(b.first);
         return c != 0 ? c < 0 : a.second < b.second;
-    });
-    for (size_t i = 0; i < keyed.size(); ++i) Names[i] = std::move(keyed[i].second);
+    };
+    constexpr size_t kStep = 4096;
+    std::vector<Keyed> keyed;
+    keyed.reserve(Names.size());
+    for (size_t i = 0; i < Names.size(); ++i) {
+        if (i % kStep == 0 && Stop.stop_requested()) return false;
+        keyed.emplace_back(FoldedKey(Names[i]), std::move(Names[i]));
+    }
+    const size_t n = keyed.size();
+    for (size_t lo = 0; lo < n; lo += kStep) {
+        if (Stop.stop_requested()) return false;
+        std::sort(keyed.begin() + lo, keyed.begin() + std::min(n, lo + kStep), before);
+    }
+    for (size_t width = kStep; width < n; width *= 2) {
+        for (size_t lo = 0; lo + width < n; lo += 2 * width) {
+            if (Stop.stop_requested()) return false;
+            std::inplace_merge(keyed.begin() + lo, keyed.begin() + lo + width,
+                               keyed.begin() + std::min(n, lo + 2 * width), before);
+        }
+    }
+    for (size_t i = 0; i < n; ++i) Names[i] = std::move(keyed[i].second);
+    return true;
 }
 
 // The subfolders of Folder (bytes), hidden ones too, sorted by name ignoring case; runs in a
@@ -71,7 +91,7 @@ std::vector<std::string> Subfolders(const std::string& Folder, std::stop_token C
         RealFileSystem().FindFirst(WithTrailingSlash(Folder) + "*", faAnyFile, false, rec, result);
     for (; result == 0 && !Cancel.stop_requested(); result = listing->FindNext(rec))
         if ((rec.Attr & faDirectory) && !IsDotOrDotDot(rec.Name)) names.push_back(rec.Name);
-    SortByName(names);
+    if (!SortByName(names, Cancel)) return {};
     return names;
 }
 
@@ -105,11 +125,13 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask, std::stop_
     for (; result == 0 && !Cancel.stop_requested(); result = listing->FindNext(rec)) {
         if (everything || matches(Display(rec.Name))) names.push_back(rec.Name);
     }
-    if (Cancel.stop_requested()) return {};
-    SortByName(names);
+    if (Cancel.stop_requested() || !SortByName(names, Cancel)) return {};
     QStringList shown;
     shown.reserve(static_cast<qsizetype>(names.size()));
-    for (const std::string& name : names) shown.append(Display(name));
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i % 4096 == 0 && Cancel.stop_requested()) return {};
+        shown.append(Display(names[i]));
+    }
     return shown;
 }
 

@@ -374,7 +374,9 @@ TEST(RenameRun, RunsInWorkerThreadsAndStopsFromAnother) {
     waiting.stopped.set_value();
     worker.join();
     EXPECT_TRUE(stoppedResult.Stopped);
-    EXPECT_EQ(stoppedResult.Tally.Listed, 11) << "the walk ended after the entry in hand";
+    // The stop came after the tenth entry, and at the latest during the eleventh.
+    EXPECT_GE(stoppedResult.Tally.Listed, 10);
+    EXPECT_LE(stoppedResult.Tally.Listed, 11) << "the walk ended after the entry in hand";
     EXPECT_LT(stoppedResult.Tally.Renamed, 2000) << "the run ended early";
     EXPECT_EQ(first.List().size(), 2000u) << "nothing lost";
 }

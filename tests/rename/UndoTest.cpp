@@ -1,4 +1,4 @@
-// The journal and the undo on real folders: a run taken back gives back exactly the tree before.
+// The undo on real folders: a run taken back gives back exactly the tree before.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,13 +17,6 @@ namespace {
 using test::operator<<;
 using test::TempTree;
 using Strings = std::vector<std::string>;
-
-// A journal's text with a valid header for Id about Folder, then Body.
-std::string JournalText(const std::string& Id, const std::string& Folder, const std::string& Body,
-                        const std::string& Extra = "") {
-    return "tavrix-journal 2\nid " + Id + "\nstarted 2026-12-15T12:55:31Z\nfolder " + Folder +
-           "\ndevice 1\ninode 2\nold *\nnew *\nsubfolders no\n" + Extra + "\n" + Body;
-}
 
 class OutcomeView : public TJobObserver {
   public:
@@ -471,117 +464,6 @@ TEST(Undo, ALiveRunAndASecondUndoAreRefused) {
     TUndoPlan second;
     EXPECT_EQ(PrepareUndo(*folder, ReadJournals(*folder), id, second),
               "run " + id + " is being undone by another process");
-}
-
-// Pruning removes only journals: files that are named like one and say so on their first line.
-TEST(Journal, PruningRemovesOnlyJournals) {
-    TempTree state;
-    state.Write("20000101-000000-000000.journal", "not a journal at all");
-    state.Write("notes.txt", "mine");
-    for (int i = 0; i < kJournalsKept + 2; ++i) {
-        TJournalWriter writer;
-        ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}}),
-                  "");
-        writer.Intend("", "a", "b");
-        writer.Close();
-    }
-    EXPECT_EQ(state.Read("20000101-000000-000000.journal"), "not a journal at all");
-    EXPECT_EQ(state.Read("notes.txt"), "mine");
-    EXPECT_EQ(ReadJournals(state.Folder()).size(), static_cast<size_t>(kJournalsKept));
-}
-
-TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
-    TempTree state;
-    TJournalWriter writer;
-    const TRunOptions options{"/photos\tx", "IMG*.JPG", "{$1}\\.jpg", true, false};
-    ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {8, 42}, {}}), "");
-    writer.Finished(writer.Intend("", "a\nb", "c"), true);
-    writer.Finished(writer.Intend("s/", "d", "e"), false);
-    writer.Intend("s/", "f", "g");
-    writer.Temporary(".tavrix-move-1-0");
-    writer.Reservation("g");
-    writer.Complete();
-    ASSERT_EQ(writer.Close(), 0);
-    const std::string text = state.Read(writer.Path().substr(state.Root().size()));
-    const std::string id = writer.Header().Id;
-    EXPECT_EQ(text, "tavrix-journal 2\nid " + id + "\nstarted " + writer.Header().Started +
-                        "\nfolder /photos\\tx\ndevice 8\ninode 42\nold IMG*.JPG\n"
-                        "new {$1}\\\\.jpg\nsubfolders yes\n\n"
-                        "D ./\n+ a\\nb\tc\nD ./s/\n- d\te\n? f\tg\nT .tavrix-move-1-0\nR g\nend\n");
-    TJournal journal;
-    ASSERT_EQ(ReadJournal(writer.Path(), journal), "");
-    EXPECT_EQ(journal.Header.Run.Folder, options.Folder);
-    EXPECT_EQ(journal.Header.Run.NewPattern, options.NewPattern);
-    EXPECT_EQ(journal.Header.FolderId, (TFolderId{8, 42}));
-    ASSERT_EQ(journal.Moves.size(), 3u);
-    EXPECT_EQ(journal.Moves[0].OldName, "a\nb");
-    EXPECT_EQ(journal.Moves[2].Directory, "s/");
-    EXPECT_EQ(journal.Moves[2].State, '?');
-    EXPECT_EQ(journal.Moves[2].Temporaries, Strings{".tavrix-move-1-0"});
-    EXPECT_EQ(journal.Moves[2].Reservations, Strings{"g"});
-    EXPECT_TRUE(journal.Complete);
-    EXPECT_EQ(journal.Made(), 1);
-    struct stat st;
-    ASSERT_EQ(stat(writer.Path().c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-}
-
-TEST(Journal, EscapesRoundTripEveryByte) {
-    std::string all;
-    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
-    const std::string escaped = JournalEscape(all);
-    EXPECT_EQ(escaped.find('\n'), std::string::npos);
-    EXPECT_EQ(escaped.find('\t'), std::string::npos);
-    std::string back;
-    ASSERT_TRUE(JournalUnescape(escaped, back));
-    EXPECT_EQ(back, all);
-    // Only what the writer writes: no other \x escape (a "/" written as \x2f), no bare
-    // control character.
-    for (const char* bad :
-         {"\\", "\\x4", "\\xzz", "\\q", "\\x2f", "\\x41", "\\x5c", "\\x0a", "\\X1b", "a\x01b"})
-        EXPECT_FALSE(JournalUnescape(bad, back)) << bad;
-}
-
-// A killed writer leaves zero bytes after its last line, and maybe a line cut short.
-TEST(Journal, AKilledWritersTailIsIgnored) {
-    TempTree state;
-    const std::string id = "20261215-125531-123456";
-    state.Write(id + ".journal", JournalText(id, "/f", "D ./\n+ a\tb\n? c\td") +
-                                     std::string(100, '\0') + "\n? e\tf\n");
-    TJournal journal;
-    ASSERT_EQ(ReadJournal(state.Path(id + ".journal"), journal), "");
-    ASSERT_EQ(journal.Moves.size(), 1u);
-    EXPECT_EQ(journal.Moves[0].NewName, "b");
-}
-
-TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
-    TempTree state;
-    for (int i = 0; i < kJournalsKept + 5; ++i) {
-        TJournalWriter writer;
-        ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}}),
-                  "");
-        writer.Intend("", "a", "b");
-        writer.Close();
-    }
-    std::vector<TJournal> journals = ReadJournals(state.Folder());
-    EXPECT_EQ(journals.size(), static_cast<size_t>(kJournalsKept));
-    for (size_t i = 1; i < journals.size(); ++i)
-        EXPECT_GT(journals[i - 1].Header.Id, journals[i].Header.Id) << "newest first";
-
-    TJournalWriter empty;
-    ASSERT_EQ(empty.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}}), "");
-    empty.Close();
-    EXPECT_FALSE(state.Exists(empty.Path().substr(state.Root().size())));
-    EXPECT_EQ(ReadJournals(state.Folder()).size(), static_cast<size_t>(kJournalsKept - 1));
-}
-
-TEST(Journal, AFolderThatCannotBeMadeIsSaidInWords) {
-    TempTree state{"file"};
-    TJournalWriter writer;
-    const std::string problem =
-        writer.Start(state.Path("file/runs"), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}});
-    EXPECT_NE(problem.find("cannot create " + state.Path("file")), std::string::npos) << problem;
-    EXPECT_FALSE(writer.Active());
 }
 
 }  // namespace

@@ -1,0 +1,296 @@
+#include "JournalFormat.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "Outcome.h"
+#include "platform/Path.h"
+
+namespace tavrix {
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsDigits(std::string_view Text) {
+    return !Text.empty() && std::all_of(Text.begin(), Text.end(), IsDigit);
+}
+
+// Whether Text has the form of Pattern, where '9' stands for a digit.
+bool HasForm(std::string_view Text, std::string_view Pattern) {
+    if (Text.size() != Pattern.size()) return false;
+    for (size_t i = 0; i < Text.size(); ++i)
+        if (Pattern[i] == '9' ? !IsDigit(Text[i]) : Text[i] != Pattern[i]) return false;
+    return true;
+}
+
+// A plain name, as a run accepts a new name: not empty, not "." or "..", no "/" and no zero
+// byte.
+bool IsPlainName(const std::string& Name) {
+    return !CheckNewName(Name);
+}
+
+// "" or plain names each followed by "/".
+bool IsPlainDirectory(std::string_view Directory) {
+    if (Directory.empty()) return true;
+    if (Directory.back() != '/') return false;
+    for (size_t begin = 0; begin < Directory.size();) {
+        const size_t slash = Directory.find('/', begin);
+        if (!IsPlainName(std::string(Directory.substr(begin, slash - begin)))) return false;
+        begin = slash + 1;
+    }
+    return true;
+}
+
+bool NeedsEscape(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f || c == '\\';
+}
+
+// Whether any of the 8 bytes of Word needs an escape: a control character, DEL or a
+// backslash (the usual tests for a zero byte, applied to each case at once).
+bool AnyNeedsEscape(uint64_t Word) {
+    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+    constexpr uint64_t kHighs = kOnes * 0x80;
+    const auto zeroIn = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    const uint64_t below = (Word - kOnes * 0x20) & ~Word & kHighs;
+    return (below | zeroIn(Word ^ (kOnes * 0x7f)) | zeroIn(Word ^ (kOnes * '\\'))) != 0;
+}
+
+}  // namespace
+
+// Most names need no escape: they are checked 8 bytes at a time and copied whole.
+void AppendJournalEscaped(std::string& Out, std::string_view Bytes) {
+    size_t clean = 0;
+    while (clean + 8 <= Bytes.size()) {
+        uint64_t word;
+        std::memcpy(&word, Bytes.data() + clean, 8);
+        if (AnyNeedsEscape(word)) break;
+        clean += 8;
+    }
+    while (clean < Bytes.size() && !NeedsEscape(Bytes[clean])) ++clean;
+    Out.append(Bytes.substr(0, clean));
+    for (size_t i = clean; i < Bytes.size(); ++i) {
+        const char c = Bytes[i];
+        if (!NeedsEscape(c)) {
+            Out += c;
+        } else if (c == '\\') {
+            Out += "\\\\";
+        } else if (c == '\t') {
+            Out += "\\t";
+        } else if (c == '\n') {
+            Out += "\\n";
+        } else {
+            static const char kHex[] = "0123456789abcdef";
+            const auto u = static_cast<unsigned char>(c);
+            Out += "\\x";
+            Out += kHex[u >> 4];
+            Out += kHex[u & 15];
+        }
+    }
+}
+
+std::string JournalEscape(std::string_view Bytes) {
+    std::string out;
+    out.reserve(Bytes.size());
+    AppendJournalEscaped(out, Bytes);
+    return out;
+}
+
+bool JournalUnescape(std::string_view Text, std::string& Bytes) {
+    Bytes.clear();
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] != '\\') {
+            if (NeedsEscape(Text[i])) return false;  // the writer never leaves one bare
+            Bytes += Text[i];
+            continue;
+        }
+        if (++i == Text.size()) return false;
+        switch (Text[i]) {
+            case '\\':
+                Bytes += '\\';
+                break;
+            case 't':
+                Bytes += '\t';
+                break;
+            case 'n':
+                Bytes += '\n';
+                break;
+            case 'x': {
+                if (i + 2 >= Text.size()) return false;
+                const auto hex = [](char h) {
+                    return h >= '0' && h <= '9'   ? h - '0'
+                           : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                                  : -1;
+                };
+                const int hi = hex(Text[i + 1]);
+                const int lo = hex(Text[i + 2]);
+                if (hi < 0 || lo < 0) return false;
+                // Only what the writer escapes this way: the control characters but tab and
+                // newline, and DEL.
+                const char c = static_cast<char>(hi * 16 + lo);
+                if (!NeedsEscape(c) || c == '\\' || c == '\t' || c == '\n') return false;
+                Bytes += c;
+                i += 2;
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+bool IsJournalId(std::string_view Id) {
+    return HasForm(Id, "99999999-999999-999999");
+}
+
+std::string JournalHeaderText(const TJournalHeader& Header) {
+    std::string head = "tavrix-journal " + std::to_string(kJournalVersion) + "\n";
+    head += "id " + Header.Id + "\n";
+    head += "started " + Header.Started + "\n";
+    head += "folder " + JournalEscape(Header.Run.Folder) + "\n";
+    head += "device " + std::to_string(Header.FolderId.Device) + "\n";
+    head += "inode " + std::to_string(Header.FolderId.Inode) + "\n";
+    head += "old " + JournalEscape(Header.Run.OldPattern) + "\n";
+    head += "new " + JournalEscape(Header.Run.NewPattern) + "\n";
+    head += std::string("subfolders ") + (Header.Run.SubFolders ? "yes" : "no") + "\n";
+    if (!Header.Undoes.empty()) head += "undoes " + Header.Undoes + "\n";
+    head += "\n";
+    return head;
+}
+
+namespace {
+
+// The header keys in the order the writer writes them; all but the last are required.
+constexpr const char* kKeys[] = {"id",  "started", "folder",     "device", "inode",
+                                 "old", "new",     "subfolders", "undoes"};
+constexpr uint32_t kRequiredKeys = (1u << (std::size(kKeys) - 1)) - 1;
+
+// Reads one "key value" header line into Header, marking its key in Seen; "" or what is wrong.
+std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, uint32_t& Seen) {
+    const size_t space = Line.find(' ');
+    if (space == std::string_view::npos) return "not a header line";
+    const std::string_view key = Line.substr(0, space);
+    const std::string_view value = Line.substr(space + 1);
+    size_t index = 0;
+    while (index < std::size(kKeys) && key != kKeys[index]) ++index;
+    if (index == std::size(kKeys)) return "an unknown header line";
+    if (Seen & (1u << index)) return "a header line given twice";
+    Seen |= 1u << index;
+    switch (index) {
+        case 0:
+            if (!IsJournalId(value)) return "not an id";
+            H.Id = value;
+            return {};
+        case 1:
+            if (!HasForm(value, "9999-99-99T99:99:99Z")) return "not a time";
+            H.Started = value;
+            return {};
+        case 2:
+            if (!JournalUnescape(value, H.Run.Folder) || H.Run.Folder.empty() ||
+                H.Run.Folder.find('\0') != std::string::npos ||
+                AbsoluteCleanPath(H.Run.Folder) != H.Run.Folder)
+                return "not an absolute folder";
+            return {};
+        case 3:
+        case 4: {
+            if (!IsDigits(value) || value.size() > 20) return "not a number";
+            errno = 0;
+            const unsigned long long number =
+                std::strtoull(std::string(value).c_str(), nullptr, 10);
+            if (errno == ERANGE) return "not a number";
+            (index == 3 ? H.FolderId.Device : H.FolderId.Inode) = number;
+            return {};
+        }
+        case 5:
+            return JournalUnescape(value, H.Run.OldPattern) ? "" : "a damaged pattern";
+        case 6:
+            return JournalUnescape(value, H.Run.NewPattern) ? "" : "a damaged pattern";
+        case 7:
+            if (value != "yes" && value != "no") return "neither yes nor no";
+            H.Run.SubFolders = value == "yes";
+            return {};
+        default:
+            if (!IsJournalId(value)) return "not an id";
+            H.Undoes = value;
+            return {};
+    }
+}
+
+}  // namespace
+
+TJournalParser::TJournalParser(TJournal& Journal, std::string Name, TJournalPart Part)
+    : journal_(Journal), name_(std::move(Name)), part_(Part) {}
+
+std::string TJournalParser::Line(std::string_view Text) {
+    ++number_;
+    std::string problem = Take(Text);
+    if (problem.empty() || problem.starts_with("its id")) return problem;
+    return "line " + std::to_string(number_) + ": " + problem;
+}
+
+std::string TJournalParser::Take(std::string_view text) {
+    if (number_ == 1) {
+        if (text == "tavrix-journal 1")
+            return "written by an older version, without what identifies its folder";
+        if (text != "tavrix-journal " + std::to_string(kJournalVersion))
+            return "not a journal of this version";
+        return {};
+    }
+    if (ended_) return "a line after the end";
+    if (header_) {
+        if (text.empty()) {
+            if ((seen_ & kRequiredKeys) != kRequiredKeys) return "an incomplete header";
+            if (name_ != journal_.Header.Id + kJournalSuffix) return "its id is not its file name";
+            header_ = false;
+            return {};
+        }
+        return ReadHeaderLine(text, journal_.Header, seen_);
+    }
+    if (text == "end") {
+        ended_ = true;
+        journal_.Complete = true;
+        return {};
+    }
+    if (text.size() < 2 || text[1] != ' ') return "a damaged line";
+    const std::string_view rest = text.substr(2);
+    if (text[0] == 'D') {
+        if (!rest.starts_with("./") || !JournalUnescape(rest.substr(2), directory_) ||
+            !IsPlainDirectory(directory_))
+            return "a damaged folder line";
+        return {};
+    }
+    if (text[0] == 'T' || text[0] == 'R') {
+        std::string name;
+        if (last_ == nullptr || !JournalUnescape(rest, name) || !IsPlainName(name))
+            return "a damaged name line";
+        (text[0] == 'T' ? last_->Temporaries : last_->Reservations).push_back(std::move(name));
+        return {};
+    }
+    if (text[0] != '?' && text[0] != '+' && text[0] != '-') return "a damaged line";
+    const size_t tab = rest.find('\t');
+    TJournalMove& move = part_ == TJournalPart::Whole ? journal_.Moves.emplace_back() : scratch_;
+    move.Directory = directory_;
+    move.State = text[0];
+    move.Temporaries.clear();
+    move.Reservations.clear();
+    if (tab == std::string_view::npos || !JournalUnescape(rest.substr(0, tab), move.OldName) ||
+        !JournalUnescape(rest.substr(tab + 1), move.NewName) || !IsPlainName(move.OldName) ||
+        !IsPlainName(move.NewName))
+        return "a damaged move line";
+    last_ = &move;
+    if (move.State == '+') ++journal_.MadeCount;
+    if (move.State == '?') ++journal_.UnderWayCount;
+    return {};
+}
+
+std::string TJournalParser::End() const {
+    return header_ ? "an incomplete header" : "";
+}
+
+}  // namespace tavrix

@@ -1,0 +1,60 @@
+// The journal store: the private folder where journals live (platform/StateFiles.h), their
+// listing newest first, pruning, reading one back through the format's parser (JournalFormat.h),
+// and how far each run has been undone.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "JournalFormat.h"
+#include "platform/StateFiles.h"
+
+namespace tavrix {
+
+// Where the journals live: StateFolder() + "/runs".
+std::string JournalFolder();
+
+// Opens the journal folder (Create: makes it when missing), checked as platform/StateFiles.h
+// says. Null with the reason in Problem (and Missing set, when given, if there is none yet).
+std::unique_ptr<PrivateFolder> OpenJournalFolder(const std::string& Folder, bool Create,
+                                                 std::string& Problem, bool* Missing = nullptr);
+
+// The journals of Folder, by file name, oldest first.
+std::vector<std::string> JournalNames(const PrivateFolder& Folder);
+// Removes the oldest journals of Folder so that at most Keep remain. Only journals go: files
+// named like one that say so on their first line.
+void PruneJournals(PrivateFolder& Folder, int Keep);
+
+// Reads the journal file Name of Folder. Returns "" or what is wrong with it; a damaged line
+// refuses the whole journal, naming the line.
+std::string ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
+                        TJournal& Journal);
+// The same for the journal at Path (its folder must be private).
+std::string ReadJournal(const std::string& Path, TJournal& Journal);
+
+// A journal that could not be read, and why.
+struct TRefusedJournal {
+    std::string Name;
+    std::string Reason;
+};
+
+// The header and counts of every journal in Folder, newest first; those that cannot be read go
+// to Refused when given.
+std::vector<TJournal> ReadJournals(const PrivateFolder& Folder,
+                                   std::vector<TRefusedJournal>* Refused = nullptr);
+std::vector<TJournal> ReadJournals(const std::string& Folder);
+
+// How far a run has been taken back, by the undos among Journals (newest first).
+struct TUndoState {
+    std::string CompletedBy;  // the undo that went through every move, or ""
+    int32_t Restored = 0;     // moves taken back by the undos of it so far
+    int32_t Undos = 0;        // undos of it, finished or not
+};
+TUndoState UndoStateOf(const std::vector<TJournal>& Journals, const std::string& Id);
+
+// Of Journals (newest first): the id of the undo that went through every move of Id, or "".
+std::string UndoneBy(const std::vector<TJournal>& Journals, const std::string& Id);
+
+}  // namespace tavrix

@@ -1,0 +1,138 @@
+#include "JournalWriter.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "JournalStore.h"
+
+namespace tavrix {
+
+namespace {
+
+constexpr size_t kNoRecord = static_cast<size_t>(-1);
+
+std::string Reason(int Error) {
+    return std::strerror(Error);
+}
+
+// "20261215-125531-123456" and "2026-12-15T12:55:31Z" for the present moment.
+void Now(std::string& Id, std::string& Started, long ExtraMicroseconds) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    long micro = now.tv_nsec / 1000 + ExtraMicroseconds;
+    now.tv_sec += micro / 1000000;
+    micro %= 1000000;
+    tm utc{};
+    gmtime_r(&now.tv_sec, &utc);
+    char id[40];
+    char started[40];
+    std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    const size_t n = std::strftime(id, sizeof id, "%Y%m%d-%H%M%S", &utc);
+    std::snprintf(id + n, sizeof id - n, "-%06ld", micro);
+    Id = id;
+    Started = started;
+}
+
+}  // namespace
+
+std::string TJournalWriter::Start(const std::string& Folder, TJournalHeader Header) {
+    Close();
+    *this = TJournalWriter();
+    if (Folder.empty()) return "no home folder to keep it in ($HOME is not set)";
+    std::string problem;
+    folder_ = OpenJournalFolder(Folder, true, problem);
+    if (!folder_) return problem;
+    // Make room: this journal and at most kJournalsKept - 1 older ones.
+    PruneJournals(*folder_, kJournalsKept - 1);
+
+    int err = EEXIST;
+    for (long extra = 0; err == EEXIST && extra < 1000; ++extra) {
+        Now(Header.Id, Header.Started, extra);
+        name_ = Header.Id + kJournalSuffix;
+        path_ = Folder + "/" + name_;
+        file_ = folder_->Create(name_, 0600, err);
+    }
+    if (!file_) return "cannot create " + path_ + ": " + Reason(err);
+    header_ = std::move(Header);
+    if (!Write(JournalHeaderText(header_))) {
+        file_.reset();
+        folder_->Remove(name_);
+        return "cannot write " + path_ + ": " + Reason(error_);
+    }
+    errorReported_ = true;
+    return {};
+}
+
+bool TJournalWriter::Write(std::string_view Bytes) {
+    if (!file_ || error_ != 0) return false;
+    if (const int err = file_->Append(Bytes); err != 0) {
+        error_ = err;
+        errorReported_ = false;
+        return false;
+    }
+    return true;
+}
+
+size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldName,
+                              std::string_view NewName) {
+    if (!file_ || error_ != 0) return kNoRecord;
+    if (!directoryWritten_ || Directory != directory_) {
+        directory_.assign(Directory);
+        directoryWritten_ = true;
+        if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kNoRecord;
+    }
+    line_.assign("? ");
+    AppendJournalEscaped(line_, OldName);
+    line_ += '\t';
+    AppendJournalEscaped(line_, NewName);
+    line_ += '\n';
+    const size_t record = file_->Size();
+    if (!Write(line_)) return kNoRecord;
+    ++moves_;
+    return record;
+}
+
+void TJournalWriter::Note(char Kind, std::string_view Name) {
+    if (!file_ || error_ != 0 || moves_ == 0) return;
+    line_.assign(1, Kind);
+    line_ += ' ';
+    AppendJournalEscaped(line_, Name);
+    line_ += '\n';
+    Write(line_);
+}
+
+void TJournalWriter::Temporary(std::string_view Name) {
+    Note('T', Name);
+}
+
+void TJournalWriter::Reservation(std::string_view Name) {
+    Note('R', Name);
+}
+
+void TJournalWriter::Finished(size_t Record, bool Made) {
+    if (file_ && Record != kNoRecord) file_->Overwrite(Record, Made ? '+' : '-');
+}
+
+void TJournalWriter::Complete() {
+    if (Write("end\n")) complete_ = true;
+}
+
+std::string TJournalWriter::TakeNewProblem() {
+    if (errorReported_) return {};
+    errorReported_ = true;
+    return "the journal cannot be written (" + Reason(error_) +
+           "): the renames from here on cannot be undone";
+}
+
+int TJournalWriter::Close() {
+    if (!file_) return 0;
+    const int err = file_->Close();
+    file_.reset();
+    if (moves_ == 0 && !complete_) folder_->Remove(name_);
+    folder_.reset();
+    return err;
+}
+
+}  // namespace tavrix

@@ -1,0 +1,100 @@
+// The journal writer: starts a run's journal in the journal folder (JournalStore.h), and writes
+// every move to it before the move is made, through a shared memory map (platform/StateFiles.h),
+// so that a killed process leaves every line behind, followed by zero bytes. While its run goes
+// on, a journal is locked as being written.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "JobObserver.h"
+#include "JournalFormat.h"
+#include "platform/FileSystem.h"
+#include "platform/StateFiles.h"
+
+namespace tavrix {
+
+// A new journal leaves at most this many in the folder, itself included.
+inline constexpr int kJournalsKept = 50;
+
+class TJournalWriter {
+  public:
+    // Creates a new journal for Header (Id and Started are filled in) in Folder, which is made
+    // with mode 0700 when missing and must be private; the file gets mode 0600. Removes the
+    // oldest journals so that at most kJournalsKept remain. Returns "" or what went wrong, in
+    // words.
+    std::string Start(const std::string& Folder, TJournalHeader Header);
+
+    bool Active() const { return file_ != nullptr; }
+    const TJournalHeader& Header() const { return header_; }
+    const std::string& Path() const { return path_; }
+
+    // Before a move of OldName to NewName in Directory (relative to the chosen folder, "" or
+    // ending in "/"): writes the intent, and returns the record to pass to Finished.
+    size_t Intend(std::string_view Directory, std::string_view OldName, std::string_view NewName);
+    // Before the move intended last makes a name of its own (TMoveNotes).
+    void Temporary(std::string_view Name);
+    void Reservation(std::string_view Name);
+    void Finished(size_t Record, bool Made);
+    // An undo went through every move: written last, so that a stopped or killed one is told.
+    void Complete();
+
+    // Non-zero when the journal stopped growing (an errno, say ENOSPC): the moves after that
+    // are not journaled.
+    int Error() const { return error_; }
+    // Once after the journal stopped growing: the words that tell the user; otherwise "".
+    std::string TakeNewProblem();
+
+    // Cuts and closes the file; removes it when nothing was written to it (a run that found
+    // nothing to rename leaves no journal). Returns 0 or errno.
+    int Close();
+
+  private:
+    bool Write(std::string_view Bytes);
+    void Note(char Kind, std::string_view Name);
+
+    TJournalHeader header_;
+    std::string path_;
+    std::string name_;
+    std::unique_ptr<PrivateFolder> folder_;
+    std::unique_ptr<AppendFile> file_;
+    std::string directory_;
+    bool directoryWritten_ = false;
+    std::string line_;
+    size_t moves_ = 0;
+    bool complete_ = false;
+    int error_ = 0;
+    bool errorReported_ = true;
+};
+
+// Makes a move by calling Move(TMoveNotes*) (which answers with its error), written to Journal
+// first when there is one: the intent before the move, the names it makes of its own before
+// it makes them, its outcome after. When the journal has just become unwritable, View is told
+// that the moves from here on cannot be undone.
+class TJournalNotes final : public TMoveNotes {
+  public:
+    explicit TJournalNotes(TJournalWriter& Journal) : journal_(Journal) {}
+    void Temporary(const std::string& Name) override { journal_.Temporary(Name); }
+    void Reservation(const std::string& Name) override { journal_.Reservation(Name); }
+
+  private:
+    TJournalWriter& journal_;
+};
+
+template <typename MoveFn>
+std::error_code MoveJournaled(TJournalWriter* Journal, TJobObserver& View,
+                              std::string_view Directory, std::string_view OldName,
+                              std::string_view NewName, MoveFn Move) {
+    if (Journal == nullptr) return Move(nullptr);
+    const size_t record = Journal->Intend(Directory, OldName, NewName);
+    TJournalNotes notes(*Journal);
+    const std::error_code err = Move(&notes);
+    Journal->Finished(record, !err);
+    if (const std::string problem = Journal->TakeNewProblem(); !problem.empty())
+        View.Warning(problem);
+    return err;
+}
+
+}  // namespace tavrix

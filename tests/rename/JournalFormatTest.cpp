@@ -1,0 +1,109 @@
+// The journal's format: escapes, and the parser that takes only what the writer writes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "JournalText.h"
+#include "rename/Journal.h"
+#include "support/Rows.h"
+#include "support/TempTree.h"
+
+namespace tavrix {
+namespace {
+
+using test::JournalText;
+using test::TempTree;
+using Strings = std::vector<std::string>;
+
+TEST(Journal, EscapesRoundTripEveryByte) {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    const std::string escaped = JournalEscape(all);
+    EXPECT_EQ(escaped.find('\n'), std::string::npos);
+    EXPECT_EQ(escaped.find('\t'), std::string::npos);
+    std::string back;
+    ASSERT_TRUE(JournalUnescape(escaped, back));
+    EXPECT_EQ(back, all);
+    // Only what the writer writes: no other \x escape (a "/" written as \x2f), no bare
+    // control character.
+    for (const char* bad :
+         {"\\", "\\x4", "\\xzz", "\\q", "\\x2f", "\\x41", "\\x5c", "\\x0a", "\\X1b", "a\x01b"})
+        EXPECT_FALSE(JournalUnescape(bad, back)) << bad;
+}
+
+// Each line of a journal, fed to the parser after a valid header: accepted, or refused with
+// the line's number and what is wrong.
+struct LineRow {
+    const char* name;
+    std::string body;      // the lines after the header
+    std::string expected;  // "" or the parser's answer
+};
+
+class JournalLines : public ::testing::TestWithParam<LineRow> {};
+
+// Feeds Text to a parser line by line: "" or its first answer that is not "".
+std::string Parse(const std::string& Text, const std::string& Name, TJournalPart Part,
+                  TJournal& Journal) {
+    TJournalParser parser(Journal, Name, Part);
+    for (size_t begin = 0; begin < Text.size();) {
+        const size_t end = Text.find('\n', begin);
+        if (std::string problem = parser.Line(std::string_view(Text).substr(begin, end - begin));
+            !problem.empty())
+            return problem;
+        begin = end + 1;
+    }
+    return parser.End();
+}
+
+TEST_P(JournalLines, AreTakenOrRefusedByNumber) {
+    const LineRow& r = GetParam();
+    const std::string id = "20261215-125531-123456";
+    TJournal journal;
+    EXPECT_EQ(
+        Parse(JournalText(id, "/f", r.body), id + kJournalSuffix, TJournalPart::Whole, journal),
+        r.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, JournalLines,
+    ::testing::Values(
+        LineRow{"Moves", "D ./\n+ a\tb\nD ./s/\n- c\td\n? e\tf\nT .t\nR f\nend\n", ""},
+        LineRow{"FolderNotBelow", "D ../x/\n", "line 11: a damaged folder line"},
+        LineRow{"FolderWithDotDot", "D ./a/../\n", "line 11: a damaged folder line"},
+        LineRow{"NameWithSlash", "D ./\n+ a/b\tc\n", "line 12: a damaged move line"},
+        LineRow{"SlashEscaped", "D ./\n+ a\\x2fb\tc\n", "line 12: a damaged move line"},
+        LineRow{"NoTab", "D ./\n+ ab\n", "line 12: a damaged move line"},
+        LineRow{"UnknownState", "D ./\n* a\tb\n", "line 12: a damaged line"},
+        LineRow{"NoteBeforeAnyMove", "D ./\nT .t\n", "line 12: a damaged name line"},
+        LineRow{"AfterTheEnd", "end\n+ a\tb\n", "line 12: a line after the end"}),
+    test::RowName());
+
+TEST(JournalHeader, TextRoundTripsThroughTheParserAndRefusesItsFaults) {
+    TJournalHeader header{"20261215-125531-123456",
+                          "2026-12-15T12:55:31Z",
+                          {"/a b/\tc", "IMG*", "{$1}\\", true, false},
+                          {3, 4},
+                          ""};
+    const auto parse = [](const std::string& text, const std::string& name, TJournal& j) {
+        return Parse(text, name, TJournalPart::Header, j);
+    };
+    TJournal back;
+    const std::string text = JournalHeaderText(header);
+    ASSERT_EQ(parse(text, header.Id + ".journal", back), "");
+    EXPECT_EQ(back.Header.Run.Folder, header.Run.Folder);
+    EXPECT_EQ(back.Header.Run.NewPattern, header.Run.NewPattern);
+    EXPECT_TRUE(back.Header.Run.SubFolders);
+    EXPECT_EQ(back.Header.FolderId, (TFolderId{3, 4}));
+    TJournal other;
+    EXPECT_EQ(parse(text, "20261215-125531-999999.journal", other), "its id is not its file name");
+    std::string twice = text;
+    twice.insert(twice.find("old "), "old x\n");
+    EXPECT_EQ(parse(twice, header.Id + ".journal", other), "line 8: a header line given twice");
+    std::string relative = text;
+    relative.replace(relative.find("folder /"), 8, "folder ");
+    EXPECT_EQ(parse(relative, header.Id + ".journal", other), "line 4: not an absolute folder");
+    EXPECT_EQ(parse(text.substr(0, text.find("old ")), header.Id + ".journal", other),
+              "an incomplete header");
+}
+
+}  // namespace
+}  // namespace tavrix
