@@ -18,12 +18,12 @@ namespace {
 // Empty when Folder can be walked; otherwise the message that says why not.
 std::string FolderProblem(FileSystem& Files, const std::string& Folder) {
     TSearchRec rec;
-    if (const int err = Files.StatEntry(Folder, rec); err != 0)
-        return err == ENOENT ? "no such folder" : std::strerror(err);
+    if (const std::error_code err = Files.StatEntry(Folder, rec))
+        return err == std::errc::no_such_file_or_directory ? "no such folder" : err.message();
     if ((rec.Attr & faDirectory) == 0) {
         // A symbolic link to a folder is fine as the starting point: the user named it.
         TSearchRec target;
-        if (Files.StatEntry(Folder + "/", target) != 0 || (target.Attr & faDirectory) == 0)
+        if (Files.StatEntry(Folder + "/", target) || (target.Attr & faDirectory) == 0)
             return "not a folder";
     }
     return {};

@@ -37,7 +37,7 @@ bool TFileFinder::NamePasses(const std::string& Name) {
 }
 
 void TFileFinder::Start(std::stop_token Stop) {
-    int error = 0;
+    std::error_code error;
     if (const auto root = files_->OpenFolder(root_, error)) return StartIn(*root, std::move(Stop));
     stopped_ = false;
     ListingFailed(root_, error);
@@ -55,9 +55,8 @@ void TFileFinder::StartIn(FolderHandle& Root, std::stop_token Stop) {
     if (OnStop) OnStop(*this);
 }
 
-void TFileFinder::ListingFailed(const std::string& Path, int Error) {
-    if (OnListingError)
-        OnListingError(*this, Path, std::error_code(Error, std::generic_category()));
+void TFileFinder::ListingFailed(const std::string& Path, std::error_code Error) {
+    if (OnListingError) OnListingError(*this, Path, Error);
 }
 
 void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
@@ -66,13 +65,13 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
     // handle, never through a link, so the walk stays below its root whatever is swapped in.
     std::vector<std::string> subFolders;
     TSearchRec rec;
-    int result = 0;
+    std::error_code result;
     {
         const auto listing =
             files_->List(Folder, std::string(), fileAttr_, readDetails_, rec, result);
-        if (result != 0 && result != kNoMoreFiles) ListingFailed(Path, result);
+        if (result && !AtEnd(result)) ListingFailed(Path, result);
         current_ = &Folder;
-        while (result == 0 && !stopped_) {
+        while (!result && !stopped_) {
             // "." and ".." are this folder and its parent. A folder whose name begins with "."
             // is hidden by convention (version control, caches, settings): never what a user
             // means by "all subfolders", and renaming inside it can break the program it belongs
@@ -80,7 +79,7 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
             if ((rec.Attr & faDirectory) && rec.Name[0] != '.') subFolders.push_back(rec.Name);
             if (NamePasses(rec.Name) && OnFileFound) OnFileFound(*this, Path, rec);
             result = listing->FindNext(rec);
-            if (result != 0 && result != kNoMoreFiles) ListingFailed(Path, result);
+            if (result && !AtEnd(result)) ListingFailed(Path, result);
             if (statusLabel_) statusLabel_(Path);
             stopped_ = stop_.stop_requested();
         }
@@ -93,7 +92,7 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
         if (OnSubFolder) OnSubFolder(*this, Path, subFolders[i], enter);
         if (!enter) continue;
         const std::string subPath = Path + subFolders[i] + "/";
-        int error = 0;
+        std::error_code error;
         if (const auto sub = files_->OpenSubFolder(Folder, subFolders[i], error))
             SearchFolder(subPath, *sub);
         else

@@ -95,7 +95,7 @@ class TFileFinder {
 
   private:
     void SearchFolder(const std::string& Path, FolderHandle& Folder);
-    void ListingFailed(const std::string& Path, int Error);
+    void ListingFailed(const std::string& Path, std::error_code Error);
 
     int32_t fileAttr_ = faAnyFile;
     std::string root_ = "/";

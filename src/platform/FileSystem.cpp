@@ -43,7 +43,7 @@ void SplitPattern(const std::string& pattern, std::string& folder, std::string& 
 
 class EmptyListing final : public DirectoryListing {
   public:
-    int FindNext(TSearchRec&) override { return kNoMoreFiles; }
+    std::error_code FindNext(TSearchRec&) override { return NoMoreFiles(); }
 };
 
 }  // namespace
@@ -59,7 +59,7 @@ std::error_code make_error_code(TMoveFault Fault) {
 
 std::unique_ptr<DirectoryListing> FileSystem::FindFirst(const std::string& PathPattern,
                                                         int32_t Attr, bool Details, TSearchRec& F,
-                                                        int& Error) {
+                                                        std::error_code& Error) {
     std::string folder;
     std::string prefix;
     SplitPattern(PathPattern, folder, prefix);
@@ -74,13 +74,13 @@ namespace {
 template <typename Move>
 std::error_code ByPath(FileSystem& Files, const std::string& From, const std::string& To,
                        Move move) {
-    if (From.empty() || To.empty()) return {ENOENT, std::generic_category()};
+    if (From.empty() || To.empty()) return ErrnoCode(ENOENT);
     const TPathParts from = SplitPath(From);
     const TPathParts to = SplitPath(To);
-    if (from.Folder != to.Folder) return {EXDEV, std::generic_category()};
-    int error = 0;
+    if (from.Folder != to.Folder) return ErrnoCode(EXDEV);
+    std::error_code error;
     const auto folder = Files.OpenFolder(from.Folder.empty() ? "." : from.Folder, error);
-    if (!folder) return {error, std::generic_category()};
+    if (!folder) return error;
     return move(*folder, from.Name, to.Name);
 }
 

@@ -6,6 +6,18 @@
 // Callers are handed the FileSystem to use (the real one talks to Linux; tests hand in the
 // scripted double of platform/testing), so nothing here is process-wide state and a walk can run
 // on any thread.
+//
+// Errors, here and in the whole program: a function that can fail says so with a
+// std::error_code, returned, or through a std::error_code& Error argument when it returns what it
+// made (a handle, a listing); no error is an empty code. The system's answers are errno values in
+// std::generic_category(). What the program itself refuses or finds wrong has a category of its
+// own, so that a refusal is never taken for a system error: TRefusal (a new name a run will not
+// use, a move an undo leaves alone; rename/Outcome.h), TMoveFault (a move gone wrong halfway,
+// below), TStateFault (a state folder that is not private; StateFiles.h) and TJournalFault (a
+// journal refused, a run that cannot be undone now; rename/JournalFormat.h). Words for people are
+// made from the code where it is shown (its message(), RefusalReason), with the facts a code
+// cannot hold (a path, a line number) passed beside it. Only SysCalls, the platform's thin layer
+// over the kernel, keeps the kernel's own convention (a negative errno).
 #pragma once
 
 #include <cerrno>
@@ -33,8 +45,19 @@ struct TSearchRec {
     int64_t Time = 0;  // last write, seconds since 1970 UTC; filled only with details
 };
 
-// Result codes of the enumeration: 0 is success, anything else an errno value.
-inline constexpr int kNoMoreFiles = ENODATA;  // the listing is complete
+// The code of a system error: Error in std::generic_category().
+inline std::error_code ErrnoCode(int Error) {
+    return {Error, std::generic_category()};
+}
+
+// The end of a listing: no more entries, which is no failure.
+inline constexpr int kNoMoreFiles = ENODATA;
+inline std::error_code NoMoreFiles() {
+    return ErrnoCode(kNoMoreFiles);
+}
+inline bool AtEnd(const std::error_code& Result) {
+    return Result == NoMoreFiles();
+}
 
 // The mask rule: an entry that is hidden, a system entry or a folder is left out when the mask
 // lacks that bit; the other bits of the mask change nothing.
@@ -47,9 +70,9 @@ inline bool PassesAttrMask(int32_t attr, int32_t mask) {
 class DirectoryListing {
   public:
     virtual ~DirectoryListing() = default;
-    // Fills F with the next entry that passes the mask. Returns 0, kNoMoreFiles at the end, or
-    // the errno of a failed read.
-    virtual int FindNext(TSearchRec& F) = 0;
+    // Fills F with the next entry that passes the mask. Returns no error, NoMoreFiles() at the
+    // end, or the errno of a failed read.
+    virtual std::error_code FindNext(TSearchRec& F) = 0;
 };
 
 // An open folder. A walk lists a folder, opens its subfolders and moves its entries through its
@@ -103,22 +126,24 @@ class FileSystem {
     virtual ~FileSystem() = default;
 
     // Opens the folder at Path, following links (it is the folder a user named). Error receives
-    // 0 or the errno of the failure; the handle is null on failure.
-    virtual std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path, int& Error) = 0;
+    // the failure; the handle is null then.
+    virtual std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path,
+                                                     std::error_code& Error) = 0;
     // Opens the subfolder Name of Parent, never through a link: a link, or anything that is not
     // a folder, fails with ELOOP or ENOTDIR.
     virtual std::unique_ptr<FolderHandle> OpenSubFolder(FolderHandle& Parent,
-                                                        const std::string& Name, int& Error) = 0;
+                                                        const std::string& Name,
+                                                        std::error_code& Error) = 0;
 
     // Lists Folder from its first entry: every entry whose name begins with Prefix and that
     // passes Attr (the mask). Fills F with the first one. Details: also fill Size, Time and the
     // faReadOnly bit, which cost one lstat an entry; without them, the folder and hidden bits
-    // come from the listing alone. Error receives 0, kNoMoreFiles or the errno of the failure.
+    // come from the listing alone. Error receives no error, NoMoreFiles() or the failure.
     // A listing object comes back in every case and does not need Folder to stay open;
     // destroying it is find close.
     virtual std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
                                                    int32_t Attr, bool Details, TSearchRec& F,
-                                                   int& Error) = 0;
+                                                   std::error_code& Error) = 0;
 
     // Renames the entry From of Folder to To in the same folder, never replacing an existing
     // entry: an error (EEXIST when To is taken) leaves every entry as it was, or is a TMoveFault
@@ -144,27 +169,28 @@ class FileSystem {
     // Opens the folder at the absolute Path without following a link in any of its components:
     // a component that is a link fails with ELOOP, one that is not a folder with ENOTDIR.
     virtual std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
-                                                            int& Error) = 0;
+                                                            std::error_code& Error) = 0;
     // The identity of an open folder and, when Path is given, the absolute path (without links)
-    // that reaches it now. Returns 0 or an errno value.
-    virtual int Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) = 0;
+    // that reaches it now.
+    virtual std::error_code Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) = 0;
     // What is at Name in Folder, not following a link. Exact: also tell whether Name is listed
-    // under exactly that spelling (a listing of the folder). Returns 0 or an errno (ENOENT).
-    virtual int LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
-                       TEntryInfo& Info) = 0;
+    // under exactly that spelling (a listing of the folder). ENOENT when there is nothing.
+    virtual std::error_code LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+                                   TEntryInfo& Info) = 0;
     // Removes Name from Folder when it is a placeholder (an empty regular file or an empty
-    // folder). Returns 0, ENOTEMPTY when it is something else, or another errno value.
-    virtual int RemovePlaceholder(FolderHandle& Folder, const std::string& Name) = 0;
+    // folder); ENOTEMPTY when it is something else.
+    virtual std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) = 0;
 
     // Fills F (Name = the last component, Attr, Size, Time) for the entry at Path, without
-    // following a final symbolic link. Returns 0 or an errno value.
-    virtual int StatEntry(const std::string& Path, TSearchRec& F) = 0;
+    // following a final symbolic link.
+    virtual std::error_code StatEntry(const std::string& Path, TSearchRec& F) = 0;
 
     // By path, for callers that hold no handle. FindFirst opens the listing selected by
     // PathPattern: a folder path ending in "/" followed by "*.*" or "*" lists every entry of that
     // folder; "<folder>/<prefix>*.*" (or "<prefix>*") the entries whose names begin with prefix.
     std::unique_ptr<DirectoryListing> FindFirst(const std::string& PathPattern, int32_t Attr,
-                                                bool Details, TSearchRec& F, int& Error);
+                                                bool Details, TSearchRec& F,
+                                                std::error_code& Error);
     // MoveEntry and CheckMoveEntry for two paths in one folder (EXDEV for two folders).
     std::error_code MoveFile(const std::string& From, const std::string& To);
     std::error_code CheckMove(const std::string& From, const std::string& To);

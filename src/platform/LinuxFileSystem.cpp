@@ -67,10 +67,6 @@ SysCalls& RealSysCalls() {
 
 namespace {
 
-std::error_code FromErrno(int Error) {
-    return {Error, std::generic_category()};
-}
-
 class LinuxFolder final : public FolderHandle {
   public:
     LinuxFolder(SysCalls& calls, int fd) : calls_(calls), fd_(fd) {}
@@ -94,15 +90,15 @@ class LinuxListing final : public DirectoryListing {
         if (dir_ != nullptr) closedir(dir_);
     }
 
-    int FindNext(TSearchRec& F) override {
-        if (dir_ == nullptr) return kNoMoreFiles;
+    std::error_code FindNext(TSearchRec& F) override {
+        if (dir_ == nullptr) return NoMoreFiles();
         for (;;) {
             errno = 0;
             const dirent* e = readdir(dir_);
-            if (e == nullptr) return errno != 0 ? errno : kNoMoreFiles;
+            if (e == nullptr) return ErrnoCode(errno != 0 ? errno : kNoMoreFiles);
             if (!prefix_.empty() && std::strncmp(e->d_name, prefix_.c_str(), prefix_.size()) != 0)
                 continue;
-            if (Fill(*e, F)) return 0;
+            if (Fill(*e, F)) return {};
         }
     }
 
@@ -253,21 +249,22 @@ class LinuxFileSystem final : public FileSystem {
   public:
     explicit LinuxFileSystem(SysCalls& calls) : calls_(calls) {}
 
-    std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path, int& Error) override {
+    std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path,
+                                             std::error_code& Error) override {
         return Open(AT_FDCWD, Path.empty() ? "." : Path.c_str(), 0, Error);
     }
 
     std::unique_ptr<FolderHandle> OpenSubFolder(FolderHandle& Parent, const std::string& Name,
-                                                int& Error) override {
+                                                std::error_code& Error) override {
         return Open(FdOf(Parent), Name.c_str(), O_NOFOLLOW, Error);
     }
 
     std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
                                            int32_t Attr, bool Details, TSearchRec& F,
-                                           int& Error) override {
+                                           std::error_code& Error) override {
         DIR* dir = OpenStream(FdOf(Folder));
         if (dir == nullptr) {
-            Error = errno;
+            Error = ErrnoCode(errno);
             return std::make_unique<LinuxListing>(nullptr, std::string(), Attr, Details);
         }
         auto listing = std::make_unique<LinuxListing>(dir, Prefix, Attr, Details);
@@ -279,10 +276,10 @@ class LinuxFileSystem final : public FileSystem {
     std::error_code MoveEntry(FolderHandle& Folder, const std::string& From, const std::string& To,
                               TMoveNotes* Notes) override {
         const int dir = FdOf(Folder);
-        if (From.empty() || To.empty()) return FromErrno(ENOENT);
+        if (From.empty() || To.empty()) return ErrnoCode(ENOENT);
         if (From == To) {
             struct stat st;
-            return FromErrno(-calls_.StatAt(dir, From.c_str(), &st, AT_SYMLINK_NOFOLLOW));
+            return ErrnoCode(-calls_.StatAt(dir, From.c_str(), &st, AT_SYMLINK_NOFOLLOW));
         }
         const std::error_code err = MoveNoReplace(dir, From, To, Notes);
         if (err != std::errc::file_exists) return err;
@@ -295,28 +292,29 @@ class LinuxFileSystem final : public FileSystem {
     std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                    const std::string& To) override {
         const int dir = FdOf(Folder);
-        if (From.empty() || To.empty()) return FromErrno(ENOENT);
+        if (From.empty() || To.empty()) return ErrnoCode(ENOENT);
         struct statx from;
         if (statx(dir, From.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &from) != 0)
-            return FromErrno(errno);
+            return ErrnoCode(errno);
         if (From == To) return {};
-        if (To.size() > NAME_MAX) return FromErrno(ENAMETOOLONG);
+        if (To.size() > NAME_MAX) return ErrnoCode(ENAMETOOLONG);
         // What the kernel will refuse to rename: an immutable or append-only entry (chattr).
         if (from.stx_attributes & from.stx_attributes_mask &
             (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
-            return FromErrno(EPERM);
+            return ErrnoCode(EPERM);
         struct stat to;
         const int r = calls_.StatAt(dir, To.c_str(), &to, AT_SYMLINK_NOFOLLOW);
-        if (r == 0 && !IsEntryItself(dir, From, To)) return FromErrno(EEXIST);
-        if (r != 0 && r != -ENOENT) return FromErrno(-r);
-        if (faccessat(dir, ".", W_OK | X_OK, 0) != 0) return FromErrno(errno);
+        if (r == 0 && !IsEntryItself(dir, From, To)) return ErrnoCode(EEXIST);
+        if (r != 0 && r != -ENOENT) return ErrnoCode(-r);
+        if (faccessat(dir, ".", W_OK | X_OK, 0) != 0) return ErrnoCode(errno);
         if (S_ISDIR(from.stx_mode) && RefusesFolderMoves(dir)) return TMoveFault::NoSafeRename;
         return {};
     }
 
-    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path, int& Error) override {
+    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
+                                                    std::error_code& Error) override {
         if (Path.empty() || Path[0] != '/') {
-            Error = EINVAL;
+            Error = ErrnoCode(EINVAL);
             return nullptr;
         }
         auto folder = Open(AT_FDCWD, "/", O_NOFOLLOW, Error);
@@ -327,7 +325,7 @@ class LinuxFileSystem final : public FileSystem {
             begin = slash + 1;
             if (name.empty()) continue;
             if (IsDotOrDotDot(name)) {
-                Error = EINVAL;
+                Error = ErrnoCode(EINVAL);
                 return nullptr;
             }
             folder = Open(FdOf(*folder), name.c_str(), O_NOFOLLOW, Error);
@@ -335,56 +333,61 @@ class LinuxFileSystem final : public FileSystem {
         return folder;
     }
 
-    int Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override {
+    std::error_code Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override {
         struct stat st;
-        if (const int r = calls_.StatAt(FdOf(Folder), "", &st, AT_EMPTY_PATH); r < 0) return -r;
+        if (const int r = calls_.StatAt(FdOf(Folder), "", &st, AT_EMPTY_PATH); r < 0)
+            return ErrnoCode(-r);
         Id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-        if (Path == nullptr) return 0;
+        if (Path == nullptr) return {};
         // The kernel's own path of the descriptor: absolute, every link resolved. It is checked
         // by opening it again without links: a folder that was removed, or is out of reach
         // from here, has no path to give.
         char buffer[PATH_MAX + 1];
         const std::string link = "/proc/self/fd/" + std::to_string(FdOf(Folder));
         const ssize_t n = readlink(link.c_str(), buffer, PATH_MAX);
-        if (n <= 0 || buffer[0] != '/') return n < 0 ? errno : ENOENT;
+        if (n <= 0 || buffer[0] != '/') return ErrnoCode(n < 0 ? errno : ENOENT);
         Path->assign(buffer, static_cast<size_t>(n));
-        int error = 0;
+        std::error_code error;
         const auto again = OpenFolderExactly(*Path, error);
         if (!again) return error;
         TFolderId check;
-        if (const int err = Identify(*again, check, nullptr); err != 0) return err;
-        return check == Id ? 0 : ENOENT;
+        if (const std::error_code err = Identify(*again, check, nullptr)) return err;
+        return check == Id ? std::error_code() : ErrnoCode(ENOENT);
     }
 
-    int LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
-               TEntryInfo& Info) override {
+    std::error_code LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+                           TEntryInfo& Info) override {
         const int dir = FdOf(Folder);
         struct stat st;
         if (const int r = calls_.StatAt(dir, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
-            return -r;
+            return ErrnoCode(-r);
         Info = TEntryInfo{};
         Info.Folder = S_ISDIR(st.st_mode);
         if (S_ISREG(st.st_mode)) Info.Placeholder = st.st_size == 0;
         if (Info.Folder) {
-            int error = 0;
+            std::error_code error;
             if (const auto sub = Open(dir, Name.c_str(), O_NOFOLLOW, error))
                 Info.Placeholder = IsEmptyFolder(FdOf(*sub));
         }
         Info.Exact = Exact && ListedExactly(dir, Name);
-        return 0;
+        return {};
     }
 
-    int RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override {
+    std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override {
         TEntryInfo info;
-        if (const int err = LookUp(Folder, Name, false, info); err != 0) return err;
-        if (!info.Placeholder) return ENOTEMPTY;
-        return -calls_.UnlinkAt(FdOf(Folder), Name.c_str(), info.Folder ? AT_REMOVEDIR : 0);
+        if (const std::error_code err = LookUp(Folder, Name, false, info)) return err;
+        if (!info.Placeholder) return ErrnoCode(ENOTEMPTY);
+        if (const int r =
+                calls_.UnlinkAt(FdOf(Folder), Name.c_str(), info.Folder ? AT_REMOVEDIR : 0);
+            r < 0)
+            return ErrnoCode(-r);
+        return {};
     }
 
-    int StatEntry(const std::string& Path, TSearchRec& F) override {
+    std::error_code StatEntry(const std::string& Path, TSearchRec& F) override {
         struct stat st;
         if (const int r = calls_.StatAt(AT_FDCWD, Path.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
-            return -r;
+            return ErrnoCode(-r);
         const size_t slash = Path.rfind('/', Path.size() > 1 ? Path.size() - 2 : 0);
         F.Name = slash == std::string::npos ? Path : Path.substr(slash + 1);
         F.Attr = 0;
@@ -393,17 +396,18 @@ class LinuxFileSystem final : public FileSystem {
         if (IsHiddenName(F.Name)) F.Attr |= faHidden;
         F.Size = static_cast<int64_t>(st.st_size);
         F.Time = static_cast<int64_t>(st.st_mtim.tv_sec);
-        return 0;
+        return {};
     }
 
   private:
-    std::unique_ptr<FolderHandle> Open(int dir, const char* name, int flags, int& Error) {
+    std::unique_ptr<FolderHandle> Open(int dir, const char* name, int flags,
+                                       std::error_code& Error) {
         const int fd = calls_.OpenAt(dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags, 0);
         if (fd < 0) {
-            Error = -fd;
+            Error = ErrnoCode(-fd);
             return nullptr;
         }
-        Error = 0;
+        Error.clear();
         return std::make_unique<LinuxFolder>(calls_, fd);
     }
 
@@ -413,7 +417,7 @@ class LinuxFileSystem final : public FileSystem {
                                   TMoveNotes* notes) {
         const int r = calls_.RenameAt2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
         if (r == 0) return {};
-        if (!IsFlagRefused(-r)) return FromErrno(-r);
+        if (!IsFlagRefused(-r)) return ErrnoCode(-r);
         return MoveWithoutFlag(dir, from, to, notes);
     }
 
@@ -424,17 +428,17 @@ class LinuxFileSystem final : public FileSystem {
                                     TMoveNotes* notes) {
         struct stat st;
         if (const int r = calls_.StatAt(dir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
-            return FromErrno(-r);
+            return ErrnoCode(-r);
         if (S_ISDIR(st.st_mode)) return MoveOntoReservation(dir, from, to, true, notes);
         const int linked = calls_.LinkAt(dir, from.c_str(), dir, to.c_str(), 0);
         if (linked == 0) {
             const int unlinked = calls_.UnlinkAt(dir, from.c_str(), 0);
             if (unlinked == 0) return {};
             // Take the new name back, so the entry keeps only its old one.
-            if (calls_.UnlinkAt(dir, to.c_str(), 0) == 0) return FromErrno(-unlinked);
+            if (calls_.UnlinkAt(dir, to.c_str(), 0) == 0) return ErrnoCode(-unlinked);
             return TMoveFault::BothNames;
         }
-        if (!IsLinkImpossible(-linked)) return FromErrno(-linked);
+        if (!IsLinkImpossible(-linked)) return ErrnoCode(-linked);
         return MoveOntoReservation(dir, from, to, false, notes);
     }
 
@@ -444,16 +448,16 @@ class LinuxFileSystem final : public FileSystem {
         // fails when the name is taken, so no entry of anyone else can be replaced below.
         if (notes != nullptr) notes->Reservation(to);
         if (folder) {
-            if (const int r = calls_.MkdirAt(dir, to.c_str(), 0700); r < 0) return FromErrno(-r);
+            if (const int r = calls_.MkdirAt(dir, to.c_str(), 0700); r < 0) return ErrnoCode(-r);
         } else {
             const int fd = calls_.OpenAt(
                 dir, to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0) return FromErrno(-fd);
+            if (fd < 0) return ErrnoCode(-fd);
             calls_.Close(fd);
         }
         struct stat reserved;
         if (const int r = calls_.StatAt(dir, to.c_str(), &reserved, AT_SYMLINK_NOFOLLOW); r < 0)
-            return FromErrno(-r);  // removed at once by someone else: nothing of ours is left
+            return ErrnoCode(-r);  // removed at once by someone else: nothing of ours is left
         const int r = calls_.RenameAt2(dir, from.c_str(), dir, to.c_str(), 0);
         if (r == 0) return {};
         // Remove the reservation, if it is still ours.
@@ -464,7 +468,7 @@ class LinuxFileSystem final : public FileSystem {
         // The file system will not rename onto an existing entry (FUSE FAT answers EPERM for a
         // folder): no safe way is left.
         if (-r == EEXIST || -r == ENOTEMPTY || -r == EPERM) return TMoveFault::NoSafeRename;
-        return FromErrno(-r);
+        return ErrnoCode(-r);
     }
 
     // Renames in two steps that never replace, through a name of our own in the same folder:

@@ -5,13 +5,7 @@
 
 namespace tavrix {
 
-namespace {
-
-std::error_code FromErrno(int Error) {
-    return {Error, std::generic_category()};
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileSystem& Files,
                        std::stop_token Stop)
@@ -49,10 +43,10 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
 std::unique_ptr<FolderHandle> TRenameRun::Begin() {
     journal_ = nullptr;
     journalPath_.clear();
-    int error = 0;
+    std::error_code error;
     auto root = files_.OpenFolder(root_, error);
     if (!root) {
-        HandleListingError(root_, std::error_code(error, std::generic_category()));
+        HandleListingError(root_, error);
         return root;
     }
     if (options_.DryRun || journalFolder_.empty()) return root;
@@ -60,9 +54,8 @@ std::unique_ptr<FolderHandle> TRenameRun::Begin() {
     // identifies it, so that an undo from anywhere finds this folder or refuses.
     TJournalHeader header{{}, {}, options_, {}, {}};
     std::string problem;
-    if (const int err = files_.Identify(*root, header.FolderId, &header.Run.Folder); err != 0)
-        problem = "cannot tell the absolute path of " + options_.Folder + ": " +
-                  std::error_code(err, std::generic_category()).message();
+    if (const std::error_code err = files_.Identify(*root, header.FolderId, &header.Run.Folder))
+        problem = "cannot tell the absolute path of " + options_.Folder + ": " + err.message();
     else
         problem = journalWriter_.Start(journalFolder_, std::move(header));
     if (!problem.empty()) {
@@ -122,7 +115,7 @@ std::error_code TRenameRun::Move(FolderHandle& Folder, const std::string& Direct
 std::error_code TRenameRun::PlanMove(FolderHandle& Folder, const std::string&,
                                      const std::string& Name, const std::string& NewName) {
     const uint64_t target = TNameSet::Hash(NewName);
-    if (produced_.Contains(target)) return FromErrno(EEXIST);
+    if (produced_.Contains(target)) return ErrnoCode(EEXIST);
     std::error_code err = files_.CheckMoveEntry(Folder, Name, NewName);
     if (err == std::errc::file_exists && vacated_.Contains(target)) err.clear();
     return err;

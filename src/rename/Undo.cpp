@@ -110,7 +110,7 @@ FolderHandle* TUndoRun::OpenDirectory(FolderHandle& Root, const std::string& Dir
     if (directory_ && openDirectory_ == Directory) return directory_.get();
     directory_.reset();
     openDirectory_ = Directory;
-    directoryError_ = 0;
+    directoryError_.clear();
     if (Directory.empty()) return &Root;
     std::unique_ptr<FolderHandle> folder;
     for (size_t begin = 0; begin < Directory.size();) {
@@ -134,16 +134,19 @@ std::string TUndoRun::Open() {
     rootPath_ = WithTrailingSlash(plan_.Header.Run.Folder);
     const std::string& folder = plan_.Header.Run.Folder;
     const std::string gone = "the folder of run " + plan_.Header.Id + " is no longer at " + folder;
-    int error = 0;
+    std::error_code error;
     root_ = files_.OpenFolderExactly(folder, error);
     if (!root_) {
-        if (error == ENOENT || error == ELOOP || error == ENOTDIR) return gone;
+        if (error == std::errc::no_such_file_or_directory ||
+            error == std::errc::too_many_symbolic_link_levels ||
+            error == std::errc::not_a_directory)
+            return gone;
         return "cannot open the folder of run " + plan_.Header.Id + ", " + folder + ": " +
-               std::error_code(error, std::generic_category()).message();
+               error.message();
     }
     TFolderId id;
-    if (const int err = files_.Identify(*root_, id, nullptr);
-        err != 0 || !(id == plan_.Header.FolderId)) {
+    if (const std::error_code err = files_.Identify(*root_, id, nullptr);
+        err || !(id == plan_.Header.FolderId)) {
         root_.reset();
         return gone;
     }
@@ -198,12 +201,12 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
         return std::find(reservations.begin(), reservations.end(), Name) != reservations.end();
     };
     TEntryInfo info;
-    const bool oldHere = files_.LookUp(Folder, m.OldName, true, info) == 0 && info.Exact;
-    const bool newHere = files_.LookUp(Folder, m.NewName, true, info) == 0 && info.Exact;
+    const bool oldHere = !files_.LookUp(Folder, m.OldName, true, info) && info.Exact;
+    const bool newHere = !files_.LookUp(Folder, m.NewName, true, info) && info.Exact;
     std::string hidden;
     bool hiddenIsPlaceholder = true;
     for (const std::string& t : temporaries) {
-        if (files_.LookUp(Folder, t, false, info) != 0) continue;
+        if (files_.LookUp(Folder, t, false, info)) continue;
         if (hidden.empty() || hiddenIsPlaceholder) {
             hidden = t;
             hiddenIsPlaceholder = info.Placeholder && reserved(t);
@@ -215,8 +218,8 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
         // of the entry's own name finds the entry.
         for (const std::string& name : reservations) {
             TEntryInfo found;
-            if (name != Entry && name != m.OldName &&
-                files_.LookUp(Folder, name, true, found) == 0 && found.Exact && found.Placeholder)
+            if (name != Entry && name != m.OldName && !files_.LookUp(Folder, name, true, found) &&
+                found.Exact && found.Placeholder)
                 files_.RemovePlaceholder(Folder, name);
         }
     };

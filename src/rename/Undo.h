@@ -100,7 +100,7 @@ class TUndoRun {
     std::string directoryPath_;
     std::string openDirectory_;
     std::unique_ptr<FolderHandle> directory_;
-    int directoryError_ = 0;
+    std::error_code directoryError_;
     TTally tally_;
 };
 

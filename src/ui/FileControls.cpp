@@ -86,10 +86,10 @@ bool SortByName(std::vector<std::string>& Names, std::stop_token Stop) {
 std::vector<std::string> Subfolders(const std::string& Folder, std::stop_token Cancel) {
     std::vector<std::string> names;
     TSearchRec rec;
-    int result = 0;
+    std::error_code result;
     const auto listing =
         RealFileSystem().FindFirst(WithTrailingSlash(Folder) + "*", faAnyFile, false, rec, result);
-    for (; result == 0 && !Cancel.stop_requested(); result = listing->FindNext(rec))
+    for (; !result && !Cancel.stop_requested(); result = listing->FindNext(rec))
         if ((rec.Attr & faDirectory) && !IsDotOrDotDot(rec.Name)) names.push_back(rec.Name);
     if (!SortByName(names, Cancel)) return {};
     return names;
@@ -119,10 +119,10 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask, std::stop_
     // The listing alone tells files from folders, so a folder of 100,000 files lists quickly.
     std::vector<std::string> names;
     TSearchRec rec;
-    int result = 0;
+    std::error_code result;
     const auto listing = RealFileSystem().FindFirst(
         WithTrailingSlash(Folder) + "*", faAnyFile & ~(faDirectory | faHidden), false, rec, result);
-    for (; result == 0 && !Cancel.stop_requested(); result = listing->FindNext(rec)) {
+    for (; !result && !Cancel.stop_requested(); result = listing->FindNext(rec)) {
         if (everything || matches(Display(rec.Name))) names.push_back(rec.Name);
     }
     if (Cancel.stop_requested() || !SortByName(names, Cancel)) return {};
@@ -138,12 +138,11 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask, std::stop_
 // Whether Folder (bytes) is a folder whose entries can be listed.
 bool CanList(const std::string& Folder) {
     TSearchRec rec;
-    if (RealFileSystem().StatEntry(WithTrailingSlash(Folder), rec) != 0 ||
-        (rec.Attr & faDirectory) == 0)
+    if (RealFileSystem().StatEntry(WithTrailingSlash(Folder), rec) || (rec.Attr & faDirectory) == 0)
         return false;
-    int result = 0;
+    std::error_code result;
     RealFileSystem().FindFirst(WithTrailingSlash(Folder) + "*", faAnyFile, false, rec, result);
-    return result == 0 || result == kNoMoreFiles;
+    return !result || AtEnd(result);
 }
 
 }  // namespace

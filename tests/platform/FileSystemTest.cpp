@@ -20,13 +20,13 @@ using test::TempTree;
 std::map<std::string, TSearchRec> ListAll(const std::string& pattern, int32_t mask, bool details) {
     std::map<std::string, TSearchRec> out;
     TSearchRec rec;
-    int err = 0;
+    std::error_code err;
     auto listing = RealFileSystem().FindFirst(pattern, mask, details, rec, err);
-    while (err == 0) {
+    while (!err) {
         out[rec.Name] = rec;
         err = listing->FindNext(rec);
     }
-    EXPECT_EQ(err, kNoMoreFiles);
+    EXPECT_EQ(err, NoMoreFiles());
     return out;
 }
 
@@ -96,10 +96,10 @@ TEST(Enumeration, PrefixBeforeStarSelectsNames) {
 TEST(Enumeration, MissingFolderFailsAtFindFirst) {
     TempTree tree;
     TSearchRec rec;
-    int err = 0;
+    std::error_code err;
     auto listing = RealFileSystem().FindFirst(tree.Root() + "nope/*.*", faAnyFile, false, rec, err);
-    EXPECT_EQ(err, ENOENT);
-    EXPECT_EQ(listing->FindNext(rec), kNoMoreFiles) << "find next after a failed find first";
+    EXPECT_EQ(err, ErrnoCode(ENOENT));
+    EXPECT_EQ(listing->FindNext(rec), NoMoreFiles()) << "find next after a failed find first";
 }
 
 struct MoveRow {
@@ -189,26 +189,28 @@ TEST(OpenFolderExactly, RefusesLinksAndIdentifiesTheFolder) {
     test::TempTree tree{"real/sub/", "other/"};
     tree.Link("link", tree.Path("real"));
     FileSystem& fs = RealFileSystem();
-    int error = 0;
+    std::error_code error;
     const auto real = fs.OpenFolderExactly(tree.Path("real/sub"), error);
-    ASSERT_TRUE(real) << error;
+    ASSERT_TRUE(real) << error.message();
     TFolderId id;
     std::string path;
-    ASSERT_EQ(fs.Identify(*real, id, &path), 0);
+    ASSERT_FALSE(fs.Identify(*real, id, &path));
     EXPECT_EQ(path, tree.Path("real/sub"));
     EXPECT_FALSE(fs.OpenFolderExactly(tree.Path("link/sub"), error));
-    EXPECT_TRUE(error == ELOOP || error == ENOTDIR) << error;
+    EXPECT_TRUE(error == std::errc::too_many_symbolic_link_levels ||
+                error == std::errc::not_a_directory)
+        << error.message();
     EXPECT_FALSE(fs.OpenFolderExactly("relative/path", error));
     const auto viaLink = fs.OpenFolder(tree.Path("link/sub"), error);
     ASSERT_TRUE(viaLink);
     TFolderId linkedId;
-    ASSERT_EQ(fs.Identify(*viaLink, linkedId, &path), 0);
+    ASSERT_FALSE(fs.Identify(*viaLink, linkedId, &path));
     EXPECT_EQ(linkedId, id);
     EXPECT_EQ(path, tree.Path("real/sub")) << "the path without the link";
     const auto other = fs.OpenFolderExactly(tree.Path("other"), error);
     ASSERT_TRUE(other);
     TFolderId otherId;
-    ASSERT_EQ(fs.Identify(*other, otherId, nullptr), 0);
+    ASSERT_FALSE(fs.Identify(*other, otherId, nullptr));
     EXPECT_FALSE(otherId == id);
 }
 

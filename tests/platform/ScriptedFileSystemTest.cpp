@@ -27,11 +27,11 @@ TEST(ScriptedFileSystem, ListingAppliesMaskAndPlantedFailure) {
     fs.AddEntry("/r/", "b", 0);
     fs.Folders["/r/"].FailAfter = 1;
     TSearchRec rec;
-    int err = 0;
+    std::error_code err;
     auto listing = fs.FindFirst("/r/*.*", faAnyFile & ~faHidden, false, rec, err);
-    EXPECT_EQ(err, 0);
+    EXPECT_FALSE(err);
     EXPECT_EQ(rec.Name, "a");
-    EXPECT_EQ(listing->FindNext(rec), EIO);
+    EXPECT_EQ(listing->FindNext(rec), ErrnoCode(EIO));
     EXPECT_EQ(fs.OpenListings, 1);
     listing.reset();
     EXPECT_EQ(fs.OpenListings, 0);
@@ -46,11 +46,11 @@ TEST(ScriptedFileSystem, ListsAMovedEntryAgainWhenAsked) {
         fs.AddEntry("/r/", "a", 0);
         fs.AddEntry("/r/", "b", 0);
         TSearchRec rec;
-        int err = 0;
+        std::error_code err;
         auto listing = fs.FindFirst("/r/*", faAnyFile, false, rec, err);
         std::vector<std::string> names{rec.Name};
         ASSERT_EQ(fs.MoveFile("/r/a", "/r/c").value(), 0);
-        while (listing->FindNext(rec) == 0) names.push_back(rec.Name);
+        while (!listing->FindNext(rec)) names.push_back(rec.Name);
         const std::vector<std::string> expected =
             again ? std::vector<std::string>{"a", "b", "c"} : std::vector<std::string>{"a", "b"};
         EXPECT_EQ(names, expected);

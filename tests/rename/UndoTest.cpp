@@ -74,11 +74,11 @@ TJobResult UndoOf(const TJournal& Journal, OutcomeView& View,
 TJournalHeader HeaderOf(const std::string& Folder) {
     TJournalHeader header;
     header.Run = {Folder, "*", "*", false, false};
-    int error = 0;
+    std::error_code error;
     const auto root = RealFileSystem().OpenFolder(Folder, error);
     EXPECT_TRUE(root) << Folder;
     if (root) {
-        EXPECT_EQ(RealFileSystem().Identify(*root, header.FolderId, &header.Run.Folder), 0);
+        EXPECT_FALSE(RealFileSystem().Identify(*root, header.FolderId, &header.Run.Folder));
     }
     return header;
 }

@@ -44,18 +44,21 @@ void GatedFileSystem::Pass() {
     changed_.notify_all();
 }
 
-std::unique_ptr<FolderHandle> GatedFileSystem::OpenFolder(const std::string& Path, int& Error) {
+std::unique_ptr<FolderHandle> GatedFileSystem::OpenFolder(const std::string& Path,
+                                                          std::error_code& Error) {
     return inner_.OpenFolder(Path, Error);
 }
 
 std::unique_ptr<FolderHandle> GatedFileSystem::OpenSubFolder(FolderHandle& Parent,
-                                                             const std::string& Name, int& Error) {
+                                                             const std::string& Name,
+                                                             std::error_code& Error) {
     return inner_.OpenSubFolder(Parent, Name, Error);
 }
 
 std::unique_ptr<DirectoryListing> GatedFileSystem::List(FolderHandle& Folder,
                                                         const std::string& Prefix, int32_t Attr,
-                                                        bool Details, TSearchRec& F, int& Error) {
+                                                        bool Details, TSearchRec& F,
+                                                        std::error_code& Error) {
     return inner_.List(Folder, Prefix, Attr, Details, F, Error);
 }
 
@@ -71,24 +74,24 @@ std::error_code GatedFileSystem::CheckMoveEntry(FolderHandle& Folder, const std:
 }
 
 std::unique_ptr<FolderHandle> GatedFileSystem::OpenFolderExactly(const std::string& Path,
-                                                                 int& Error) {
+                                                                 std::error_code& Error) {
     return inner_.OpenFolderExactly(Path, Error);
 }
 
-int GatedFileSystem::Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) {
+std::error_code GatedFileSystem::Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) {
     return inner_.Identify(Folder, Id, Path);
 }
 
-int GatedFileSystem::LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
-                            TEntryInfo& Info) {
+std::error_code GatedFileSystem::LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+                                        TEntryInfo& Info) {
     return inner_.LookUp(Folder, Name, Exact, Info);
 }
 
-int GatedFileSystem::RemovePlaceholder(FolderHandle& Folder, const std::string& Name) {
+std::error_code GatedFileSystem::RemovePlaceholder(FolderHandle& Folder, const std::string& Name) {
     return inner_.RemovePlaceholder(Folder, Name);
 }
 
-int GatedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
+std::error_code GatedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
     return inner_.StatEntry(Path, F);
 }
 

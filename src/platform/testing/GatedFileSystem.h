@@ -24,22 +24,24 @@ class GatedFileSystem final : public FileSystem {
     bool WaitHeld(int Made, int TimeoutMs = 10000);
     int Made();
 
-    std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path, int& Error) override;
+    std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path,
+                                             std::error_code& Error) override;
     std::unique_ptr<FolderHandle> OpenSubFolder(FolderHandle& Parent, const std::string& Name,
-                                                int& Error) override;
+                                                std::error_code& Error) override;
     std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
                                            int32_t Attr, bool Details, TSearchRec& F,
-                                           int& Error) override;
+                                           std::error_code& Error) override;
     std::error_code MoveEntry(FolderHandle& Folder, const std::string& From, const std::string& To,
                               TMoveNotes* Notes) override;
     std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                    const std::string& To) override;
-    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path, int& Error) override;
-    int Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override;
-    int LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
-               TEntryInfo& Info) override;
-    int RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
-    int StatEntry(const std::string& Path, TSearchRec& F) override;
+    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
+                                                    std::error_code& Error) override;
+    std::error_code Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override;
+    std::error_code LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+                           TEntryInfo& Info) override;
+    std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
+    std::error_code StatEntry(const std::string& Path, TSearchRec& F) override;
 
   private:
     void Pass();

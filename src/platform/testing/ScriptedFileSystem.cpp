@@ -30,16 +30,17 @@ class ScriptedListing final : public DirectoryListing {
         if (folder == folder_) entries_.push_back(entry);
     }
 
-    int FindNext(TSearchRec& F) override {
+    std::error_code FindNext(TSearchRec& F) override {
         while (next_ < entries_.size()) {
-            if (failAfter_ >= 0 && delivered_ >= static_cast<size_t>(failAfter_)) return EIO;
+            if (failAfter_ >= 0 && delivered_ >= static_cast<size_t>(failAfter_))
+                return ErrnoCode(EIO);
             const TSearchRec& e = entries_[next_++];
             if (!PassesAttrMask(e.Attr, mask_)) continue;
             F = e;
             ++delivered_;
-            return 0;
+            return {};
         }
-        return kNoMoreFiles;
+        return NoMoreFiles();
     }
 
   private:
@@ -74,38 +75,37 @@ const std::string& PathOf(FolderHandle& Folder) {
     return static_cast<ScriptedFolder&>(Folder).Path;
 }
 
-std::error_code FromErrno(int Error) {
-    return {Error, std::generic_category()};
-}
-
 }  // namespace
 
-std::unique_ptr<FolderHandle> ScriptedFileSystem::Open(const std::string& Path, int& Error) {
+std::unique_ptr<FolderHandle> ScriptedFileSystem::Open(const std::string& Path,
+                                                       std::error_code& Error) {
     Opened.push_back(Path);
     const auto it = Folders.find(Path);
-    Error = it == Folders.end() ? ENOENT : it->second.OpenError;
-    if (Error != 0) return nullptr;
+    const int error = it == Folders.end() ? ENOENT : it->second.OpenError;
+    Error = error != 0 ? ErrnoCode(error) : std::error_code();
+    if (Error) return nullptr;
     return std::make_unique<ScriptedFolder>(Path);
 }
 
-std::unique_ptr<FolderHandle> ScriptedFileSystem::OpenFolder(const std::string& Path, int& Error) {
+std::unique_ptr<FolderHandle> ScriptedFileSystem::OpenFolder(const std::string& Path,
+                                                             std::error_code& Error) {
     return Open(WithTrailingSlash(Path), Error);
 }
 
 std::unique_ptr<FolderHandle> ScriptedFileSystem::OpenSubFolder(FolderHandle& Parent,
                                                                 const std::string& Name,
-                                                                int& Error) {
+                                                                std::error_code& Error) {
     return Open(PathOf(Parent) + Name + "/", Error);
 }
 
 std::unique_ptr<DirectoryListing> ScriptedFileSystem::List(FolderHandle& Folder,
                                                            const std::string& /*Prefix*/,
                                                            int32_t Attr, bool /*Details*/,
-                                                           TSearchRec& F, int& Error) {
+                                                           TSearchRec& F, std::error_code& Error) {
     const std::string& folder = PathOf(Folder);
     const auto it = Folders.find(folder);
     if (it == Folders.end()) {
-        Error = ENOENT;
+        Error = ErrnoCode(ENOENT);
         return std::make_unique<ScriptedListing>(*this, folder, std::vector<TSearchRec>{}, -1,
                                                  Attr);
     }
@@ -117,37 +117,41 @@ std::unique_ptr<DirectoryListing> ScriptedFileSystem::List(FolderHandle& Folder,
 
 std::error_code ScriptedFileSystem::MoveEntry(FolderHandle& Folder, const std::string& From,
                                               const std::string& To, TMoveNotes* /*Notes*/) {
-    return FromErrno(MovePath(PathOf(Folder) + From, PathOf(Folder) + To));
+    const int error = MovePath(PathOf(Folder) + From, PathOf(Folder) + To);
+    return error != 0 ? ErrnoCode(error) : std::error_code();
 }
 
 std::error_code ScriptedFileSystem::CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                                    const std::string& To) {
-    return FromErrno(CheckPath(PathOf(Folder) + From, PathOf(Folder) + To));
+    const int error = CheckPath(PathOf(Folder) + From, PathOf(Folder) + To);
+    return error != 0 ? ErrnoCode(error) : std::error_code();
 }
 
 std::unique_ptr<FolderHandle> ScriptedFileSystem::OpenFolderExactly(const std::string& Path,
-                                                                    int& Error) {
+                                                                    std::error_code& Error) {
     return Open(WithTrailingSlash(Path), Error);
 }
 
-int ScriptedFileSystem::Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) {
+std::error_code ScriptedFileSystem::Identify(FolderHandle& Folder, TFolderId& Id,
+                                             std::string* Path) {
     std::string path = PathOf(Folder);
     if (path.size() > 1) path.pop_back();
     Id = {1, std::hash<std::string>{}(path)};
     if (Path != nullptr) *Path = path;
-    return 0;
+    return {};
 }
 
-int ScriptedFileSystem::LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
-                               TEntryInfo& Info) {
+std::error_code ScriptedFileSystem::LookUp(FolderHandle& Folder, const std::string& Name,
+                                           bool Exact, TEntryInfo& Info) {
     const TSearchRec* r = Find(PathOf(Folder) + Name);
-    if (r == nullptr) return ENOENT;
+    if (r == nullptr) return ErrnoCode(ENOENT);
     Info = TEntryInfo{(r->Attr & faDirectory) != 0, false, Exact};
-    return 0;
+    return {};
 }
 
-int ScriptedFileSystem::RemovePlaceholder(FolderHandle& Folder, const std::string& Name) {
-    return Find(PathOf(Folder) + Name) == nullptr ? ENOENT : ENOTEMPTY;
+std::error_code ScriptedFileSystem::RemovePlaceholder(FolderHandle& Folder,
+                                                      const std::string& Name) {
+    return ErrnoCode(Find(PathOf(Folder) + Name) == nullptr ? ENOENT : ENOTEMPTY);
 }
 
 const TSearchRec* ScriptedFileSystem::Find(const std::string& Path) const {
@@ -166,15 +170,15 @@ int ScriptedFileSystem::CheckPath(const std::string& From, const std::string& To
     return 0;
 }
 
-int ScriptedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
+std::error_code ScriptedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
     if (Folders.count(Path) != 0 || Folders.count(Path + "/") != 0) {
         F = TSearchRec{Path, faDirectory, 0, 0};
-        return 0;
+        return {};
     }
     const TSearchRec* r = Find(Path);
-    if (r == nullptr) return ENOENT;
+    if (r == nullptr) return ErrnoCode(ENOENT);
     F = *r;
-    return 0;
+    return {};
 }
 
 int ScriptedFileSystem::MovePath(const std::string& From, const std::string& To) {

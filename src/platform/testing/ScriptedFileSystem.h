@@ -25,25 +25,27 @@ class ScriptedFileSystem final : public FileSystem {
     Folder& AddFolder(const std::string& Path);
     void AddEntry(const std::string& FolderPath, const std::string& Name, int32_t Attr);
 
-    std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path, int& Error) override;
+    std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path,
+                                             std::error_code& Error) override;
     std::unique_ptr<FolderHandle> OpenSubFolder(FolderHandle& Parent, const std::string& Name,
-                                                int& Error) override;
+                                                std::error_code& Error) override;
     std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
                                            int32_t Attr, bool Details, TSearchRec& F,
-                                           int& Error) override;
+                                           std::error_code& Error) override;
     using FileSystem::MoveEntry;
     std::error_code MoveEntry(FolderHandle& Folder, const std::string& From, const std::string& To,
                               TMoveNotes* Notes) override;
     std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                    const std::string& To) override;
-    int StatEntry(const std::string& Path, TSearchRec& F) override;
+    std::error_code StatEntry(const std::string& Path, TSearchRec& F) override;
     // A folder's identity is its path's (device 1); its path is the scripted one without "/".
-    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path, int& Error) override;
-    int Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override;
-    int LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
-               TEntryInfo& Info) override;
+    std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
+                                                    std::error_code& Error) override;
+    std::error_code Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override;
+    std::error_code LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
+                           TEntryInfo& Info) override;
     // Scripted entries are never placeholders.
-    int RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
+    std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
 
     // What happened, in order.
     std::vector<std::string> Opened;                         // folder paths opened
@@ -60,7 +62,7 @@ class ScriptedFileSystem final : public FileSystem {
   private:
     friend class ScriptedListing;
     const TSearchRec* Find(const std::string& Path) const;
-    std::unique_ptr<FolderHandle> Open(const std::string& Path, int& Error);
+    std::unique_ptr<FolderHandle> Open(const std::string& Path, std::error_code& Error);
     int MovePath(const std::string& From, const std::string& To);
     int CheckPath(const std::string& From, const std::string& To);
     std::vector<ScriptedListing*> open_;  // listings not yet closed
