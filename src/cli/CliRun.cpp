@@ -93,12 +93,11 @@ struct TJournalStore {
 // Opens and reads the journal folder. False, after telling why on Err, when it cannot be used;
 // a folder that does not exist yet holds no journals.
 bool ReadJournalStore(TJournalStore& Store, std::FILE* Err) {
-    std::string problem;
-    bool missing = false;
-    Store.Folder = OpenJournalFolder(JournalFolder(), false, problem, &missing);
-    if (!Store.Folder && !missing) {
+    TProblem problem;
+    Store.Folder = OpenJournalFolder(JournalFolder(), false, problem);
+    if (!Store.Folder && problem.Code != std::errc::no_such_file_or_directory) {
         std::fprintf(Err, "tavrix-cli: the journals cannot be used: %s\n",
-                     Printable(problem).c_str());
+                     Printable(problem.Words).c_str());
         return false;
     }
     if (Store.Folder) Store.Journals = ReadJournals(*Store.Folder, &Store.Refused);
@@ -166,8 +165,8 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
         return kExitNothingToUndo;
     }
     TUndoJob undo;
-    if (const std::string problem = undo.Prepare(*store.Folder, journals, id); !problem.empty()) {
-        std::fprintf(Err, "tavrix-cli: %s\n", Printable(problem).c_str());
+    if (const TProblem problem = undo.Prepare(*store.Folder, journals, id)) {
+        std::fprintf(Err, "tavrix-cli: %s\n", Printable(problem.Words).c_str());
         return kExitNothingToUndo;
     }
     if (Options.Journal) undo.SetJournalFolder(JournalFolder());
@@ -176,9 +175,9 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
     view.ShowUndo();
     InstallInterruptFlag();
     const TJobResult result = undo.Run(view, stop.get_token());
-    if (!result.Refused.empty()) {
+    if (result.Refused) {
         std::fprintf(Err, "tavrix-cli: %s; nothing was changed\n",
-                     Printable(result.Refused).c_str());
+                     Printable(result.Refused.Words).c_str());
         return kExitBadFolder;
     }
     const TTally& t = result.Tally;

@@ -177,7 +177,7 @@ void TCliView::ClearStatus() {
 
 void TCliView::Finished(const TJobResult& Result) {
     ClearStatus();
-    if (!Result.Refused.empty()) return;  // nothing was done: the caller says why
+    if (Result.Refused) return;  // nothing was done: the caller says why
     const TTally& t = Result.Tally;
     if (form_ == TOutputForm::Json) {
         if (undo_)

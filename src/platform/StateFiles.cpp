@@ -26,16 +26,59 @@ std::string StateFolder() {
     return base.empty() ? base : base + "/tavrix";
 }
 
-int MakeFolders(const std::string& Path, mode_t Mode) {
-    if (Path.empty()) return ENOENT;
+namespace {
+
+std::error_code LastError() {
+    return {errno, std::generic_category()};
+}
+
+std::error_code Code(int Error) {
+    return Error != 0 ? std::error_code(Error, std::generic_category()) : std::error_code();
+}
+
+class StateFaultCategoryImpl final : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "tavrix state folder"; }
+    std::string message(int Fault) const override {
+        switch (static_cast<TStateFault>(Fault)) {
+            case TStateFault::NoHome:
+                return "no home folder to keep it in ($HOME is not set)";
+            case TStateFault::NotAbsolute:
+                return "not an absolute folder";
+            case TStateFault::Link:
+                return "a symbolic link, not a folder of its own";
+            case TStateFault::NotFolder:
+                return "not a folder";
+            case TStateFault::OtherOwner:
+                return "belongs to another user";
+            case TStateFault::OpenToOthers:
+                return "writable by others than its owner";
+        }
+        return "not a private folder";
+    }
+};
+
+}  // namespace
+
+const std::error_category& StateFaultCategory() {
+    static const StateFaultCategoryImpl category;
+    return category;
+}
+
+std::error_code make_error_code(TStateFault Fault) {
+    return {static_cast<int>(Fault), StateFaultCategory()};
+}
+
+std::error_code MakeFolders(const std::string& Path, mode_t Mode) {
+    if (Path.empty()) return Code(ENOENT);
     for (size_t slash = Path.find('/', 1);; slash = Path.find('/', slash + 1)) {
         const std::string part = Path.substr(0, slash);
-        if (mkdir(part.c_str(), Mode) != 0 && errno != EEXIST) return errno;
+        if (mkdir(part.c_str(), Mode) != 0 && errno != EEXIST) return LastError();
         if (slash == std::string::npos) break;
     }
     struct stat st;
-    if (stat(Path.c_str(), &st) != 0) return errno;
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (stat(Path.c_str(), &st) != 0) return LastError();
+    return S_ISDIR(st.st_mode) ? std::error_code() : Code(ENOTDIR);
 }
 
 namespace {
@@ -62,14 +105,14 @@ class MappedAppendFile final : public AppendFile {
     explicit MappedAppendFile(int fd) : fd_(fd) {}
     ~MappedAppendFile() override { Close(); }
 
-    int Append(std::string_view Bytes) override {
-        if (failed_ != 0) return failed_;
+    std::error_code Append(std::string_view Bytes) override {
+        if (failed_) return failed_;
         if (size_ + Bytes.size() > capacity_) {
-            if (const int err = Grow(size_ + Bytes.size()); err != 0) return failed_ = err;
+            if (const int err = Grow(size_ + Bytes.size()); err != 0) return failed_ = Code(err);
         }
         std::memcpy(map_ + size_, Bytes.data(), Bytes.size());
         size_ += Bytes.size();
-        return 0;
+        return {};
     }
 
     void Overwrite(size_t Offset, char Byte) override {
@@ -78,13 +121,13 @@ class MappedAppendFile final : public AppendFile {
 
     size_t Size() const override { return size_; }
 
-    int Close() override {
-        if (fd_ < 0) return 0;
-        int err = 0;
+    std::error_code Close() override {
+        if (fd_ < 0) return {};
+        std::error_code err;
         if (map_ != nullptr) munmap(map_, capacity_);
         map_ = nullptr;
-        if (ftruncate(fd_, static_cast<off_t>(size_)) != 0) err = errno;
-        if (close(fd_) != 0 && err == 0) err = errno;
+        if (ftruncate(fd_, static_cast<off_t>(size_)) != 0) err = LastError();
+        if (close(fd_) != 0 && !err) err = LastError();
         fd_ = -1;
         return err;
     }
@@ -120,7 +163,7 @@ class MappedAppendFile final : public AppendFile {
     char* map_ = nullptr;
     size_t size_ = 0;
     size_t capacity_ = 0;
-    int failed_ = 0;
+    std::error_code failed_;
 };
 
 }  // namespace
@@ -129,33 +172,38 @@ LineFile::~LineFile() {
     close(fd_);
 }
 
-int LineFile::NextLine(std::string& Line, size_t MaxLine) {
+bool LineFile::NextLine(std::string& Line, size_t MaxLine, std::error_code& Error) {
     constexpr size_t kChunk = 65536;
+    Error.clear();
+    const auto tooLong = [&Error] {
+        Error = Code(E2BIG);
+        return false;
+    };
     for (;;) {
         // A zero byte ends the text: a file written through a map and cut short by a kill ends
         // in the zero bytes of the space claimed ahead.
         const size_t newline = buffer_.find_first_of(std::string_view("\n\0", 2), at_);
         if (newline != std::string::npos && buffer_[newline] == '\0') {
-            if (newline - at_ > MaxLine) return E2BIG;
+            if (newline - at_ > MaxLine) return tooLong();
             rest_.assign(buffer_, at_, newline - at_);
             at_ = buffer_.size();
             buffer_.clear();
             at_ = 0;
             end_ = true;
             stopped_ = true;
-            return 0;
+            return false;
         }
         if (newline != std::string::npos) {
-            if (newline - at_ > MaxLine) return E2BIG;
+            if (newline - at_ > MaxLine) return tooLong();
             Line.assign(buffer_, at_, newline - at_);
             at_ = newline + 1;
-            return 1;
+            return true;
         }
-        if (buffer_.size() - at_ > MaxLine) return E2BIG;
+        if (buffer_.size() - at_ > MaxLine) return tooLong();
         if (end_) {
             if (!stopped_) rest_.assign(buffer_, at_);
             at_ = buffer_.size();
-            return 0;
+            return false;
         }
         buffer_.erase(0, at_);
         at_ = 0;
@@ -165,7 +213,10 @@ int LineFile::NextLine(std::string& Line, size_t MaxLine) {
         do {
             n = read(fd_, buffer_.data() + had, kChunk);
         } while (n < 0 && errno == EINTR);
-        if (n < 0) return errno;
+        if (n < 0) {
+            Error = LastError();
+            return false;
+        }
         buffer_.resize(had + static_cast<size_t>(n));
         if (n == 0) end_ = true;
     }
@@ -185,38 +236,47 @@ bool LineFile::HoldAlone() {
 
 namespace {
 
+TProblem Problem(std::error_code Code, std::string Words) {
+    return {Code, std::move(Words)};
+}
+
+// "cannot open PATH: reason" for a system error.
+TProblem Failed(const char* What, const std::string& Path, std::error_code Error) {
+    return Problem(Error, std::string(What) + " " + Path + ": " + Error.message());
+}
+
 // Opens (with Create: makes first) Name in the folder Parent, then checks that it can be
-// trusted. Returns the descriptor, or -1 with the reason in Problem (and Missing set when there
-// is no such entry).
+// trusted. Returns the descriptor, or -1 with the reason in Problem (ENOENT when there is no
+// such entry).
 int OpenTrusted(int Parent, const std::string& Name, const std::string& Path, bool Create,
-                std::string& Problem, bool& Missing) {
+                TProblem& Out) {
     if (Create && mkdirat(Parent, Name.c_str(), 0700) != 0 && errno != EEXIST) {
-        Problem = "cannot create " + Path + ": " + std::strerror(errno);
+        Out = Failed("cannot create", Path, LastError());
         return -1;
     }
     const int fd = openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        const int err = errno;
+        const std::error_code err = LastError();
         struct stat st;
-        if (err == ELOOP ||
-            (err == ENOTDIR && fstatat(Parent, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-             S_ISLNK(st.st_mode)))
-            Problem = Path + " is a symbolic link, not a folder of its own";
-        else if (err == ENOTDIR)
-            Problem = Path + " is not a folder";
-        else if ((Missing = err == ENOENT))
-            Problem = "there is no " + Path;
+        if (err == std::errc::too_many_symbolic_link_levels ||
+            (err == std::errc::not_a_directory &&
+             fstatat(Parent, Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)))
+            Out = Problem(TStateFault::Link, Path + " is a symbolic link, not a folder of its own");
+        else if (err == std::errc::not_a_directory)
+            Out = Problem(TStateFault::NotFolder, Path + " is not a folder");
+        else if (err == std::errc::no_such_file_or_directory)
+            Out = Problem(err, "there is no " + Path);
         else
-            Problem = "cannot open " + Path + ": " + std::strerror(err);
+            Out = Failed("cannot open", Path, err);
         return -1;
     }
     struct stat st;
     if (fstat(fd, &st) != 0) {
-        Problem = "cannot open " + Path + ": " + std::strerror(errno);
+        Out = Failed("cannot open", Path, LastError());
     } else if (st.st_uid != geteuid()) {
-        Problem = Path + " belongs to another user";
+        Out = Problem(TStateFault::OtherOwner, Path + " belongs to another user");
     } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        Problem = Path + " is writable by others than its owner";
+        Out = Problem(TStateFault::OpenToOthers, Path + " is writable by others than its owner");
     } else {
         return fd;
     }
@@ -228,25 +288,15 @@ int OpenTrusted(int Parent, const std::string& Name, const std::string& Path, bo
 
 std::unique_ptr<PrivateFolder> PrivateFolder::Open(const std::string& Base,
                                                    const std::vector<std::string>& Below,
-                                                   bool Create, std::string& Problem,
-                                                   bool* Missing) {
-    bool missing = false;
-    auto opened = OpenChecked(Base, Below, Create, Problem, missing);
-    if (Missing != nullptr) *Missing = missing;
-    return opened;
-}
-
-std::unique_ptr<PrivateFolder> PrivateFolder::OpenChecked(const std::string& Base,
-                                                          const std::vector<std::string>& Below,
-                                                          bool Create, std::string& Problem,
-                                                          bool& Missing) {
+                                                   bool Create, TProblem& Out) {
+    Out = {};
     if (Base.empty() || Base[0] != '/') {
-        Problem = "no home folder to keep it in ($HOME is not set)";
+        Out = Problem(TStateFault::NoHome, "no home folder to keep it in ($HOME is not set)");
         return nullptr;
     }
     if (Create) {
-        if (const int err = MakeFolders(Base, 0700); err != 0) {
-            Problem = "cannot create " + Base + ": " + std::strerror(err);
+        if (const std::error_code err = MakeFolders(Base, 0700)) {
+            Out = Failed("cannot create", Base, err);
             return nullptr;
         }
     }
@@ -254,32 +304,30 @@ std::unique_ptr<PrivateFolder> PrivateFolder::OpenChecked(const std::string& Bas
     // followed; below it, nothing is.
     int fd = open(Base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        Missing = errno == ENOENT;
-        Problem =
-            Missing ? "there is no " + Base : "cannot open " + Base + ": " + std::strerror(errno);
+        const std::error_code err = LastError();
+        Out = err == std::errc::no_such_file_or_directory ? Problem(err, "there is no " + Base)
+                                                          : Failed("cannot open", Base, err);
         return nullptr;
     }
     std::string path = Base;
     for (const std::string& name : Below) {
         path += "/" + name;
-        const int next = OpenTrusted(fd, name, path, Create, Problem, Missing);
+        const int next = OpenTrusted(fd, name, path, Create, Out);
         close(fd);
         if (next < 0) return nullptr;
         fd = next;
     }
-    Problem.clear();
     return std::unique_ptr<PrivateFolder>(new PrivateFolder(fd, path));
 }
 
 std::unique_ptr<PrivateFolder> PrivateFolder::OpenLast(const std::string& Path, bool Create,
-                                                       std::string& Problem, bool* Missing) {
+                                                       TProblem& Out) {
     const size_t slash = Path.find_last_of('/');
     if (Path.empty() || Path[0] != '/' || slash + 1 == Path.size()) {
-        Problem = "not an absolute folder: " + Path;
+        Out = Problem(TStateFault::NotAbsolute, "not an absolute folder: " + Path);
         return nullptr;
     }
-    return Open(slash == 0 ? "/" : Path.substr(0, slash), {Path.substr(slash + 1)}, Create, Problem,
-                Missing);
+    return Open(slash == 0 ? "/" : Path.substr(0, slash), {Path.substr(slash + 1)}, Create, Out);
 }
 
 PrivateFolder::~PrivateFolder() {
@@ -310,44 +358,45 @@ std::vector<std::string> PrivateFolder::FileNames() const {
 }
 
 std::unique_ptr<AppendFile> PrivateFolder::Create(const std::string& Name, mode_t Mode,
-                                                  int& Error) {
+                                                  std::error_code& Error) {
     const int fd =
         openat(fd_, Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, Mode);
     if (fd < 0) {
-        Error = errno;
+        Error = LastError();
         return nullptr;
     }
     // Held as being written while it is open: an undo of a run that is still going is refused.
     // (A file system without such locks keeps the journal without the lock.)
     if (const int err = LockByte(fd, F_WRLCK, kWritingByte, false);
         err != 0 && err != EINVAL && err != ENOLCK && err != EOPNOTSUPP) {
-        Error = err;
+        Error = Code(err);
         close(fd);
         unlinkat(fd_, Name.c_str(), 0);
         return nullptr;
     }
-    Error = 0;
+    Error.clear();
     return std::make_unique<MappedAppendFile>(fd);
 }
 
-std::unique_ptr<LineFile> PrivateFolder::OpenFile(const std::string& Name, int& Error) const {
+std::unique_ptr<LineFile> PrivateFolder::OpenFile(const std::string& Name,
+                                                  std::error_code& Error) const {
     const int fd = openat(fd_, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        Error = errno;
+        Error = LastError();
         return nullptr;
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        Error = S_ISREG(st.st_mode) ? LastError() : Code(EINVAL);
         close(fd);
         return nullptr;
     }
-    Error = 0;
+    Error.clear();
     return std::make_unique<LineFile>(fd);
 }
 
-int PrivateFolder::Remove(const std::string& Name) {
-    return unlinkat(fd_, Name.c_str(), 0) == 0 ? 0 : errno;
+std::error_code PrivateFolder::Remove(const std::string& Name) {
+    return unlinkat(fd_, Name.c_str(), 0) == 0 ? std::error_code() : LastError();
 }
 
 }  // namespace tavrix

@@ -12,9 +12,24 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
+#include "Problem.h"
+
 namespace tavrix {
+
+// Why a state folder is not used: it cannot be trusted to be the user's alone.
+enum class TStateFault {
+    NoHome = 1,    // no state folder can be told ($HOME is not set)
+    NotAbsolute,   // a path that is not absolute
+    Link,          // a symbolic link where a folder of its own belongs
+    NotFolder,     // something else than a folder
+    OtherOwner,    // a folder that belongs to another user
+    OpenToOthers,  // a folder that others than its owner may write to
+};
+const std::error_category& StateFaultCategory();
+std::error_code make_error_code(TStateFault Fault);
 
 // The user's state folder: $XDG_STATE_HOME when that is set to an absolute path, else
 // $HOME/.local/state; empty when neither can be told.
@@ -22,8 +37,8 @@ std::string StateBase();
 // The program's own folder in it: StateBase() + "/tavrix".
 std::string StateFolder();
 
-// Creates Path and every missing folder above it with Mode (0700: private). Returns 0 or errno.
-int MakeFolders(const std::string& Path, mode_t Mode);
+// Creates Path and every missing folder above it with Mode (0700: private).
+std::error_code MakeFolders(const std::string& Path, mode_t Mode);
 
 // A file that only grows at its end. Appended bytes go straight into a shared memory map of the
 // file, so they are in the kernel's hands the moment Append returns: a process killed at any
@@ -34,15 +49,15 @@ int MakeFolders(const std::string& Path, mode_t Mode);
 class AppendFile {
   public:
     virtual ~AppendFile() = default;
-    // Adds Bytes at the end. Returns 0, or the errno that made the file stop growing (nothing
+    // Adds Bytes at the end. The failure that made the file stop growing, when it did (nothing
     // more is appended after a failure).
-    virtual int Append(std::string_view Bytes) = 0;
+    virtual std::error_code Append(std::string_view Bytes) = 0;
     // Overwrites one byte already appended, at Offset.
     virtual void Overwrite(size_t Offset, char Byte) = 0;
     // Bytes appended so far.
     virtual size_t Size() const = 0;
-    // Cuts the file to Size and closes it. Returns 0 or errno. Destroying an open file does it.
-    virtual int Close() = 0;
+    // Cuts the file to Size and closes it. Destroying an open file does it.
+    virtual std::error_code Close() = 0;
 };
 
 // A file of a private folder opened for reading, read a line at a time.
@@ -53,10 +68,10 @@ class LineFile {
     LineFile(const LineFile&) = delete;
     LineFile& operator=(const LineFile&) = delete;
 
-    // The next line without its "\n" into Line. Returns 1 for a line, 0 at the end of the file
-    // or at a zero byte (what follows the last "\n" there, a line cut short, is not a line; Rest
-    // holds it), or an errno value (E2BIG: a line longer than MaxLine).
-    int NextLine(std::string& Line, size_t MaxLine);
+    // The next line without its "\n" into Line: true. False at the end of the file or at a zero
+    // byte (what follows the last "\n" there, a line cut short, is not a line; Rest holds it),
+    // and when the file cannot be read, with Error set (E2BIG: a line longer than MaxLine).
+    bool NextLine(std::string& Line, size_t MaxLine, std::error_code& Error);
     // Bytes after the last whole line, when NextLine answered 0.
     const std::string& Rest() const { return rest_; }
 
@@ -82,14 +97,14 @@ class PrivateFolder {
   public:
     // Opens the folder Path: the folders Path names below Base (an absolute folder that the
     // user chose, made when missing with Create), each checked. Create: make each missing one
-    // with mode 0700. Null, with the reason in words in Problem, when one is missing (then
-    // Missing, when given, is set) or cannot be trusted.
+    // with mode 0700. Null, with Problem set, when one is missing (ENOENT) or cannot be trusted
+    // (TStateFault).
     static std::unique_ptr<PrivateFolder> Open(const std::string& Base,
                                                const std::vector<std::string>& Below, bool Create,
-                                               std::string& Problem, bool* Missing = nullptr);
+                                               TProblem& Problem);
     // Opens Path (absolute) as a private folder whose last component alone is checked.
     static std::unique_ptr<PrivateFolder> OpenLast(const std::string& Path, bool Create,
-                                                   std::string& Problem, bool* Missing = nullptr);
+                                                   TProblem& Problem);
     ~PrivateFolder();
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
@@ -99,21 +114,21 @@ class PrivateFolder {
     // special files too, which OpenFile refuses.
     std::vector<std::string> FileNames() const;
     // Creates the file Name (it must not exist) with Mode. Null with Error set on failure.
-    std::unique_ptr<AppendFile> Create(const std::string& Name, mode_t Mode, int& Error);
+    std::unique_ptr<AppendFile> Create(const std::string& Name, mode_t Mode,
+                                       std::error_code& Error);
     // Opens the file Name for reading: never through a link, never blocking, a regular file
     // only (EINVAL otherwise). Null with Error set on failure.
-    std::unique_ptr<LineFile> OpenFile(const std::string& Name, int& Error) const;
-    // Removes the file Name. Returns 0 or errno.
-    int Remove(const std::string& Name);
+    std::unique_ptr<LineFile> OpenFile(const std::string& Name, std::error_code& Error) const;
+    // Removes the file Name.
+    std::error_code Remove(const std::string& Name);
 
   private:
     PrivateFolder(int Fd, std::string Path) : fd_(Fd), path_(std::move(Path)) {}
-    static std::unique_ptr<PrivateFolder> OpenChecked(const std::string& Base,
-                                                      const std::vector<std::string>& Below,
-                                                      bool Create, std::string& Problem,
-                                                      bool& Missing);
     int fd_;
     std::string path_;
 };
 
 }  // namespace tavrix
+
+template <>
+struct std::is_error_code_enum<tavrix::TStateFault> : std::true_type {};

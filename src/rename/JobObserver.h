@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Outcome.h"
+#include "platform/Problem.h"
 
 namespace tavrix {
 
@@ -27,9 +28,10 @@ struct TTally {
 struct TJobResult {
     TTally Tally;
     bool Stopped = false;  // a stop request ended it before its end
-    // Nothing was done at all, and why: the chosen folder could not be opened or, for an undo,
-    // is no longer the folder its run walked. Empty otherwise.
-    std::string Refused;
+    // Nothing was done at all, and why: for an undo, the run's folder is no longer the folder
+    // the run walked (TJournalFault::FolderMoved) or cannot be opened. (A chosen folder that a
+    // run cannot open is an unreadable folder, not a refusal.)
+    TProblem Refused;
     // A real run that could keep no journal: it cannot be undone (a warning said why).
     bool Unjournaled = false;
     // The journal this job wrote, when it renamed something; else "".

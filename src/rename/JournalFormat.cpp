@@ -227,15 +227,19 @@ std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, uint32_t& S
 TJournalParser::TJournalParser(TJournal& Journal, std::string Name, TJournalPart Part)
     : journal_(Journal), name_(std::move(Name)), part_(Part) {}
 
-std::string TJournalParser::Line(std::string_view Text) {
+TProblem TJournalParser::Line(std::string_view Text) {
     ++number_;
-    std::string problem = Take(Text);
-    if (problem.empty() || problem.starts_with("its id")) return problem;
-    return "line " + std::to_string(number_) + ": " + problem;
+    bool otherVersion = false;
+    std::string problem = Take(Text, otherVersion);
+    if (problem.empty()) return {};
+    if (otherVersion) return {TJournalFault::OtherVersion, std::move(problem)};
+    if (problem.starts_with("its id")) return {TJournalFault::Damaged, std::move(problem)};
+    return {TJournalFault::Damaged, "line " + std::to_string(number_) + ": " + problem};
 }
 
-std::string TJournalParser::Take(std::string_view text) {
+std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
     if (number_ == 1) {
+        OtherVersion = true;
         if (text == "tavrix-journal 1")
             return "written by an older version, without what identifies its folder";
         if (text != "tavrix-journal " + std::to_string(kJournalVersion))
@@ -289,8 +293,42 @@ std::string TJournalParser::Take(std::string_view text) {
     return {};
 }
 
-std::string TJournalParser::End() const {
-    return header_ ? "an incomplete header" : "";
+TProblem TJournalParser::End() const {
+    if (header_) return {TJournalFault::Damaged, "an incomplete header"};
+    return {};
+}
+
+namespace {
+
+class JournalFaultCategoryImpl final : public std::error_category {
+  public:
+    const char* name() const noexcept override { return "tavrix journal"; }
+    std::string message(int Fault) const override {
+        switch (static_cast<TJournalFault>(Fault)) {
+            case TJournalFault::Damaged:
+                return "the journal is damaged";
+            case TJournalFault::OtherVersion:
+                return "the journal is of another version";
+            case TJournalFault::Running:
+                return "the run is still renaming";
+            case TJournalFault::BeingUndone:
+                return "the run is being undone by another process";
+            case TJournalFault::FolderMoved:
+                return "the folder of the run is no longer where it was";
+        }
+        return "a journal fault";
+    }
+};
+
+}  // namespace
+
+const std::error_category& JournalFaultCategory() {
+    static const JournalFaultCategoryImpl category;
+    return category;
+}
+
+std::error_code make_error_code(TJournalFault Fault) {
+    return {static_cast<int>(Fault), JournalFaultCategory()};
 }
 
 }  // namespace tavrix

@@ -20,8 +20,20 @@
 
 #include "RunOptions.h"
 #include "platform/FileSystem.h"
+#include "platform/Problem.h"
 
 namespace tavrix {
+
+// What is wrong with a journal, or why a journaled run cannot be undone now.
+enum class TJournalFault {
+    Damaged = 1,   // a line the writer never writes: the whole journal is refused
+    OtherVersion,  // written by another version of the program
+    Running,       // its run is still renaming
+    BeingUndone,   // another undo of it goes on
+    FolderMoved,   // the run's folder is no longer where the run walked it
+};
+const std::error_category& JournalFaultCategory();
+std::error_code make_error_code(TJournalFault Fault);
 
 inline constexpr int kJournalVersion = 2;
 
@@ -79,14 +91,17 @@ class TJournalParser {
   public:
     // Name: the journal's file name, which must be its id followed by kJournalSuffix.
     TJournalParser(TJournal& Journal, std::string Name, TJournalPart Part);
-    // Takes the next line (without its newline). Returns "" or what is wrong with it, with its
+    // Takes the next line (without its newline). A problem says what is wrong with it, with its
     // number ("line 7: a damaged move line"); after a problem the journal is refused whole.
-    std::string Line(std::string_view Text);
-    // The journal has no more lines: "" or what is missing.
-    std::string End() const;
+    TProblem Line(std::string_view Text);
+    // The journal has no more lines: a problem when something is missing.
+    TProblem End() const;
+    // Lines taken so far.
+    int LinesTaken() const { return number_; }
 
   private:
-    std::string Take(std::string_view Text);
+    // "" or what is wrong; OtherVersion set for a first line of another version.
+    std::string Take(std::string_view Text, bool& OtherVersion);
 
     TJournal& journal_;
     std::string name_;
@@ -101,3 +116,6 @@ class TJournalParser {
 };
 
 }  // namespace tavrix
+
+template <>
+struct std::is_error_code_enum<tavrix::TJournalFault> : std::true_type {};

@@ -16,10 +16,10 @@ constexpr size_t kMaxLine = 1 << 20;
 
 // Whether the file Name of Folder says on its first line that it is a journal.
 bool IsJournalFile(const PrivateFolder& Folder, const std::string& Name) {
-    int err = 0;
+    std::error_code err;
     const auto file = Folder.OpenFile(Name, err);
     std::string line;
-    return file && file->NextLine(line, 64) == 1 && line.starts_with("tavrix-journal ");
+    return file && file->NextLine(line, 64, err) && line.starts_with("tavrix-journal ");
 }
 
 }  // namespace
@@ -48,42 +48,41 @@ std::string JournalFolder() {
 }
 
 std::unique_ptr<PrivateFolder> OpenJournalFolder(const std::string& Folder, bool Create,
-                                                 std::string& Problem, bool* Missing) {
+                                                 TProblem& Problem) {
     // The standard place: the folders tavrix/ and runs/ below the user's state folder are the
     // program's own, and checked; another place (tests): its last folder.
     if (!Folder.empty() && Folder == JournalFolder())
-        return PrivateFolder::Open(StateBase(), {"tavrix", "runs"}, Create, Problem, Missing);
-    return PrivateFolder::OpenLast(Folder, Create, Problem, Missing);
+        return PrivateFolder::Open(StateBase(), {"tavrix", "runs"}, Create, Problem);
+    return PrivateFolder::OpenLast(Folder, Create, Problem);
 }
 
-std::string ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
-                        TJournal& Journal) {
-    int err = 0;
+TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
+                     TJournal& Journal) {
+    std::error_code err;
     const auto file = Folder.OpenFile(Name, err);
     if (!file)
-        return err == EINVAL  ? "not a regular file"
-               : err == ELOOP ? "a symbolic link"
-                              : std::strerror(err);
+        return {err, err == std::errc::invalid_argument                ? "not a regular file"
+                     : err == std::errc::too_many_symbolic_link_levels ? "a symbolic link"
+                                                                       : err.message()};
     Journal = TJournal{};
     Journal.Path = Folder.Path() + "/" + Name;
     TJournalParser parser(Journal, Name, Part);
     std::string line;
-    for (int number = 1;; ++number) {
-        const int got = file->NextLine(line, kMaxLine);
-        if (got == 0) break;
-        if (got != 1)
-            return "line " + std::to_string(number) + ": " +
-                   (got == E2BIG ? "too long" : std::strerror(got));
-        if (std::string problem = parser.Line(line); !problem.empty()) return problem;
+    for (int number = 1; file->NextLine(line, kMaxLine, err); ++number)
+        if (TProblem problem = parser.Line(line)) return problem;
+    if (err) {
+        const int number = parser.LinesTaken() + 1;
+        return {err, "line " + std::to_string(number) + ": " +
+                         (err == std::errc::argument_list_too_long ? "too long" : err.message())};
     }
-    if (std::string problem = parser.End(); !problem.empty()) return problem;
+    if (TProblem problem = parser.End()) return problem;
     Journal.Running = file->IsBeingWritten();
     return {};
 }
 
-std::string ReadJournal(const std::string& Path, TJournal& Journal) {
+TProblem ReadJournal(const std::string& Path, TJournal& Journal) {
     const TPathParts parts = SplitPath(Path);
-    std::string problem;
+    TProblem problem;
     const auto folder = OpenJournalFolder(
         parts.Folder.size() > 1 ? parts.Folder.substr(0, parts.Folder.size() - 1) : parts.Folder,
         false, problem);
@@ -97,17 +96,16 @@ std::vector<TJournal> ReadJournals(const PrivateFolder& Folder,
     std::vector<std::string> names = JournalNames(Folder);
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         TJournal journal;
-        if (std::string problem = ReadJournal(Folder, *it, TJournalPart::Header, journal);
-            problem.empty())
+        if (TProblem problem = ReadJournal(Folder, *it, TJournalPart::Header, journal); !problem)
             journals.push_back(std::move(journal));
         else if (Refused != nullptr)
-            Refused->push_back({*it, std::move(problem)});
+            Refused->push_back({*it, std::move(problem.Words)});
     }
     return journals;
 }
 
 std::vector<TJournal> ReadJournals(const std::string& Folder) {
-    std::string problem;
+    TProblem problem;
     const auto folder = OpenJournalFolder(Folder, false, problem);
     return folder ? ReadJournals(*folder) : std::vector<TJournal>{};
 }

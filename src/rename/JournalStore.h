@@ -17,9 +17,9 @@ namespace tavrix {
 std::string JournalFolder();
 
 // Opens the journal folder (Create: makes it when missing), checked as platform/StateFiles.h
-// says. Null with the reason in Problem (and Missing set, when given, if there is none yet).
+// says. Null with Problem set (ENOENT when there is none yet).
 std::unique_ptr<PrivateFolder> OpenJournalFolder(const std::string& Folder, bool Create,
-                                                 std::string& Problem, bool* Missing = nullptr);
+                                                 TProblem& Problem);
 
 // The journals of Folder, by file name, oldest first.
 std::vector<std::string> JournalNames(const PrivateFolder& Folder);
@@ -27,12 +27,12 @@ std::vector<std::string> JournalNames(const PrivateFolder& Folder);
 // named like one that say so on their first line.
 void PruneJournals(PrivateFolder& Folder, int Keep);
 
-// Reads the journal file Name of Folder. Returns "" or what is wrong with it; a damaged line
-// refuses the whole journal, naming the line.
-std::string ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
-                        TJournal& Journal);
+// Reads the journal file Name of Folder: a problem says what is wrong with it (a damaged line
+// refuses the whole journal, naming the line: TJournalFault::Damaged).
+TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
+                     TJournal& Journal);
 // The same for the journal at Path (its folder must be private).
-std::string ReadJournal(const std::string& Path, TJournal& Journal);
+TProblem ReadJournal(const std::string& Path, TJournal& Journal);
 
 // A journal that could not be read, and why.
 struct TRefusedJournal {

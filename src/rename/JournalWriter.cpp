@@ -13,10 +13,6 @@ namespace {
 
 constexpr size_t kNoRecord = static_cast<size_t>(-1);
 
-std::string Reason(int Error) {
-    return std::strerror(Error);
-}
-
 // "20261215-125531-123456" and "2026-12-15T12:55:31Z" for the present moment.
 void Now(std::string& Id, std::string& Started, long ExtraMicroseconds) {
     timespec now{};
@@ -37,37 +33,38 @@ void Now(std::string& Id, std::string& Started, long ExtraMicroseconds) {
 
 }  // namespace
 
-std::string TJournalWriter::Start(const std::string& Folder, TJournalHeader Header) {
+TProblem TJournalWriter::Start(const std::string& Folder, TJournalHeader Header) {
     Close();
     *this = TJournalWriter();
-    if (Folder.empty()) return "no home folder to keep it in ($HOME is not set)";
-    std::string problem;
+    if (Folder.empty())
+        return {TStateFault::NoHome, "no home folder to keep it in ($HOME is not set)"};
+    TProblem problem;
     folder_ = OpenJournalFolder(Folder, true, problem);
     if (!folder_) return problem;
     // Make room: this journal and at most kJournalsKept - 1 older ones.
     PruneJournals(*folder_, kJournalsKept - 1);
 
-    int err = EEXIST;
-    for (long extra = 0; err == EEXIST && extra < 1000; ++extra) {
+    std::error_code err = std::make_error_code(std::errc::file_exists);
+    for (long extra = 0; err == std::errc::file_exists && extra < 1000; ++extra) {
         Now(Header.Id, Header.Started, extra);
         name_ = Header.Id + kJournalSuffix;
         path_ = Folder + "/" + name_;
         file_ = folder_->Create(name_, 0600, err);
     }
-    if (!file_) return "cannot create " + path_ + ": " + Reason(err);
+    if (!file_) return {err, "cannot create " + path_ + ": " + err.message()};
     header_ = std::move(Header);
     if (!Write(JournalHeaderText(header_))) {
         file_.reset();
         folder_->Remove(name_);
-        return "cannot write " + path_ + ": " + Reason(error_);
+        return {error_, "cannot write " + path_ + ": " + error_.message()};
     }
     errorReported_ = true;
     return {};
 }
 
 bool TJournalWriter::Write(std::string_view Bytes) {
-    if (!file_ || error_ != 0) return false;
-    if (const int err = file_->Append(Bytes); err != 0) {
+    if (!file_ || error_) return false;
+    if (const std::error_code err = file_->Append(Bytes)) {
         error_ = err;
         errorReported_ = false;
         return false;
@@ -77,7 +74,7 @@ bool TJournalWriter::Write(std::string_view Bytes) {
 
 size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldName,
                               std::string_view NewName) {
-    if (!file_ || error_ != 0) return kNoRecord;
+    if (!file_ || error_) return kNoRecord;
     if (!directoryWritten_ || Directory != directory_) {
         directory_.assign(Directory);
         directoryWritten_ = true;
@@ -95,7 +92,7 @@ size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldNa
 }
 
 void TJournalWriter::Note(char Kind, std::string_view Name) {
-    if (!file_ || error_ != 0 || moves_ == 0) return;
+    if (!file_ || error_ || moves_ == 0) return;
     line_.assign(1, Kind);
     line_ += ' ';
     AppendJournalEscaped(line_, Name);
@@ -119,16 +116,16 @@ void TJournalWriter::Complete() {
     if (Write("end\n")) complete_ = true;
 }
 
-std::string TJournalWriter::TakeNewProblem() {
+TProblem TJournalWriter::TakeNewProblem() {
     if (errorReported_) return {};
     errorReported_ = true;
-    return "the journal cannot be written (" + Reason(error_) +
-           "): the renames from here on cannot be undone";
+    return {error_, "the journal cannot be written (" + error_.message() +
+                        "): the renames from here on cannot be undone"};
 }
 
-int TJournalWriter::Close() {
-    if (!file_) return 0;
-    const int err = file_->Close();
+std::error_code TJournalWriter::Close() {
+    if (!file_) return {};
+    const std::error_code err = file_->Close();
     file_.reset();
     if (moves_ == 0 && !complete_) folder_->Remove(name_);
     folder_.reset();

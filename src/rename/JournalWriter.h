@@ -23,9 +23,8 @@ class TJournalWriter {
   public:
     // Creates a new journal for Header (Id and Started are filled in) in Folder, which is made
     // with mode 0700 when missing and must be private; the file gets mode 0600. Removes the
-    // oldest journals so that at most kJournalsKept remain. Returns "" or what went wrong, in
-    // words.
-    std::string Start(const std::string& Folder, TJournalHeader Header);
+    // oldest journals so that at most kJournalsKept remain. A problem says what went wrong.
+    TProblem Start(const std::string& Folder, TJournalHeader Header);
 
     bool Active() const { return file_ != nullptr; }
     const TJournalHeader& Header() const { return header_; }
@@ -41,15 +40,16 @@ class TJournalWriter {
     // An undo went through every move: written last, so that a stopped or killed one is told.
     void Complete();
 
-    // Non-zero when the journal stopped growing (an errno, say ENOSPC): the moves after that
-    // are not journaled.
-    int Error() const { return error_; }
-    // Once after the journal stopped growing: the words that tell the user; otherwise "".
-    std::string TakeNewProblem();
+    // Why the journal stopped growing (say ENOSPC), when it did: the moves after that are not
+    // journaled.
+    std::error_code Error() const { return error_; }
+    // Once after the journal stopped growing: the problem, with the words that tell the user;
+    // otherwise none.
+    TProblem TakeNewProblem();
 
     // Cuts and closes the file; removes it when nothing was written to it (a run that found
-    // nothing to rename leaves no journal). Returns 0 or errno.
-    int Close();
+    // nothing to rename leaves no journal).
+    std::error_code Close();
 
   private:
     bool Write(std::string_view Bytes);
@@ -65,7 +65,7 @@ class TJournalWriter {
     std::string line_;
     size_t moves_ = 0;
     bool complete_ = false;
-    int error_ = 0;
+    std::error_code error_;
     bool errorReported_ = true;
 };
 
@@ -92,8 +92,7 @@ std::error_code MoveJournaled(TJournalWriter* Journal, TJobObserver& View,
     TJournalNotes notes(*Journal);
     const std::error_code err = Move(&notes);
     Journal->Finished(record, !err);
-    if (const std::string problem = Journal->TakeNewProblem(); !problem.empty())
-        View.Warning(problem);
+    if (const TProblem problem = Journal->TakeNewProblem()) View.Warning(problem.Words);
     return err;
 }
 

@@ -47,6 +47,9 @@ struct TEntryOutcome {
 
     // Directory + Name.
     std::string OldPath() const;
+    // Whether the program itself left the entry alone (a TRefusal: a new name it will not use,
+    // a move an undo leaves alone), rather than the system refusing the move (an errno).
+    bool Refused() const { return Reason.category() == RefusalCategory(); }
 };
 
 }  // namespace tavrix

@@ -19,19 +19,18 @@ TUndoJob::~TUndoJob() = default;
 TUndoJob::TUndoJob(TUndoJob&&) noexcept = default;
 TUndoJob& TUndoJob::operator=(TUndoJob&&) noexcept = default;
 
-std::string TUndoJob::Prepare(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
-                              const std::string& Id) {
+TProblem TUndoJob::Prepare(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
+                           const std::string& Id) {
     auto plan = std::make_unique<TUndoPlan>();
-    if (std::string problem = PrepareUndo(Folder, Journals, Id, *plan); !problem.empty())
-        return problem;
+    if (TProblem problem = PrepareUndo(Folder, Journals, Id, *plan)) return problem;
     plan_ = std::move(plan);
     return {};
 }
 
-std::string TUndoJob::Prepare(const std::string& Folder, const std::string& Id) {
-    std::string problem;
+TProblem TUndoJob::Prepare(const std::string& Folder, const std::string& Id) {
+    TProblem problem;
     const auto folder = OpenJournalFolder(Folder, false, problem);
-    if (!folder) return "the journals cannot be used: " + problem;
+    if (!folder) return {problem.Code, "the journals cannot be used: " + problem.Words};
     return Prepare(*folder, ReadJournals(*folder), Id);
 }
 

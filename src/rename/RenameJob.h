@@ -65,11 +65,11 @@ class TUndoJob {
 
     // Plans the undo of run Id in the journal folder Folder, whose journals Journals are
     // (ReadJournals): refuses a run that is still going or being undone and one whose journal is
-    // refused. Returns "" or why it cannot be undone now.
-    std::string Prepare(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
-                        const std::string& Id);
+    // refused. A problem says why it cannot be undone now.
+    TProblem Prepare(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
+                     const std::string& Id);
     // The same, opening and reading the journal folder at Folder first.
-    std::string Prepare(const std::string& Folder, const std::string& Id);
+    TProblem Prepare(const std::string& Folder, const std::string& Id);
     // Plans the undo of Journal (read whole) as if nothing of it had been undone before.
     void PrepareFrom(const TJournal& Journal);
 

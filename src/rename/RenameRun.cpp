@@ -53,14 +53,15 @@ std::unique_ptr<FolderHandle> TRenameRun::Begin() {
     // The journal names the folder as it was opened: absolute, without links, and what
     // identifies it, so that an undo from anywhere finds this folder or refuses.
     TJournalHeader header{{}, {}, options_, {}, {}};
-    std::string problem;
+    TProblem problem;
     if (const std::error_code err = files_.Identify(*root, header.FolderId, &header.Run.Folder))
-        problem = "cannot tell the absolute path of " + options_.Folder + ": " + err.message();
+        problem = {err,
+                   "cannot tell the absolute path of " + options_.Folder + ": " + err.message()};
     else
         problem = journalWriter_.Start(journalFolder_, std::move(header));
-    if (!problem.empty()) {
+    if (problem) {
         unjournaled_ = true;
-        view_.Warning("this run cannot be undone: no journal: " + problem);
+        view_.Warning("this run cannot be undone: no journal: " + problem.Words);
     } else {
         journal_ = &journalWriter_;
     }

@@ -73,26 +73,29 @@ TUndoPlan PlanUndo(TJournal Run, std::vector<TJournal> EarlierUndos) {
     return plan;
 }
 
-std::string PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
-                        const std::string& Id, TUndoPlan& Plan) {
+TProblem PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
+                     const std::string& Id, TUndoPlan& Plan) {
     const std::string name = Id + ".journal";
-    int err = 0;
+    std::error_code err;
     std::unique_ptr<LineFile> hold = Folder.OpenFile(name, err);
-    if (!hold) return "cannot open the journal of run " + Id + ": " + std::strerror(err);
-    if (!hold->HoldAgainstWriting()) return "run " + Id + " is still renaming";
-    if (!hold->HoldAlone()) return "run " + Id + " is being undone by another process";
+    if (!hold) return {err, "cannot open the journal of run " + Id + ": " + err.message()};
+    if (!hold->HoldAgainstWriting())
+        return {TJournalFault::Running, "run " + Id + " is still renaming"};
+    const TProblem beingUndone{TJournalFault::BeingUndone,
+                               "run " + Id + " is being undone by another process"};
+    if (!hold->HoldAlone()) return beingUndone;
     TJournal run;
-    if (std::string problem = ReadJournal(Folder, name, TJournalPart::Whole, run); !problem.empty())
-        return "the journal of run " + Id + " is refused: " + problem;
+    if (TProblem problem = ReadJournal(Folder, name, TJournalPart::Whole, run))
+        return {problem.Code, "the journal of run " + Id + " is refused: " + problem.Words};
     std::vector<TJournal> earlier;
     for (auto it = Journals.rbegin(); it != Journals.rend(); ++it) {
         if (it->Header.Undoes != Id) continue;
-        if (it->Running) return "run " + Id + " is being undone by another process";
+        if (it->Running) return beingUndone;
         TJournal undo;
-        if (std::string problem =
-                ReadJournal(Folder, it->Header.Id + ".journal", TJournalPart::Whole, undo);
-            !problem.empty())
-            return "the journal of its undo " + it->Header.Id + " is refused: " + problem;
+        if (TProblem problem =
+                ReadJournal(Folder, it->Header.Id + ".journal", TJournalPart::Whole, undo))
+            return {problem.Code,
+                    "the journal of its undo " + it->Header.Id + " is refused: " + problem.Words};
         earlier.push_back(std::move(undo));
     }
     Plan = PlanUndo(std::move(run), std::move(earlier));
@@ -130,10 +133,11 @@ void TUndoRun::Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_co
                     tally_);
 }
 
-std::string TUndoRun::Open() {
+TProblem TUndoRun::Open() {
     rootPath_ = WithTrailingSlash(plan_.Header.Run.Folder);
     const std::string& folder = plan_.Header.Run.Folder;
-    const std::string gone = "the folder of run " + plan_.Header.Id + " is no longer at " + folder;
+    const TProblem gone{TJournalFault::FolderMoved,
+                        "the folder of run " + plan_.Header.Id + " is no longer at " + folder};
     std::error_code error;
     root_ = files_.OpenFolderExactly(folder, error);
     if (!root_) {
@@ -141,8 +145,8 @@ std::string TUndoRun::Open() {
             error == std::errc::too_many_symbolic_link_levels ||
             error == std::errc::not_a_directory)
             return gone;
-        return "cannot open the folder of run " + plan_.Header.Id + ", " + folder + ": " +
-               error.message();
+        return {error, "cannot open the folder of run " + plan_.Header.Id + ", " + folder + ": " +
+                           error.message()};
     }
     TFolderId id;
     if (const std::error_code err = files_.Identify(*root_, id, nullptr);
@@ -259,16 +263,15 @@ TJobResult TUndoRun::Execute() {
     TJobResult result;
     result.Total = plan_.Total;
     result.RestoredInAll = plan_.RestoredBefore;
-    if (std::string problem = Open(); !problem.empty()) {
+    if (TProblem problem = Open()) {
         result.Refused = std::move(problem);
         view_.Finished(result);
         return result;
     }
     TJournalWriter* undoJournal = nullptr;
     if (!journalFolder_.empty()) {
-        if (const std::string problem = journal_.Start(journalFolder_, UndoHeader(plan_.Header));
-            !problem.empty())
-            view_.Warning("this undo cannot be undone: no journal: " + problem);
+        if (const TProblem problem = journal_.Start(journalFolder_, UndoHeader(plan_.Header)))
+            view_.Warning("this undo cannot be undone: no journal: " + problem.Words);
         else
             undoJournal = &journal_;
     }

@@ -59,9 +59,9 @@ TUndoPlan PlanUndo(TJournal Run, std::vector<TJournal> EarlierUndos);
 
 // Everything needed to undo the run Id of the journal folder Folder, given the headers of its
 // journals (ReadJournals): refuses a run that is still going or being undone, reads the run and
-// its earlier undos, and holds the run's journal. Returns "" or why it cannot be undone now.
-std::string PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
-                        const std::string& Id, TUndoPlan& Plan);
+// its earlier undos, and holds the run's journal. A problem says why it cannot be undone now.
+TProblem PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
+                     const std::string& Id, TUndoPlan& Plan);
 
 class TUndoRun {
   public:
@@ -80,7 +80,7 @@ class TUndoRun {
 
   private:
     FolderHandle* OpenDirectory(FolderHandle& Root, const std::string& Directory);
-    std::string Open();
+    TProblem Open();
     void Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason);
     void Undo(FolderHandle& Folder, const TUndoStep& Step);
     std::error_code MoveBack(FolderHandle& Folder, const TJournalMove& Move,

@@ -394,7 +394,7 @@ void TMain_Frm::Undo_BtnClick() {
         [files = &files_, id](std::stop_token) {
             Prepared p{std::make_shared<TUndoJob>(*files), {}};
             try {
-                p.Problem = p.Undo->Prepare(JournalFolder(), id);
+                p.Problem = p.Undo->Prepare(JournalFolder(), id).Words;
             } catch (const std::exception& e) {
                 p.Problem = e.what();
             }
@@ -436,10 +436,10 @@ void TMain_Frm::UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& 
 
 void TMain_Frm::UndoEnded(TJobEnd& End) {
     const TJobResult& r = JobEnds(End);
-    if (!End.Failure.empty() || !r.Refused.empty()) {
+    if (!End.Failure.empty() || r.Refused) {
         JobIsOver();
         ShowError(this, Display("Cannot undo: " +
-                                (End.Failure.empty() ? r.Refused + "; nothing was changed"
+                                (End.Failure.empty() ? r.Refused.Words + "; nothing was changed"
                                                      : End.Failure) +
                                 "."));
         return;

@@ -46,12 +46,14 @@ std::string Parse(const std::string& Text, const std::string& Name, TJournalPart
     TJournalParser parser(Journal, Name, Part);
     for (size_t begin = 0; begin < Text.size();) {
         const size_t end = Text.find('\n', begin);
-        if (std::string problem = parser.Line(std::string_view(Text).substr(begin, end - begin));
-            !problem.empty())
-            return problem;
+        if (TProblem problem = parser.Line(std::string_view(Text).substr(begin, end - begin))) {
+            EXPECT_TRUE(problem.Code == TJournalFault::Damaged ||
+                        problem.Code == TJournalFault::OtherVersion);
+            return problem.Words;
+        }
         begin = end + 1;
     }
-    return parser.End();
+    return parser.End().Words;
 }
 
 TEST_P(JournalLines, AreTakenOrRefusedByNumber) {

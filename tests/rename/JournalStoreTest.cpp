@@ -4,6 +4,7 @@
 
 #include "JournalText.h"
 #include "rename/Journal.h"
+#include "support/Problems.h"
 #include "support/Rows.h"
 #include "support/TempTree.h"
 
@@ -21,7 +22,8 @@ TEST(Journal, PruningRemovesOnlyJournals) {
     state.Write("notes.txt", "mine");
     for (int i = 0; i < kJournalsKept + 2; ++i) {
         TJournalWriter writer;
-        ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}}),
+        ASSERT_EQ(test::Said(writer.Start(state.Folder(),
+                                          TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}})),
                   "");
         writer.Intend("", "a", "b");
         writer.Close();
@@ -38,7 +40,7 @@ TEST(Journal, AKilledWritersTailIsIgnored) {
     state.Write(id + ".journal", JournalText(id, "/f", "D ./\n+ a\tb\n? c\td") +
                                      std::string(100, '\0') + "\n? e\tf\n");
     TJournal journal;
-    ASSERT_EQ(ReadJournal(state.Path(id + ".journal"), journal), "");
+    ASSERT_EQ(test::Said(ReadJournal(state.Path(id + ".journal"), journal)), "");
     ASSERT_EQ(journal.Moves.size(), 1u);
     EXPECT_EQ(journal.Moves[0].NewName, "b");
 }
@@ -74,9 +76,9 @@ TEST(JournalStore, AJournalThatCannotBeReadIsListedAsRefused) {
     const std::string bad = "20261215-125531-000002";
     state.Write(good + ".journal", JournalText(good, "/f", "D ./\n+ a\tb\n"));
     state.Write(bad + ".journal", JournalText(bad, "/f", "D ./\n+ a/b\tc\n"));
-    std::string problem;
+    TProblem problem;
     const auto folder = OpenJournalFolder(state.Folder(), false, problem);
-    ASSERT_TRUE(folder) << problem;
+    ASSERT_TRUE(folder) << problem.Words;
     std::vector<TRefusedJournal> refused;
     const std::vector<TJournal> journals = ReadJournals(*folder, &refused);
     ASSERT_EQ(journals.size(), 1u);

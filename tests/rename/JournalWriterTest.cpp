@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "rename/Journal.h"
+#include "support/Problems.h"
 #include "support/Rows.h"
 #include "support/TempTree.h"
 
@@ -16,14 +17,15 @@ TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
     TempTree state;
     TJournalWriter writer;
     const TRunOptions options{"/photos\tx", "IMG*.JPG", "{$1}\\.jpg", true, false};
-    ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {8, 42}, {}}), "");
+    ASSERT_EQ(
+        test::Said(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {8, 42}, {}})), "");
     writer.Finished(writer.Intend("", "a\nb", "c"), true);
     writer.Finished(writer.Intend("s/", "d", "e"), false);
     writer.Intend("s/", "f", "g");
     writer.Temporary(".tavrix-move-1-0");
     writer.Reservation("g");
     writer.Complete();
-    ASSERT_EQ(writer.Close(), 0);
+    ASSERT_FALSE(writer.Close());
     const std::string text = state.Read(writer.Path().substr(state.Root().size()));
     const std::string id = writer.Header().Id;
     EXPECT_EQ(text, "tavrix-journal 2\nid " + id + "\nstarted " + writer.Header().Started +
@@ -31,7 +33,7 @@ TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
                         "new {$1}\\\\.jpg\nsubfolders yes\n\n"
                         "D ./\n+ a\\nb\tc\nD ./s/\n- d\te\n? f\tg\nT .tavrix-move-1-0\nR g\nend\n");
     TJournal journal;
-    ASSERT_EQ(ReadJournal(writer.Path(), journal), "");
+    ASSERT_EQ(test::Said(ReadJournal(writer.Path(), journal)), "");
     EXPECT_EQ(journal.Header.Run.Folder, options.Folder);
     EXPECT_EQ(journal.Header.Run.NewPattern, options.NewPattern);
     EXPECT_EQ(journal.Header.FolderId, (TFolderId{8, 42}));
@@ -52,7 +54,8 @@ TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
     TempTree state;
     for (int i = 0; i < kJournalsKept + 5; ++i) {
         TJournalWriter writer;
-        ASSERT_EQ(writer.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}}),
+        ASSERT_EQ(test::Said(writer.Start(state.Folder(),
+                                          TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}})),
                   "");
         writer.Intend("", "a", "b");
         writer.Close();
@@ -63,7 +66,9 @@ TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
         EXPECT_GT(journals[i - 1].Header.Id, journals[i].Header.Id) << "newest first";
 
     TJournalWriter empty;
-    ASSERT_EQ(empty.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}}), "");
+    ASSERT_EQ(
+        test::Said(empty.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}})),
+        "");
     empty.Close();
     EXPECT_FALSE(state.Exists(empty.Path().substr(state.Root().size())));
     EXPECT_EQ(ReadJournals(state.Folder()).size(), static_cast<size_t>(kJournalsKept - 1));
@@ -72,9 +77,11 @@ TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
 TEST(Journal, AFolderThatCannotBeMadeIsSaidInWords) {
     TempTree state{"file"};
     TJournalWriter writer;
-    const std::string problem =
+    const TProblem problem =
         writer.Start(state.Path("file/runs"), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}});
-    EXPECT_NE(problem.find("cannot create " + state.Path("file")), std::string::npos) << problem;
+    EXPECT_EQ(problem.Code, std::errc::not_a_directory);
+    EXPECT_NE(problem.Words.find("cannot create " + state.Path("file")), std::string::npos)
+        << problem.Words;
     EXPECT_FALSE(writer.Active());
 }
 

@@ -421,6 +421,26 @@ TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {
     EXPECT_EQ(view.lines, (Strings{tree.Path("a.txt"), tree.Path("sub/b.txt")}));
 }
 
+// A new name the run will not use is the program's refusal; a taken name is the system's answer.
+TEST(RenameRun, RefusalsAreKeptApartFromSystemErrors) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "a_b.txt", 0);  // to "a/b.txt": refused by the program
+    fs.AddEntry("/r/", "c_d.txt", 0);  // to "c.d": it exists, refused by the file system
+    fs.AddEntry("/r/", "c.d", 0);
+    class Kinds : public TJobObserver {
+      public:
+        void EntryDone(const TEntryOutcome& Outcome, const TTally&) override {
+            if (Outcome.Kind == TOutcomeKind::Skipped)
+                seen.push_back(std::string(Outcome.Name) +
+                               (Outcome.Refused() ? ": ours" : ": system"));
+        }
+        Strings seen;
+    } kinds;
+    TRenameJob({"/r", "a_*.txt", "a/{$1}", false, false}, fs).Run(kinds);
+    TRenameJob({"/r", "c_*.txt", "c.{$1}", false, false}, fs).Run(kinds);
+    EXPECT_EQ(kinds.seen, (Strings{"a_b.txt: ours", "c_d.txt: system"}));
+}
+
 struct NameRow {
     const char* name;
     std::string newName;

@@ -8,6 +8,7 @@
 #include "rename/Journal.h"
 #include "rename/RenameJob.h"
 #include "rename/Undo.h"
+#include "support/Problems.h"
 #include "support/Rows.h"
 #include "support/TempTree.h"
 
@@ -43,7 +44,7 @@ TJournal ExecuteJournaled(Job& Journaled, const std::string& JournalFolder, Outc
     const TJobResult result = Journaled.Run(View, View.stop.get_token());
     if (Result != nullptr) *Result = result;
     TJournal journal;
-    EXPECT_EQ(ReadJournal(result.JournalPath, journal), "");
+    EXPECT_EQ(test::Said(ReadJournal(result.JournalPath, journal)), "");
     return journal;
 }
 
@@ -403,13 +404,13 @@ TEST(Undo, AStoppedUndoIsFinishedByTheNextOne) {
         RunJournaled({tree.Folder(), "*.txt", "{$1}.ini", false, false}, state.Folder(), runView);
     OutcomeView stopping;
     stopping.stopAfter = 2;
-    std::string problem;
+    TProblem problem;
     const auto folder = OpenJournalFolder(state.Folder(), false, problem);
-    ASSERT_TRUE(folder) << problem;
+    ASSERT_TRUE(folder) << problem.Words;
     const std::string id = run.Header.Id;
     {
         TUndoJob undo;
-        ASSERT_EQ(undo.Prepare(*folder, ReadJournals(*folder), id), "");
+        ASSERT_EQ(test::Said(undo.Prepare(*folder, ReadJournals(*folder), id)), "");
         undo.SetJournalFolder(state.Folder());
         const TJobResult result = undo.Run(stopping, stopping.stop.get_token());
         EXPECT_EQ(result.Tally.Renamed, 2);
@@ -422,13 +423,13 @@ TEST(Undo, AStoppedUndoIsFinishedByTheNextOne) {
     EXPECT_EQ(UndoStateOf(journals, id).Restored, 2);
     {
         TUndoPlan plan;
-        ASSERT_EQ(PrepareUndo(*folder, journals, id, plan), "");
+        ASSERT_EQ(test::Said(PrepareUndo(*folder, journals, id, plan)), "");
         EXPECT_EQ(plan.Steps.size(), 2u);
         EXPECT_EQ(plan.RestoredBefore, 2);
         plan.Hold.reset();
         OutcomeView view;
         TUndoJob undo;
-        ASSERT_EQ(undo.Prepare(*folder, journals, id), "");
+        ASSERT_EQ(test::Said(undo.Prepare(*folder, journals, id)), "");
         EXPECT_EQ(undo.Left(), 2);
         undo.SetJournalFolder(state.Folder());
         const TJobResult result = undo.Run(view);
@@ -448,22 +449,24 @@ TEST(Undo, ALiveRunAndASecondUndoAreRefused) {
     TempTree state;
     TempTree tree{"a.txt"};
     TJournalWriter live;
-    ASSERT_EQ(live.Start(state.Folder(), HeaderOf(tree.Folder())), "");
+    ASSERT_EQ(test::Said(live.Start(state.Folder(), HeaderOf(tree.Folder()))), "");
     live.Finished(live.Intend("", "a.txt", "b.txt"), true);
-    std::string problem;
+    TProblem problem;
     const auto folder = OpenJournalFolder(state.Folder(), false, problem);
-    ASSERT_TRUE(folder) << problem;
+    ASSERT_TRUE(folder) << problem.Words;
     const std::string id = live.Header().Id;
     TUndoPlan plan;
-    EXPECT_EQ(PrepareUndo(*folder, ReadJournals(*folder), id, plan),
-              "run " + id + " is still renaming");
+    const TProblem running = PrepareUndo(*folder, ReadJournals(*folder), id, plan);
+    EXPECT_EQ(running.Code, TJournalFault::Running);
+    EXPECT_EQ(running.Words, "run " + id + " is still renaming");
     EXPECT_TRUE(ReadJournals(*folder).at(0).Running);
     live.Close();
     EXPECT_FALSE(ReadJournals(*folder).at(0).Running);
-    ASSERT_EQ(PrepareUndo(*folder, ReadJournals(*folder), id, plan), "");
+    ASSERT_EQ(test::Said(PrepareUndo(*folder, ReadJournals(*folder), id, plan)), "");
     TUndoPlan second;
-    EXPECT_EQ(PrepareUndo(*folder, ReadJournals(*folder), id, second),
-              "run " + id + " is being undone by another process");
+    const TProblem held = PrepareUndo(*folder, ReadJournals(*folder), id, second);
+    EXPECT_EQ(held.Code, TJournalFault::BeingUndone);
+    EXPECT_EQ(held.Words, "run " + id + " is being undone by another process");
 }
 
 }  // namespace

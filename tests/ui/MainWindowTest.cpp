@@ -649,12 +649,12 @@ class MainWindowTest : public QObject {
         QCOMPARE(journals.size(), size_t(1));
         QCOMPARE(journals[0].Made(), 3);
         TJournal whole;
-        QCOMPARE(QString::fromStdString(ReadJournal(journals[0].Path, whole)), QString());
+        QCOMPARE(QString::fromStdString(ReadJournal(journals[0].Path, whole).Words), QString());
         TUndoJob undo;
         undo.PrepareFrom(whole);
         TJobObserver quiet;
         const TJobResult undone = undo.Run(quiet);
-        QCOMPARE(QString::fromStdString(undone.Refused), QString());
+        QCOMPARE(QString::fromStdString(undone.Refused.Words), QString());
         QCOMPARE(undone.Tally.Renamed, 3);
         QCOMPARE(tree.Contents(), before);
     }
