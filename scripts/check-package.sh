@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 
 desktop-file-validate src/ui/tavrix.desktop
-appstreamcli validate --no-net src/ui/org.example.tavrix.metainfo.xml
+appstreamcli validate --no-net "$build/src/ui/org.example.tavrix.metainfo.xml"
 
 # The completion offers the options, and folders for FOLDER.
 offered=$(bash -c 'source src/cli/tavrix-cli.bash; COMP_WORDS=(tavrix-cli --ver); COMP_CWORD=1
