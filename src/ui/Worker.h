@@ -37,8 +37,8 @@ class TWorker {
                                deliver = std::move(deliver)]() mutable {
             auto result = job(token);
             {
+                // A job cancelled meanwhile is joined by Cancel, which then drops this.
                 const std::lock_guard lock(mutex_);
-                if (generation != generation_) return;  // cancelled meanwhile
                 done_ = [deliver = std::move(deliver), result = std::move(result)]() mutable {
                     deliver(std::move(result));
                 };

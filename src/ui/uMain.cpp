@@ -347,7 +347,6 @@ void TMain_Frm::StopPreview() {
 }
 
 void TMain_Frm::PreviewInputsChanged() {
-    previewFor_.reset();
     if (Busy()) return;
     previewer_->Cancel();
     previewDelay_->start();  // again from the last change

@@ -178,10 +178,10 @@ class TMain_Frm : public QWidget {
 
     // The journal of this window's last run, while it can be undone; "" otherwise.
     std::string lastJournal_;
-    // The options of the preview on show, while they are still the inputs; its rename count.
+    // The options of the preview on show (its count of renames is the bar's maximum when a run
+    // of the same options starts), and of the preview being computed.
     std::optional<TRunOptions> previewFor_;
-    int32_t previewCount_ = 0;
-    std::optional<TRunOptions> previewAsked_;  // of the preview being computed
+    std::optional<TRunOptions> previewAsked_;
 
     TKeyPreview* keyPreview_ = nullptr;
     bool centred_ = false;

@@ -731,6 +731,39 @@ class MainWindowTest : public QObject {
         QCOMPARE(box_.barPositionWhileOpen, 8);
     }
 
+    // A preview made for other inputs gives the bar no maximum: ticking "Include Sub Folders"
+    // after the preview, and running at once, falls back to the bar that fills every hundredth.
+    void progressBarIgnoresAPreviewOfOtherInputs() {
+        UseGate();
+        TempTree tree{"a.txt", "b.txt", "sub/c.txt"};
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.ini");
+        WaitForPreview();
+        Control<QCheckBox>("SubFolders_Chk")->setChecked(true);
+        Start();
+        QCOMPARE(Control<TProgressBar>("ProgressBar")->Max(), 100);
+        gate_->Open();
+        WaitIdle();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 3 files."});
+    }
+
+    // The file list sorts ignoring case, also past the steps in which its sort goes (4,096 names).
+    void fileListSortsManyNamesIgnoringCase() {
+        TempTree tree;
+        QStringList expected;
+        for (int i = 9999; i >= 1; i -= 1) {
+            const std::string name = (i % 3 == 0 ? "F" : "f") + std::to_string(10000 + i);
+            tree.Add(name);
+            expected.prepend(Q(name));
+        }
+        ChooseFolder(tree.Root());
+        auto* files = Control<TFileListBox>("FileListBox");
+        QCOMPARE(files->count(), expected.size());
+        QStringList shown;
+        for (int i = 0; i < files->count(); ++i) shown << files->Text(i);
+        QCOMPARE(shown, expected);
+    }
+
     // The finished box keeps its first line and adds one with what the run left out.
     void finishedBoxTellsWhatWasLeftOut_data() {
         QTest::addColumn<bool>("scripted");
