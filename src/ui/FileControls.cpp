@@ -1,6 +1,7 @@
 #include "FileControls.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QStyle>
@@ -29,7 +30,19 @@ class TIndentDelegate final : public QStyledItemDelegate {
                const QModelIndex& Index) const override {
         QStyleOptionViewItem moved(Option);
         moved.rect.adjust(Index.data(kIndentRole).toInt(), 0, 0, 0);
+        // The style's focus frame is a faint dotted line (1.7:1 on white); the line with the
+        // focus gets a frame in the colour of its text instead, as plain to see as the text.
+        const bool focus = (moved.state & QStyle::State_HasFocus) != 0;
+        moved.state &= ~QStyle::State_HasFocus;
         QStyledItemDelegate::paint(Painter, moved, Index);
+        if (!focus) return;
+        const bool selected = (moved.state & QStyle::State_Selected) != 0;
+        Painter->save();
+        Painter->setPen(
+            QPen(Option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1,
+                 Qt::DashLine));
+        Painter->drawRect(moved.rect.adjusted(0, 0, -1, -1));
+        Painter->restore();
     }
     QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
         return QStyledItemDelegate::sizeHint(Option, Index) +

@@ -86,6 +86,9 @@ void TMain_Frm::CreateControls() {
     QWidget* const order[] = {DriveComboBox,     DirectoryListBox, FileListBox, SubFolders_Chk,
                               SearchPattern_Edt, NewText_Edt,      Execute_Btn, Mask_Edt};
     for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    // Past the described ones: the summary line under "&Execute" and the folder button.
+    QWidget::setTabOrder(Mask_Edt, PreviewSummary_Lab);
+    QWidget::setTabOrder(PreviewSummary_Lab, OpenDir_Btn);
     QWidget::setTabOrder(ResultFileNames_Memo, Undo_Btn);
     QWidget::setTabOrder(Undo_Btn, Stop_Chk);
 }
@@ -132,6 +135,9 @@ void TMain_Frm::CreateSpeedButtons() {
     }
     // A text button must be seen to be found: it keeps its frame.
     Insert_Btn->setAutoRaise(false);
+    // The folder button is the way to type a path: the keyboard reaches it too (after the
+    // described tab stops; Ctrl+L opens it from anywhere, as in file managers).
+    OpenDir_Btn->setFocusPolicy(Qt::TabFocus);
 }
 
 void TMain_Frm::CreateFilePage() {
@@ -228,12 +234,15 @@ void TMain_Frm::CreatePreviewPage() {
     Preview_Grid->horizontalHeader()->setStretchLastSection(true);
     Preview_Grid->setColumnWidth(0, 150);
     Preview_Grid->setColumnWidth(1, 110);
+    // Tab leaves the table (arrows move inside it): no keyboard trap.
+    Preview_Grid->setTabKeyNavigation(false);
 
     // Below the progress panel, which it never overlaps.
     PreviewSummary_Lab =
         Named(new TLinkLabel(QString(), File_TS), "PreviewSummary_Lab", {8, 476, 446, 16});
     PreviewSummary_Lab->setCursor(Qt::PointingHandCursor);
     PreviewSummary_Lab->setToolTip(QStringLiteral("Show the Preview page"));
+    PreviewSummary_Lab->SetKeyboardReachable(true);
 }
 
 }  // namespace tavrix

@@ -10,7 +10,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <cstring>
@@ -123,13 +125,18 @@ void TMain_Frm::ConnectHandlers() {
     connect(SearchPattern_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(NewText_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(SubFolders_Chk, &QCheckBox::toggled, this, &TMain_Frm::PreviewInputsChanged);
-    connect(PreviewSummary_Lab, &TLinkLabel::Clicked, this,
-            [this] { PC->setCurrentWidget(Preview_TS); });
+    connect(PreviewSummary_Lab, &TLinkLabel::Clicked, this, [this] {
+        PC->setCurrentWidget(Preview_TS);
+        Preview_Grid->setFocus(Qt::OtherFocusReason);  // the keyboard follows to the page
+    });
     connect(DirectoryListBox, &TDirectoryListBox::EnterFailed, this,
             [this](const QString& Message) { ShowError(this, Message); });
     connect(DirectoryListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu->popup(DirectoryListBox->viewport()->mapToGlobal(at));
     });
+    // Ctrl+L types a folder's path, as in file managers.
+    auto* typePath = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+    connect(typePath, &QShortcut::activated, this, guard(&TMain_Frm::OpenDir_BtnClick));
     // F1 wherever the focus is.
     keyPreview_ = new TKeyPreview(this, [this](int Key, Qt::KeyboardModifiers Modifiers) {
         Guarded([&] { FormKeyUp(Key, Modifiers); });
@@ -252,6 +259,12 @@ void TMain_Frm::JobIsOver() {
     Undo_Btn->setEnabled(!lastJournal_.empty());
     Execute_Btn->setEnabled(true);
     jobOpen_ = false;
+    // The keyboard goes on where the job was started: at "&Execute" after a run, at "Undo" (or
+    // the list, once there is nothing left to undo) after an undo.
+    QWidget* next =
+        undoing_ ? (Undo_Btn->isEnabled() ? static_cast<QWidget*>(Undo_Btn) : ResultFileNames_Memo)
+                 : Execute_Btn;
+    if (next->isVisible()) next->setFocus(Qt::OtherFocusReason);
 }
 
 int32_t TMain_Frm::ForeseenCount(const TRunOptions& Options) const {
@@ -280,6 +293,7 @@ void TMain_Frm::Execute_BtnClick() {
         ProgressBar->SetMax(options.SubFolders ? 100 : FileListBox->count());
     }
     JobStarts();
+    undoing_ = false;
     lastJournal_.clear();
     FRenamed = 0;
     presenter_->Begin(options.Folder, false, expected);
@@ -422,6 +436,7 @@ void TMain_Frm::UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& 
 
     Stop_Chk->setChecked(false);  // a stop of an earlier run is not a stop of this undo
     JobStarts();
+    undoing_ = true;
     presenter_->Begin(Undo->Folder(), true, Undo->Left());
     Undo->SetJournalFolder(JournalFolder());
     std::stop_source stop;

@@ -187,6 +187,7 @@ class TMain_Frm : public QWidget {
     bool centred_ = false;
     bool jobOpen_ = false;  // a job's end is being shown (its finished box is open)
     bool closing_ = false;  // the window is closing: a job in hand ends without a question
+    bool undoing_ = false;  // the job in hand (or the last one) is an undo
     TWorker jobs_{this};    // the run and the undo; last, so it stops before the rest goes
 };
 

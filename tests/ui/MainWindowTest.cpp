@@ -764,6 +764,79 @@ class MainWindowTest : public QObject {
         QCOMPARE(shown, expected);
     }
 
+    // Keys to whichever control has the focus.
+    void Keys(const QString& Text) { QTest::keyClicks(QApplication::focusWidget(), Text); }
+    void Key(Qt::Key K, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), K, Modifiers);
+    }
+    QString Focused() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+
+    // The whole job by keys alone: the folder, both patterns, the subfolders, the run, the
+    // Preview page and out again, the undo.
+    void wholeJobByKeyboard() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree tree{"a.txt", "b.txt", "sub/c.txt", "keep.doc"};
+        const std::vector<std::string> before = tree.Contents();
+        QApplication::setActiveWindow(form_.get());
+        QTRY_VERIFY(form_->isActiveWindow());
+        QCOMPARE(Focused(), QStringLiteral("qt_tabwidget_tabbar"));  // the window starts here
+        // Ctrl+L: the path box, answered by typing the path.
+        SetInputBox([&](QWidget*, const QString&, const QString&, const QString&) {
+            return std::optional<QString>(Q(tree.Folder()));
+        });
+        Key(Qt::Key_L, Qt::ControlModifier);
+        SetInputBox(nullptr);
+        WaitListed();
+        QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->DirectoryBytes(), tree.Folder());
+        for (const char* next :
+             {"DriveComboBox", "DirectoryListBox", "FileListBox", "SubFolders_Chk"}) {
+            Key(Qt::Key_Tab);
+            QCOMPARE(Focused(), QString::fromLatin1(next));
+        }
+        Key(Qt::Key_Space);
+        QVERIFY(Control<QCheckBox>("SubFolders_Chk")->isChecked());
+        Key(Qt::Key_Tab);
+        Keys("*.txt");
+        Key(Qt::Key_Tab);
+        Keys("{$1}.md");
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("Execute_Btn"));
+        WaitForPreview();
+        Key(Qt::Key_Space);
+        WaitIdle();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 3 files."});
+        QCOMPARE(tree.List(),
+                 (std::vector<std::string>{"a.md", "b.md", "keep.doc", "sub/", "sub/c.md"}));
+        // Back at "&Execute", not in the mask, whose text the next key would replace.
+        QCOMPARE(Focused(), QStringLiteral("Execute_Btn"));
+        // The summary line opens the Preview page; Tab leaves its table again.
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("Mask_Edt"));
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("PreviewSummary_Lab"));
+        Key(Qt::Key_Return);
+        QCOMPARE(Control<QTabWidget>("PC")->currentWidget(), Control<QWidget>("Preview_TS"));
+        QCOMPARE(Focused(), QStringLiteral("Preview_Grid"));
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("qt_tabwidget_tabbar"));
+        // To the page "Result" and its Undo.
+        Key(Qt::Key_Left);
+        QCOMPARE(Control<QTabWidget>("PC")->currentWidget(), Control<QWidget>("Result_TS"));
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("ResultFileNames_Memo"));
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("Undo_Btn"));
+        SetQuestionBox([](QWidget*, const QString&, const QString&) { return true; });
+        Key(Qt::Key_Space);
+        WaitIdle();
+        SetQuestionBox(nullptr);
+        QCOMPARE(tree.Contents(), before);
+        QCOMPARE(Focused(), QStringLiteral("ResultFileNames_Memo"));
+    }
+
     // The finished box keeps its first line and adds one with what the run left out.
     void finishedBoxTellsWhatWasLeftOut_data() {
         QTest::addColumn<bool>("scripted");
