@@ -1,5 +1,6 @@
 #include "LinesMemo.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -48,7 +49,9 @@ void TLinesMemo::appendPlainText(const QString& Text) {
 }
 
 void TLinesMemo::AppendLines(const QStringList& Lines) {
+    const qsizetype at = characters_;
     for (const QString& line : Lines) {
+        characters_ += line.size() + (lines_.empty() ? 0 : 1);
         // Measuring every line would cost more than keeping it: the one with more characters
         // than any before is measured; the lines in view are measured as they are painted.
         if (line.size() > longest_) Measure(line);
@@ -56,10 +59,17 @@ void TLinesMemo::AppendLines(const QStringList& Lines) {
     }
     UpdateScrollBars();
     viewport()->update();  // painted with the next event loop turn, the lines in view only
+    if (QAccessible::isActive() && !Lines.isEmpty()) {
+        QAccessibleTextInsertEvent event(
+            this, static_cast<int>(at),
+            (at > 0 ? QStringLiteral("\n") : QString()) + Lines.join(QLatin1Char('\n')));
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TLinesMemo::clear() {
     lines_.clear();
+    characters_ = 0;
     widest_ = 0;
     longest_ = 0;
     anchor_ = current_ = -1;
@@ -201,6 +211,27 @@ void TLinesMemo::contextMenuEvent(QContextMenuEvent* Event) {
     all->setShortcut(QKeySequence::SelectAll);
     all->setEnabled(!lines_.empty());
     menu.exec(Event->globalPos());
+}
+
+void TLinesMemo::SelectLines(int First, int Last) {
+    if (lines_.empty() || First < 0) {
+        anchor_ = current_ = -1;
+    } else {
+        anchor_ = std::clamp(First, 0, LineCount() - 1);
+        current_ = std::clamp(Last, 0, LineCount() - 1);
+    }
+    viewport()->update();
+}
+
+void TLinesMemo::ShowLine(int Line) {
+    QScrollBar* bar = verticalScrollBar();
+    if (Line < bar->value()) bar->setValue(Line);
+    if (Line >= bar->value() + VisibleLines()) bar->setValue(Line - VisibleLines() + 1);
+}
+
+QRect TLinesMemo::LineRect(int Line) const {
+    const int top = (Line - verticalScrollBar()->value()) * LineHeight();
+    return QRect(kMargin - horizontalScrollBar()->value(), top, widest_, LineHeight());
 }
 
 }  // namespace tavrix

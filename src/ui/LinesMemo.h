@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <deque>
 
 namespace tavrix {
@@ -36,6 +37,18 @@ class TLinesMemo : public QAbstractScrollArea {
     // The height of a line, in pixels.
     int LineHeight() const;
 
+    // The selected lines, first and last (both -1 when none); selects the lines First to Last.
+    int SelectionFirst() const { return anchor_ < 0 ? -1 : std::min(anchor_, current_); }
+    int SelectionLast() const { return anchor_ < 0 ? -1 : std::max(anchor_, current_); }
+    void SelectLines(int First, int Last);
+    // Scrolls so that Line is in view; the rectangle of Line in the viewport.
+    void ShowLine(int Line);
+    QRect LineRect(int Line) const;
+    // The line at a point of the viewport, or -1.
+    int LineAtPoint(const QPoint& Point) const { return LineAt(Point.y()); }
+    // The number of characters of all lines with one "\n" between two (the accessible text).
+    int CharacterCount() const { return static_cast<int>(characters_); }
+
   protected:
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
@@ -55,6 +68,7 @@ class TLinesMemo : public QAbstractScrollArea {
     int VisibleLines() const;
 
     std::deque<QString> lines_;  // grows without moving what it holds
+    qsizetype characters_ = 0;   // of the lines, and the "\n" between them
     int widest_ = 0;             // the widest line measured, in pixels
     qsizetype longest_ = 0;      // the most characters of a measured line
     int anchor_ = -1;            // the selection: the lines from anchor_ to current_

@@ -12,6 +12,7 @@
 #include "FileControls.h"
 #include "Icons.h"
 #include "LinesMemo.h"
+#include "LinesMemoAccessible.h"
 #include "LinkLabel.h"
 #include "Preview.h"
 #include "RunPresenter.h"
@@ -86,11 +87,44 @@ void TMain_Frm::CreateControls() {
     QWidget* const order[] = {DriveComboBox,     DirectoryListBox, FileListBox, SubFolders_Chk,
                               SearchPattern_Edt, NewText_Edt,      Execute_Btn, Mask_Edt};
     for (size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+    NameForScreenReaders();
+
     // Past the described ones: the summary line under "&Execute" and the folder button.
     QWidget::setTabOrder(Mask_Edt, PreviewSummary_Lab);
     QWidget::setTabOrder(PreviewSummary_Lab, OpenDir_Btn);
     QWidget::setTabOrder(ResultFileNames_Memo, Undo_Btn);
     QWidget::setTabOrder(Undo_Btn, Stop_Chk);
+}
+
+void TMain_Frm::NameForScreenReaders() {
+    InstallLinesMemoAccessible();
+    // Each caption names its field (and Alt with a caption's letter would go to it).
+    Label6->setBuddy(SearchPattern_Edt);
+    Label7->setBuddy(NewText_Edt);
+    Label2->setBuddy(Mask_Edt);
+    Label3->setBuddy(ResultFileNames_Memo);
+    const auto name = [](QWidget* Widget, const QString& Name, const QString& Description = {}) {
+        Widget->setAccessibleName(Name);
+        if (!Description.isEmpty()) Widget->setAccessibleDescription(Description);
+    };
+    name(SearchPattern_Edt, Label6->text().trimmed(), Label1->text().trimmed());
+    name(NewText_Edt, Label7->text().trimmed(), Hint_Lab->toolTip());
+    name(Mask_Edt, Label2->text());
+    name(ResultFileNames_Memo, Label3->text().trimmed());
+    name(PC, QStringLiteral("Pages"));
+    name(DriveComboBox, QStringLiteral("Drive"));
+    name(DirectoryListBox, QStringLiteral("Folders"),
+         QStringLiteral("The chosen folder and its subfolders; Enter opens a folder"));
+    name(FileListBox, QStringLiteral("Files in the folder"));
+    name(ProgressBar, QStringLiteral("Progress"));
+    name(Preview_Grid, QStringLiteral("Preview"),
+         QStringLiteral("What Execute would do to each entry"));
+    name(PreviewSummary_Lab, QStringLiteral("Preview summary"), PreviewSummary_Lab->toolTip());
+    name(CurFileName_Lab, QStringLiteral("Entry in hand"));
+    name(Progress_Lab, QStringLiteral("Entries renamed"));
+    // The buttons that show a picture, and the one that shows "{$1}": their hints.
+    for (QToolButton* b : {OpenDir_Btn, HomePage_Btn, Email_Btn, Insert_Btn}) name(b, b->toolTip());
+    name(URL_Lab, URL_Lab->text(), URL_Lab->toolTip());
 }
 
 void TMain_Frm::CreateLinkLabels() {

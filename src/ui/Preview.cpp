@@ -87,6 +87,13 @@ QVariant TPreviewModel::data(const QModelIndex& Index, int Role) const {
                 return OutcomeText(row, after_);
         }
     }
+    // A screen reader reads each cell as the whole row: "old path, new name, outcome".
+    if (Role == Qt::AccessibleTextRole) {
+        QString text = Display(row.Path);
+        if (row.Kind != TOutcomeKind::Unreadable)
+            text += QStringLiteral(", ") + Display(row.NewName);
+        return text + QStringLiteral(", ") + OutcomeText(row, after_);
+    }
     if (Role == Qt::ForegroundRole && problem) return QBrush(QColor(0xa0, 0x10, 0x10));
     if (Role == Qt::BackgroundRole && problem) return QBrush(QColor(0xff, 0xe8, 0xe0));
     if (Role == Qt::FontRole && problem) {

@@ -104,6 +104,8 @@ class TMain_Frm : public QWidget {
     void CreateProgressPanel();
     void CreateResultPage();
     void CreatePreviewPage();
+    // Names and descriptions for screen readers, and each caption linked to its field.
+    void NameForScreenReaders();
     void ShowPreviewRows(TPreviewRows Rows, bool After);
     // Stops the preview: pending, in flight and its progress.
     void StopPreview();

@@ -1,5 +1,6 @@
 #include <sys/mount.h>
 #include <unistd.h>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -762,6 +763,52 @@ class MainWindowTest : public QObject {
         QStringList shown;
         for (int i = 0; i < files->count(); ++i) shown << files->Text(i);
         QCOMPARE(shown, expected);
+    }
+
+    // Every control a user can reach or press has a name a screen reader says; the result list
+    // gives its lines through a text interface; a preview row reads as one line.
+    void screenReadersFindANameForEveryControl() {
+        QStringList unnamed;
+        for (QWidget* w : form_->findChildren<QWidget*>()) {
+            const bool reachable = (w->focusPolicy() & Qt::TabFocus) != 0;
+            const bool button = qobject_cast<QAbstractButton*>(w) != nullptr;
+            if ((!reachable && !button) || w->objectName().startsWith(QLatin1String("qt_")) ||
+                w->objectName().isEmpty())
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            if (a == nullptr || a->text(QAccessible::Name).trimmed().isEmpty())
+                unnamed << w->objectName();
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(", ")));
+        QCOMPARE(QAccessible::queryAccessibleInterface(Control<QLineEdit>("SearchPattern_Edt"))
+                     ->text(QAccessible::Name),
+                 QStringLiteral("Old Filename Pattern"));
+
+        TempTree tree{"a.txt", "b.txt"};
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.md");
+        Execute();
+        QAccessibleInterface* list =
+            QAccessible::queryAccessibleInterface(Control<TLinesMemo>("ResultFileNames_Memo"));
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->role(), QAccessible::EditableText);
+        QVERIFY(list->state().readOnly);
+        QAccessibleTextInterface* text = list->textInterface();
+        QVERIFY(text != nullptr);
+        QStringList lines = MemoLines();
+        QCOMPARE(text->text(0, text->characterCount()), lines.join(QLatin1Char('\n')));
+        int start = -1, end = -1;
+        const QString second = text->textAtOffset(static_cast<int>(lines[0].size()) + 2,
+                                                  QAccessible::LineBoundary, &start, &end);
+        QCOMPARE(second.trimmed(), lines[1]);
+        QCOMPARE(start, static_cast<int>(lines[0].size()) + 1);
+        text->setSelection(0, start, end);
+        QCOMPARE(Control<TLinesMemo>("ResultFileNames_Memo")->SelectedText(), lines[1]);
+
+        auto* model = Model();
+        QVERIFY(model->rowCount() > 0);
+        const QString row = model->data(model->index(0, 1), Qt::AccessibleTextRole).toString();
+        QVERIFY2(row.endsWith(QStringLiteral(".md, renamed")), qPrintable(row));
     }
 
     // Keys to whichever control has the focus.
