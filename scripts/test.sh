@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ clang \
     libgtest-dev libbenchmark-dev qt6-base-dev fonts-dejavu-core \
     dpkg-dev desktop-file-utils appstream \
-    ntfs-3g exfat-fuse exfatprogs dosfstools fusefat btrfs-progs xfsprogs
+    ntfs-3g exfat-fuse exfatprogs dosfstools fusefat btrfs-progs xfsprogs \
+    xvfb dbus at-spi2-core python3-pyatspi
 # The sanitizer and fuzzer runtime of the clang that is installed, whichever version that is.
 bash scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 

@@ -113,6 +113,7 @@ void TMain_Frm::NameForScreenReaders() {
     name(ResultFileNames_Memo, Label3->text().trimmed());
     name(PC, QStringLiteral("Pages"));
     name(DriveComboBox, QStringLiteral("Drive"));
+    name(DriveComboBox->view(), QStringLiteral("Mounted volumes"));
     name(DirectoryListBox, QStringLiteral("Folders"),
          QStringLiteral("The chosen folder and its subfolders; Enter opens a folder"));
     name(FileListBox, QStringLiteral("Files in the folder"));
