@@ -165,27 +165,12 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
 }
 
 std::vector<std::string> PatternWarnings(const TRunOptions& Options) {
-    // Each run of '*' is one capture, "{$1}" the first.
-    int stars = 0;
-    for (size_t i = 0; i < Options.OldPattern.size(); ++i)
-        if (Options.OldPattern[i] == '*' && (i == 0 || Options.OldPattern[i - 1] != '*')) ++stars;
     std::vector<std::string> warnings;
-    std::vector<std::string> named;  // each placeholder is warned about once
-    const std::string& pattern = Options.NewPattern;
-    for (size_t at = pattern.find("{$"); at != std::string::npos; at = pattern.find("{$", at + 2)) {
-        size_t end = at + 2;
-        while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9') ++end;
-        if (end == at + 2 || end >= pattern.size() || pattern[end] != '}') continue;
-        const std::string digits = pattern.substr(at + 2, end - at - 2);
-        if (digits[0] == '0' || digits.size() > 9 || std::stoi(digits) <= stars) continue;
-        const std::string placeholder = pattern.substr(at, end - at + 1);
-        if (std::find(named.begin(), named.end(), placeholder) != named.end()) continue;
-        named.push_back(placeholder);
-        warnings.push_back(
-            "NEW_PATTERN names " + pattern.substr(at, end - at + 1) + ", but OLD_PATTERN has " +
-            (stars == 0 ? std::string("no '*'") : "only " + std::to_string(stars) + " '*'") +
-            "; it stays in the new name as typed");
-    }
+    for (const TUnfilledPlaceholder& u : UnfilledPlaceholders(Options))
+        warnings.push_back("NEW_PATTERN names " + u.Placeholder + ", but OLD_PATTERN has " +
+                           (u.Stars == 0 ? std::string("no '*'")
+                                         : "only " + std::to_string(u.Stars) + " '*'") +
+                           "; it stays in the new name as typed");
     return warnings;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tavrix {
 
@@ -12,5 +13,15 @@ struct TRunOptions {
     bool SubFolders = false;  // also every folder below (but hidden ones and links)
     bool DryRun = false;      // rename nothing; report what the run would do
 };
+
+// A "{$N}" of the new pattern for which the old pattern has no N-th '*': it is not filled, and
+// stays in the new name as typed. Works, but is probably not what was meant.
+struct TUnfilledPlaceholder {
+    std::string Placeholder;  // "{$2}"
+    int Stars = 0;            // the runs of '*' the old pattern has
+};
+
+// Each unfilled placeholder of Options once, in the order of the new pattern.
+std::vector<TUnfilledPlaceholder> UnfilledPlaceholders(const TRunOptions& Options);
 
 }  // namespace tavrix

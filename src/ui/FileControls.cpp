@@ -1,5 +1,7 @@
 #include "FileControls.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QPainter>
 #include <QRegularExpression>
@@ -306,6 +308,23 @@ TFileListBox::TFileListBox(QWidget* Parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
     setModel(names_);
+    ApplyColours();
+}
+
+void TFileListBox::ApplyColours() {
+    // Pale yellow with black names in a light theme; in a dark one a dark tint of the same
+    // yellow with light names. A fixed background always comes with a fixed text colour.
+    const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+    const QString sheet = dark
+                              ? QStringLiteral("QListView { background: #3b3923; color: #f4f1d6; }")
+                              : QStringLiteral("QListView { background: #ffffe1; color: black; }");
+    if (styleSheet() != sheet) setStyleSheet(sheet);
+}
+
+void TFileListBox::changeEvent(QEvent* Event) {
+    QListView::changeEvent(Event);
+    if (Event->type() == QEvent::ApplicationPaletteChange || Event->type() == QEvent::PaletteChange)
+        ApplyColours();
 }
 
 int TFileListBox::count() const {

@@ -112,8 +112,12 @@ class TFileListBox : public QListView {
     // The latest folder and mask are shown.
     void Listed();
 
+  protected:
+    void changeEvent(QEvent* Event) override;
+
   private:
     void Reload();
+    void ApplyColours();
     QString mask_ = QStringLiteral("*.*");
     std::string folder_;
     QStringListModel* names_;

@@ -201,8 +201,6 @@ void TMain_Frm::CreateFilePage() {
     DriveComboBox = Named(new TDriveComboBox(Dir_Pnl), "DriveComboBox", {8, 6, 424, 22});
     DirectoryListBox = Named(new TDirectoryListBox(Dir_Pnl), "DirectoryListBox", {8, 32, 448, 128});
     FileListBox = Named(new TFileListBox(Dir_Pnl), "FileListBox", {8, 192, 448, 92});
-    // A fixed light background needs a fixed dark text: a dark theme's light text would vanish.
-    FileListBox->setStyleSheet(QStringLiteral("QListView { background: #ffffe1; color: black; }"));
     DriveComboBox->SetDirList(DirectoryListBox);
     DirectoryListBox->SetFileList(FileListBox);
     DirectoryListBox->SetDriveBox(DriveComboBox);

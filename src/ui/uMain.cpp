@@ -113,7 +113,7 @@ void TMain_Frm::ConnectHandlers() {
     previewProgress_->setInterval(100);
     connect(previewDelay_, &QTimer::timeout, this, guard(&TMain_Frm::StartPreview));
     connect(previewProgress_, &QTimer::timeout, this, [this] {
-        PreviewSummary_Lab->setText(
+        SetSummary(
             QStringLiteral("Previewing\u2026 %1 checked").arg(Thousands(previewer_->Checked())));
     });
     connect(previewer_, &TPreviewer::Ready, this, [this](std::shared_ptr<TPreviewRows> Rows) {
@@ -361,6 +361,7 @@ void TMain_Frm::StopPreview() {
 }
 
 void TMain_Frm::PreviewInputsChanged() {
+    SetSummary(summaryCounts_);  // the pattern warning follows every keystroke
     if (Busy()) return;
     previewer_->Cancel();
     previewDelay_->start();  // again from the last change
@@ -376,12 +377,12 @@ void TMain_Frm::StartPreview() {
     if (options.OldPattern.empty()) {
         StopPreview();
         previewModel_->SetRows({}, false);
-        PreviewSummary_Lab->clear();
+        SetSummary({});
         return;
     }
     previewAsked_ = options;
     previewer_->Request(options);
-    PreviewSummary_Lab->setText(QStringLiteral("Previewing\u2026"));
+    SetSummary(QStringLiteral("Previewing\u2026"));
     previewProgress_->start();
 }
 
@@ -389,7 +390,36 @@ void TMain_Frm::ShowPreviewRows(TPreviewRows Rows, bool After) {
     previewProgress_->stop();
     const TPreviewCounts counts = CountRows(Rows);
     previewModel_->SetRows(std::move(Rows), After);
-    PreviewSummary_Lab->setText(SummaryOf(counts, After));
+    SetSummary(SummaryOf(counts, After));
+}
+
+QString TMain_Frm::PatternWarning() const {
+    TRunOptions options;
+    options.OldPattern = Bytes(SearchPattern_Edt->text());
+    options.NewPattern = Bytes(NewText_Edt->text());
+    QStringList parts;
+    for (const TUnfilledPlaceholder& u : UnfilledPlaceholders(options))
+        parts << QStringLiteral("%1 stays as typed: the old pattern has %2")
+                     .arg(Display(u.Placeholder), u.Stars == 0
+                                                      ? QStringLiteral("no '*'")
+                                                      : QStringLiteral("only %1 '*'").arg(u.Stars));
+    return parts.join(QStringLiteral("; "));
+}
+
+void TMain_Frm::SetSummary(const QString& Counts) {
+    summaryCounts_ = Counts;
+    // What the command line warns about, the window shows first on the same line; the whole
+    // line is also the label's hint and what a screen reader reads.
+    const QString warning = PatternWarning();
+    QString text = Counts;
+    if (!warning.isEmpty())
+        text = QStringLiteral("\u26a0 ") + warning +
+               (Counts.isEmpty() ? QString() : QStringLiteral(" \u00b7 ") + Counts);
+    PreviewSummary_Lab->setText(text);
+    PreviewSummary_Lab->setToolTip(warning.isEmpty() ? QStringLiteral("Show the Preview page")
+                                                     : text);
+    PreviewSummary_Lab->setAccessibleName(text.isEmpty() ? QStringLiteral("Preview summary")
+                                                         : text);
 }
 
 void TMain_Frm::Undo_BtnClick() {

@@ -107,6 +107,10 @@ class TMain_Frm : public QWidget {
     // Names and descriptions for screen readers, and each caption linked to its field.
     void NameForScreenReaders();
     void ShowPreviewRows(TPreviewRows Rows, bool After);
+    // The summary line under "&Execute": Counts, after the patterns' warning when there is one.
+    void SetSummary(const QString& Counts);
+    // A "{$N}" of the new pattern that the old pattern cannot fill, in words; "" when none.
+    QString PatternWarning() const;
     // Stops the preview: pending, in flight and its progress.
     void StopPreview();
     // The end of a run or an undo, on the window's thread: the last batch, the finished box, the
@@ -184,6 +188,7 @@ class TMain_Frm : public QWidget {
     // of the same options starts), and of the preview being computed.
     std::optional<TRunOptions> previewFor_;
     std::optional<TRunOptions> previewAsked_;
+    QString summaryCounts_;  // the counts part of the summary line
 
     TKeyPreview* keyPreview_ = nullptr;
     bool centred_ = false;

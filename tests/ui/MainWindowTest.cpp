@@ -255,6 +255,10 @@ class MainWindowTest : public QObject {
         QVERIFY(!Control<QCheckBox>("Stop_Chk")->isChecked());
         QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->Directory(),
                  QDir::cleanPath(QDir::currentPath()));
+        // The file list's pale yellow in a light theme.
+        auto* files = Control<TFileListBox>("FileListBox");
+        const QImage list = files->viewport()->grab().toImage();
+        QCOMPARE(list.pixelColor(list.width() - 2, list.height() - 2), QColor(0xff, 0xff, 0xe1));
         // Centred labels: (outer width - label width) div 2.
         QCOMPARE(Control<QLabel>("Note_Lab")->x(),
                  (form_->frameGeometry().width() - Control<QLabel>("Note_Lab")->width()) / 2);
@@ -811,6 +815,44 @@ class MainWindowTest : public QObject {
         QVERIFY2(row.endsWith(QStringLiteral(".md, renamed")), qPrintable(row));
     }
 
+    // The window warns, on the summary line, of what the command line warns about.
+    void summaryWarnsOfAPlaceholderNothingFills_data() {
+        QTest::addColumn<QString>("oldPattern");
+        QTest::addColumn<QString>("newPattern");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("filled") << "*.txt"
+                                << "{$1}.md"
+                                << "";
+        QTest::newRow("second of one")
+            << "*.txt"
+            << "{$2}.md"
+            << "\u26a0 {$2} stays as typed: the old pattern has only 1 '*'";
+        QTest::newRow("no star") << "a.txt"
+                                 << "{$1}{$3}.md"
+                                 << "\u26a0 {$1} stays as typed: the old pattern has no '*'; "
+                                    "{$3} stays as typed: the old pattern has no '*'";
+    }
+    void summaryWarnsOfAPlaceholderNothingFills() {
+        QFETCH(QString, oldPattern);
+        QFETCH(QString, newPattern);
+        QFETCH(QString, warning);
+        TempTree tree{"a.txt"};
+        ChooseFolder(tree.Root());
+        TypePatterns(oldPattern, newPattern);
+        auto* summary = Control<TLinkLabel>("PreviewSummary_Lab");
+        // At once, before the preview.
+        if (warning.isEmpty())
+            QVERIFY2(!summary->text().contains(QStringLiteral("\u26a0")),
+                     qPrintable(summary->text()));
+        else
+            QVERIFY2(summary->text().startsWith(warning), qPrintable(summary->text()));
+        WaitForPreview();
+        const QString counts = QStringLiteral("1 to rename");
+        QCOMPARE(summary->text(),
+                 warning.isEmpty() ? counts : warning + QStringLiteral(" \u00b7 ") + counts);
+        QCOMPARE(summary->accessibleName(), summary->text());
+    }
+
     // Keys to whichever control has the focus.
     void Keys(const QString& Text) { QTest::keyClicks(QApplication::focusWidget(), Text); }
     void Key(Qt::Key K, Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
@@ -1094,15 +1136,22 @@ class MainWindowTest : public QObject {
         TempTree tree{"readme.txt"};
         ChooseFolder(tree.Root());
 
+        // The file list takes a dark tint of its yellow, with light names.
         auto* files = Control<TFileListBox>("FileListBox");
         QCOMPARE(files->count(), 1);
         const QImage list =
             files->viewport()->grab(files->visualRect(files->model()->index(0, 0))).toImage();
-        int darkest = 255;
-        for (int y = 0; y < list.height(); ++y)
-            for (int x = 0; x < list.width(); ++x)
+        int darkest = 255, lightest = 0;
+        for (int y = 0; y < list.height(); ++y) {
+            for (int x = 0; x < list.width(); ++x) {
                 darkest = std::min(darkest, qGray(list.pixel(x, y)));
-        QVERIFY2(darkest < 100, "the names must be darker than their light background");
+                lightest = std::max(lightest, qGray(list.pixel(x, y)));
+            }
+        }
+        const QColor background = list.pixelColor(list.width() - 1, list.height() / 2);
+        QVERIFY2(qGray(background.rgb()) < 80, "a dark background in a dark theme");
+        QVERIFY2(background.red() > background.blue(), "a tint of the list's yellow");
+        QVERIFY2(lightest > 200, "light names on it");
 
         auto* link = Control<QLabel>("URL_Lab");
         QCOMPARE(link->palette().color(QPalette::WindowText), dark.color(QPalette::Link));

@@ -1,0 +1,29 @@
+#include "RunOptions.h"
+
+#include <algorithm>
+
+namespace tavrix {
+
+std::vector<TUnfilledPlaceholder> UnfilledPlaceholders(const TRunOptions& Options) {
+    // Each run of '*' is one capture, "{$1}" the first.
+    int stars = 0;
+    for (size_t i = 0; i < Options.OldPattern.size(); ++i)
+        if (Options.OldPattern[i] == '*' && (i == 0 || Options.OldPattern[i - 1] != '*')) ++stars;
+    std::vector<TUnfilledPlaceholder> unfilled;
+    const std::string& pattern = Options.NewPattern;
+    for (size_t at = pattern.find("{$"); at != std::string::npos; at = pattern.find("{$", at + 2)) {
+        size_t end = at + 2;
+        while (end < pattern.size() && pattern[end] >= '0' && pattern[end] <= '9') ++end;
+        if (end == at + 2 || end >= pattern.size() || pattern[end] != '}') continue;
+        const std::string digits = pattern.substr(at + 2, end - at - 2);
+        if (digits[0] == '0' || digits.size() > 9 || std::stoi(digits) <= stars) continue;
+        const std::string placeholder = pattern.substr(at, end - at + 1);
+        if (std::any_of(unfilled.begin(), unfilled.end(),
+                        [&](const auto& u) { return u.Placeholder == placeholder; }))
+            continue;
+        unfilled.push_back({placeholder, stars});
+    }
+    return unfilled;
+}
+
+}  // namespace tavrix
