@@ -1,6 +1,7 @@
-// Sizing the window's client area to its controls.
+// Sizing the window's client area to its controls, and scaling it with the desktop.
 #pragma once
 
+class QScrollArea;
 class QWidget;
 
 namespace tavrix {
@@ -14,5 +15,19 @@ void FitClientToControls(QWidget* Form, QWidget* RightControl, QWidget* BottomCo
 // FitClientToControls with both margins equal to MarginControl's Left.
 void FitClientWithMargin(QWidget* Form, QWidget* RightControl, QWidget* BottomControl,
                          QWidget* MarginControl);
+
+// How much larger than designed the window is drawn: the font resolution over 96 dots per inch
+// (QT_FONT_DPI, or a desktop that sets the font resolution without a scale of its own). 1 at 96
+// dots per inch; a desktop scale (a device pixel ratio) is applied by Qt on top.
+double FontScale(const QWidget* Form);
+
+// Scales every geometry, fixed size and explicit pixel font below Form, and Form's own font, by
+// Factor: the window designed at 96 dots per inch, drawn at another font resolution.
+void ScaleLayout(QWidget* Form, double Factor);
+
+// When Form (with its frame) does not fit the available area of its screen, puts everything it
+// shows into a scroll area that fills a window made to fit. Returns the scroll area, or null
+// when the window fits as it is.
+QScrollArea* FitOnScreen(QWidget* Form);
 
 }  // namespace tavrix

@@ -148,6 +148,8 @@ void TMain_Frm::FormCreate() {
     CurFileName_Lab->clear();
     PC->setCurrentWidget(File_TS);
     Progress_Lab->clear();
+    // Designed at 96 dots per inch; drawn larger at a larger font resolution.
+    ScaleLayout(this, FontScale(this));
     FitClientWithMargin(this, PC, URL_Lab, PC);
     setFixedSize(size());
     CentreLabels();
@@ -169,9 +171,14 @@ void TMain_Frm::showEvent(QShowEvent* Event) {
     if (centred_) return;
     centred_ = true;
     CentreLabels();  // again, now that the fonts and the frame are final
+    // Too large for the screen (a large scale on a small screen): the page scrolls inside a
+    // window that fits.
+    FitOnScreen(this);
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
         move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+        // Never above or left of the available area: the tabs and the title stay on screen.
+        move(std::max(x(), area.left()), std::max(y(), area.top()));
     }
 }
 
