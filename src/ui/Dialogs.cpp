@@ -5,6 +5,8 @@
 #include <exception>
 #include <utility>
 
+#include "Tr.h"
+
 namespace tavrix {
 
 namespace {
@@ -36,7 +38,7 @@ void ShowCurrentException(QWidget* Parent) {
     } catch (const std::exception& e) {
         ShowError(Parent, QString::fromUtf8(e.what()));
     } catch (...) {
-        ShowError(Parent, QStringLiteral("An unknown error occurred."));
+        ShowError(Parent, Tr("An unknown error occurred."));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "Tr.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 
@@ -201,7 +202,7 @@ void TDirectoryListBox::SetDirectory(const QString& Path) {
 void TDirectoryListBox::SetDirectoryBytes(const std::string& Path) {
     const std::string folder = AbsoluteCleanPath(Path);
     if (Path.empty() || !CanList(folder))
-        throw std::runtime_error("Cannot open the folder \"" + Path + "\".");
+        throw std::runtime_error(Bytes(Tr("Cannot open the folder \"%1\".").arg(Display(Path))));
     directory_ = folder;
     Reload();
     if (fileList_ != nullptr) fileList_->SetDirectory(directory_);

@@ -11,6 +11,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "Tr.h"
+
 namespace tavrix {
 
 namespace {
@@ -204,10 +206,10 @@ void TLinesMemo::keyPressEvent(QKeyEvent* Event) {
 
 void TLinesMemo::contextMenuEvent(QContextMenuEvent* Event) {
     QMenu menu(this);
-    QAction* copy = menu.addAction(QStringLiteral("&Copy"), this, &TLinesMemo::Copy);
+    QAction* copy = menu.addAction(Tr("&Copy"), this, &TLinesMemo::Copy);
     copy->setShortcut(QKeySequence::Copy);
     copy->setEnabled(anchor_ >= 0);
-    QAction* all = menu.addAction(QStringLiteral("Select &All"), this, &TLinesMemo::SelectAll);
+    QAction* all = menu.addAction(Tr("Select &All"), this, &TLinesMemo::SelectAll);
     all->setShortcut(QKeySequence::SelectAll);
     all->setEnabled(!lines_.empty());
     menu.exec(Event->globalPos());

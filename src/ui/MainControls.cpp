@@ -16,6 +16,7 @@
 #include "LinkLabel.h"
 #include "Preview.h"
 #include "RunPresenter.h"
+#include "Tr.h"
 #include "uMain.h"
 
 namespace tavrix {
@@ -69,7 +70,7 @@ void TMain_Frm::CreateControls() {
     CreateLinkLabels();
     PC = Named(new QTabWidget(this), "PC", {7, 7, 481, 522});
     File_TS = Named(new QWidget(), "File_TS");
-    PC->addTab(File_TS, QStringLiteral("File"));
+    PC->addTab(File_TS, Tr("File"));
     Dir_Pnl = Named(new QWidget(File_TS), "Dir_Pnl", {0, 0, 462, 494});
 
     CreateSpeedButtons();
@@ -80,7 +81,7 @@ void TMain_Frm::CreateControls() {
     presenter_->SetControls(
         {CurFileName_Lab, Progress_Lab, ProgressBar, ResultFileNames_Memo, Stop_Chk});
     PopupMenu = Named(new QMenu(this), "PopupMenu");
-    Open_MI = PopupMenu->addAction(QStringLiteral("Open"));
+    Open_MI = PopupMenu->addAction(Tr("Open"));
     Open_MI->setObjectName(QStringLiteral("Open_MI"));
 
     // Tab order of the page "File" and the page "Result".
@@ -111,18 +112,17 @@ void TMain_Frm::NameForScreenReaders() {
     name(NewText_Edt, Label7->text().trimmed(), Hint_Lab->toolTip());
     name(Mask_Edt, Label2->text());
     name(ResultFileNames_Memo, Label3->text().trimmed());
-    name(PC, QStringLiteral("Pages"));
-    name(DriveComboBox, QStringLiteral("Drive"));
-    name(DriveComboBox->view(), QStringLiteral("Mounted volumes"));
-    name(DirectoryListBox, QStringLiteral("Folders"),
-         QStringLiteral("The chosen folder and its subfolders; Enter opens a folder"));
-    name(FileListBox, QStringLiteral("Files in the folder"));
-    name(ProgressBar, QStringLiteral("Progress"));
-    name(Preview_Grid, QStringLiteral("Preview"),
-         QStringLiteral("What Execute would do to each entry"));
-    name(PreviewSummary_Lab, QStringLiteral("Preview summary"), PreviewSummary_Lab->toolTip());
-    name(CurFileName_Lab, QStringLiteral("Entry in hand"));
-    name(Progress_Lab, QStringLiteral("Entries renamed"));
+    name(PC, Tr("Pages"));
+    name(DriveComboBox, Tr("Drive"));
+    name(DriveComboBox->view(), Tr("Mounted volumes"));
+    name(DirectoryListBox, Tr("Folders"),
+         Tr("The chosen folder and its subfolders; Enter opens a folder"));
+    name(FileListBox, Tr("Files in the folder"));
+    name(ProgressBar, Tr("Progress"));
+    name(Preview_Grid, Tr("Preview"), Tr("What Execute would do to each entry"));
+    name(PreviewSummary_Lab, Tr("Preview summary"), PreviewSummary_Lab->toolTip());
+    name(CurFileName_Lab, Tr("Entry in hand"));
+    name(Progress_Lab, Tr("Entries renamed"));
     // The buttons that show a picture, and the one that shows "{$1}": their hints.
     for (QToolButton* b : {OpenDir_Btn, HomePage_Btn, Email_Btn, Insert_Btn}) name(b, b->toolTip());
     name(URL_Lab, URL_Lab->text(), URL_Lab->toolTip());
@@ -130,7 +130,7 @@ void TMain_Frm::NameForScreenReaders() {
 
 void TMain_Frm::CreateLinkLabels() {
     URL_Lab = new TLinkLabel(kWebAddress, this);
-    URL_Lab->setToolTip(kWebHint);
+    URL_Lab->setToolTip(Tr(kWebHint));
     QFont urlFont(QStringLiteral("Verdana"));
     urlFont.setPixelSize(12);
     urlFont.setUnderline(true);
@@ -140,7 +140,7 @@ void TMain_Frm::CreateLinkLabels() {
     URL_Lab->setStyleSheet(QStringLiteral("QLabel#URL_Lab { color: palette(link); }"));
     URL_Lab->setCursor(Qt::PointingHandCursor);
     Caption(URL_Lab, "URL_Lab", 0, 547)->setFixedHeight(14);
-    Note_Lab = Caption(new QLabel(kTagline, this), "Note_Lab", 0, 532);
+    Note_Lab = Caption(new QLabel(Tr(kTagline), this), "Note_Lab", 0, 532);
     Note_Lab->setFixedHeight(14);
 }
 
@@ -148,13 +148,13 @@ void TMain_Frm::CreateSpeedButtons() {
     // clang-format off
     static const TSpeedButtonRow kSpeedButtons[] = {
         // field, name, hint, on the form, geometry;  icon, text, link cursor
-        {&TMain_Frm::Email_Btn, "Email_Btn", "Email Support", true, {462, 535, 26, 26},
+        {&TMain_Frm::Email_Btn, "Email_Btn", QT_TRANSLATE_NOOP("Tavrix", "Email Support"), true, {462, 535, 26, 26},
          MailIcon, nullptr, true},
-        {&TMain_Frm::HomePage_Btn, "HomePage_Btn", "Homepage of Tavrix", true, {7, 535, 26, 26},
+        {&TMain_Frm::HomePage_Btn, "HomePage_Btn", QT_TRANSLATE_NOOP("Tavrix", "Homepage of Tavrix"), true, {7, 535, 26, 26},
          HomeIcon, nullptr, true},
-        {&TMain_Frm::OpenDir_Btn, "OpenDir_Btn", "Select Directory By Path", false,
+        {&TMain_Frm::OpenDir_Btn, "OpenDir_Btn", QT_TRANSLATE_NOOP("Tavrix", "Select Directory By Path"), false,
          {438, 8, 18, 18}, FolderIcon, nullptr, false},
-        {&TMain_Frm::Insert_Btn, "Insert_Btn", "Insert {$1}", false, {431, 333, 25, 17},
+        {&TMain_Frm::Insert_Btn, "Insert_Btn", QT_TRANSLATE_NOOP("Tavrix", "Insert {$1}"), false, {431, 333, 25, 17},
          nullptr, "{$1}", false},
     };
     // clang-format on
@@ -162,7 +162,7 @@ void TMain_Frm::CreateSpeedButtons() {
         auto* b = Named(new QToolButton(row.OnForm ? this : Dir_Pnl), row.Name, row.Geometry);
         b->setAutoRaise(true);  // flat
         b->setFocusPolicy(Qt::NoFocus);
-        b->setToolTip(QString::fromUtf8(row.Hint));
+        b->setToolTip(Tr(row.Hint));
         if (row.Icon != nullptr) b->setIcon(row.Icon());
         if (row.Text != nullptr) b->setText(QString::fromUtf8(row.Text));
         if (row.LinkCursor) b->setCursor(Qt::PointingHandCursor);
@@ -180,23 +180,27 @@ void TMain_Frm::CreateFilePage() {
     bold.setBold(true);
     bold.setPixelSize(11);
     static const TCaptionRow kCaptions[] = {
-        {&TMain_Frm::Label6, "Label6", "Old Filename Pattern ", 8, 290, true, nullptr},
-        {&TMain_Frm::Label1, "Label1", " (e.g.  *.txt, IMG*-*.JPG)", 8, 290, false,
-         &TMain_Frm::Label6},
-        {&TMain_Frm::Label7, "Label7", "New Filename Pattern", 8, 335, true, nullptr},
-        {&TMain_Frm::Hint_Lab, "Hint_Lab", "(e.g.   {$1}.ini,  IMG{$2}--{$1}.JPG   )", 14, 335,
-         false, &TMain_Frm::Label7},
-        {&TMain_Frm::Label2, "Label2", "Filename Mask", 8, 170, false, nullptr},
+        {&TMain_Frm::Label6, "Label6", QT_TRANSLATE_NOOP("Tavrix", "Old Filename Pattern "), 8, 290,
+         true, nullptr},
+        {&TMain_Frm::Label1, "Label1", QT_TRANSLATE_NOOP("Tavrix", " (e.g.  *.txt, IMG*-*.JPG)"), 8,
+         290, false, &TMain_Frm::Label6},
+        {&TMain_Frm::Label7, "Label7", QT_TRANSLATE_NOOP("Tavrix", "New Filename Pattern"), 8, 335,
+         true, nullptr},
+        {&TMain_Frm::Hint_Lab, "Hint_Lab",
+         QT_TRANSLATE_NOOP("Tavrix", "(e.g.   {$1}.ini,  IMG{$2}--{$1}.JPG   )"), 14, 335, false,
+         &TMain_Frm::Label7},
+        {&TMain_Frm::Label2, "Label2", QT_TRANSLATE_NOOP("Tavrix", "Filename Mask"), 8, 170, false,
+         nullptr},
     };
     for (const TCaptionRow& row : kCaptions) {
-        auto* label = new QLabel(QString::fromUtf8(row.Text), Dir_Pnl);
+        auto* label = new QLabel(Tr(row.Text), Dir_Pnl);
         if (row.Bold) label->setFont(bold);
         const int x = row.X + (row.After != nullptr ? (this->*row.After)->width() : 0);
         this->*row.Field = Caption(label, row.Name, x, row.Y);
     }
-    Hint_Lab->setToolTip(QStringLiteral(
-        "You can also use {$1} to reference the text that the first '*' on behalf of. And use "
-        "{$2} for the second and son."));
+    Hint_Lab->setToolTip(
+        Tr("You can also use {$1} to reference the text that the first '*' on behalf of. And use "
+           "{$2} for the second and son."));
 
     DriveComboBox = Named(new TDriveComboBox(Dir_Pnl), "DriveComboBox", {8, 6, 424, 22});
     DirectoryListBox = Named(new TDirectoryListBox(Dir_Pnl), "DirectoryListBox", {8, 32, 448, 128});
@@ -210,12 +214,11 @@ void TMain_Frm::CreateFilePage() {
 }
 
 void TMain_Frm::CreatePatternControls() {
-    SubFolders_Chk = Named(new QCheckBox(QStringLiteral("Include Sub Folders"), Dir_Pnl),
-                           "SubFolders_Chk", {316, 166, 140, 22});
+    SubFolders_Chk = Named(new QCheckBox(Tr("Include Sub Folders"), Dir_Pnl), "SubFolders_Chk",
+                           {316, 166, 140, 22});
     SearchPattern_Edt = Named(new QLineEdit(Dir_Pnl), "SearchPattern_Edt", {8, 307, 448, 22});
     NewText_Edt = Named(new QLineEdit(Dir_Pnl), "NewText_Edt", {8, 352, 448, 22});
-    Execute_Btn =
-        Named(new QPushButton(ExecuteIcon(), QStringLiteral("&Execute"), Dir_Pnl), "Execute_Btn");
+    Execute_Btn = Named(new QPushButton(ExecuteIcon(), Tr("&Execute"), Dir_Pnl), "Execute_Btn");
     Execute_Btn->setIconSize(QSize(24, 24));
     Execute_Btn->setStyleSheet(
         QStringLiteral("QPushButton { padding-left: 12px; padding-right: 16px; }"));
@@ -227,8 +230,7 @@ void TMain_Frm::CreatePatternControls() {
 void TMain_Frm::CreateProgressPanel() {
     Progress_Pnl = Named(new QWidget(File_TS), "Progress_Pnl", {0, 428, 462, 46});
     Progress_Pnl->hide();
-    Progress_Lab =
-        Caption(new QLabel(QStringLiteral("Progress"), Progress_Pnl), "Progress_Lab", 8, 2);
+    Progress_Lab = Caption(new QLabel(Tr("Progress"), Progress_Pnl), "Progress_Lab", 8, 2);
     Progress_Lab->resize(100, 16);
     CurFileName_Lab =
         Named(new QLabel(QStringLiteral("FileName"), Progress_Pnl), "CurFileName_Lab");
@@ -239,21 +241,19 @@ void TMain_Frm::CreateProgressPanel() {
 
 void TMain_Frm::CreateResultPage() {
     Result_TS = Named(new QWidget(), "Result_TS");
-    PC->addTab(Result_TS, QStringLiteral("Result"));
-    Label3 = Caption(new QLabel(QStringLiteral("File List "), Result_TS), "Label3", 8, 8);
+    PC->addTab(Result_TS, Tr("Result"));
+    Label3 = Caption(new QLabel(Tr("File List "), Result_TS), "Label3", 8, 8);
     ResultFileNames_Memo = Named(new TLinesMemo(Result_TS), "ResultFileNames_Memo");
     ResultFileNames_Memo->setGeometry(8, 28, 458, 462);
-    Stop_Chk =
-        Named(new QCheckBox(QStringLiteral("Stop"), Result_TS), "Stop_Chk", {410, 4, 56, 22});
+    Stop_Chk = Named(new QCheckBox(Tr("Stop"), Result_TS), "Stop_Chk", {410, 4, 56, 22});
     // Enabled while the last run of this window can be taken back.
-    Undo_Btn =
-        Named(new QPushButton(QStringLiteral("&Undo"), Result_TS), "Undo_Btn", {330, 3, 72, 24});
+    Undo_Btn = Named(new QPushButton(Tr("&Undo"), Result_TS), "Undo_Btn", {330, 3, 72, 24});
     Undo_Btn->setEnabled(false);
 }
 
 void TMain_Frm::CreatePreviewPage() {
     Preview_TS = Named(new QWidget(), "Preview_TS");
-    PC->addTab(Preview_TS, QStringLiteral("Preview"));
+    PC->addTab(Preview_TS, Tr("Preview"));
     previewModel_ = new TPreviewModel(this);
     Preview_Grid = Named(new QTableView(Preview_TS), "Preview_Grid", {8, 8, 458, 482});
     Preview_Grid->setModel(previewModel_);
@@ -274,7 +274,7 @@ void TMain_Frm::CreatePreviewPage() {
     PreviewSummary_Lab =
         Named(new TLinkLabel(QString(), File_TS), "PreviewSummary_Lab", {8, 476, 446, 16});
     PreviewSummary_Lab->setCursor(Qt::PointingHandCursor);
-    PreviewSummary_Lab->setToolTip(QStringLiteral("Show the Preview page"));
+    PreviewSummary_Lab->setToolTip(Tr("Show the Preview page"));
     PreviewSummary_Lab->SetKeyboardReachable(true);
 }
 

@@ -5,6 +5,7 @@
 #include <QFont>
 
 #include "Bytes.h"
+#include "Tr.h"
 #include "platform/Path.h"
 #include "rename/RenameJob.h"
 
@@ -62,13 +63,13 @@ int TPreviewModel::columnCount(const QModelIndex& Parent) const {
 QString TPreviewModel::OutcomeText(const TPreviewRow& Row, bool After) {
     switch (Row.Kind) {
         case TOutcomeKind::Renamed:
-            return After ? QStringLiteral("renamed") : QStringLiteral("will be renamed");
+            return After ? Tr("renamed") : Tr("will be renamed");
         case TOutcomeKind::Unchanged:
-            return QStringLiteral("unchanged");
+            return Tr("unchanged");
         case TOutcomeKind::Skipped:
-            return QStringLiteral("skipped: ") + Display(Row.Reason);
+            return Tr("skipped: %1").arg(Display(Row.Reason));
         case TOutcomeKind::Unreadable:
-            return QStringLiteral("folder not read: ") + Display(Row.Reason);
+            return Tr("folder not read: %1").arg(Display(Row.Reason));
     }
     return {};
 }
@@ -108,11 +109,11 @@ QVariant TPreviewModel::headerData(int Section, Qt::Orientation Orientation, int
     if (Role != Qt::DisplayRole || Orientation != Qt::Horizontal) return {};
     switch (Section) {
         case 0:
-            return QStringLiteral("Entry");
+            return Tr("Entry");
         case 1:
-            return QStringLiteral("New name");
+            return Tr("New name");
         case 2:
-            return QStringLiteral("Outcome");
+            return Tr("Outcome");
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Dialogs.h"
+#include "Tr.h"
 #include "uMain.h"
 
 namespace {
@@ -43,16 +44,17 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     QApplication::setDesktopFileName(QStringLiteral("tavrix"));
+    tavrix::InstallTranslations(app);  // the desktop's language, when Tavrix speaks it
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Renames many files at once by pattern."));
+    parser.setApplicationDescription(tavrix::Tr("Renames many files at once by pattern."));
     parser.addHelpOption();
     const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Shows the version and ends."));
+                                     tavrix::Tr("Shows the version and ends."));
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("FOLDER"),
-                                 QStringLiteral("The folder to open; the current folder when none "
-                                                "is given."),
+                                 tavrix::Tr("The folder to open; the current folder when none "
+                                            "is given."),
                                  QStringLiteral("[FOLDER]"));
     parser.process(app);  // --help, and unknown options, end here
     if (parser.isSet(version)) {

@@ -28,6 +28,7 @@
 #include "LinkLabel.h"
 #include "Preview.h"
 #include "RunPresenter.h"
+#include "Tr.h"
 #include "platform/Path.h"
 #include "rename/Journal.h"
 #include "shell/ShellLauncher.h"
@@ -55,14 +56,13 @@ QString Thousands(int64_t Value) {
 // and always the first).
 QString SummaryOf(const TPreviewCounts& c, bool After) {
     QStringList parts;
-    parts << Thousands(c.Renamed) +
-                 (After ? QStringLiteral(" renamed") : QStringLiteral(" to rename"));
-    if (c.Skipped > 0) parts << Thousands(c.Skipped) + QStringLiteral(" skipped");
-    if (c.Unchanged > 0) parts << Thousands(c.Unchanged) + QStringLiteral(" unchanged");
-    if (c.Unreadable == 1) parts << QStringLiteral("1 folder not read");
-    if (c.Unreadable > 1) parts << Thousands(c.Unreadable) + QStringLiteral(" folders not read");
-    return (After ? QStringLiteral("Last run: ") : QString()) +
-           parts.join(QStringLiteral(" \u00b7 "));
+    parts << (After ? Tr("%1 renamed") : Tr("%1 to rename")).arg(Thousands(c.Renamed));
+    if (c.Skipped > 0) parts << Tr("%1 skipped").arg(Thousands(c.Skipped));
+    if (c.Unchanged > 0) parts << Tr("%1 unchanged").arg(Thousands(c.Unchanged));
+    if (c.Unreadable == 1) parts << Tr("1 folder not read");
+    if (c.Unreadable > 1) parts << Tr("%1 folders not read").arg(Thousands(c.Unreadable));
+    const QString counts = parts.join(QStringLiteral(" \u00b7 "));
+    return After ? Tr("Last run: %1").arg(counts) : counts;
 }
 
 }  // namespace
@@ -113,8 +113,7 @@ void TMain_Frm::ConnectHandlers() {
     previewProgress_->setInterval(100);
     connect(previewDelay_, &QTimer::timeout, this, guard(&TMain_Frm::StartPreview));
     connect(previewProgress_, &QTimer::timeout, this, [this] {
-        SetSummary(
-            QStringLiteral("Previewing\u2026 %1 checked").arg(Thousands(previewer_->Checked())));
+        SetSummary(Tr("Previewing\u2026 %1 checked").arg(Thousands(previewer_->Checked())));
     });
     connect(previewer_, &TPreviewer::Ready, this, [this](std::shared_ptr<TPreviewRows> Rows) {
         previewFor_ = previewAsked_;
@@ -208,8 +207,7 @@ void TMain_Frm::HomePage_BtnClick() {
 
 void TMain_Frm::OpenDir_BtnClick() {
     const std::optional<QString> answer =
-        InputBox(this, QStringLiteral("Directry Path"), QStringLiteral("Directory:"),
-                 DirectoryListBox->Directory());
+        InputBox(this, Tr("Directry Path"), Tr("Directory:"), DirectoryListBox->Directory());
     if (!answer || answer->isEmpty()) return;
     DirectoryListBox->SetDirectory(ExpandHome(*answer));
 }
@@ -324,11 +322,10 @@ namespace {
 // folder could not be read."; empty when everything went through.
 QString ProblemsLine(const TTally& Tally) {
     QStringList parts;
-    if (Tally.Skipped == 1) parts << QStringLiteral("1 entry was skipped");
-    if (Tally.Skipped > 1) parts << QStringLiteral("%1 entries were skipped").arg(Tally.Skipped);
-    if (Tally.Unreadable == 1) parts << QStringLiteral("1 folder could not be read");
-    if (Tally.Unreadable > 1)
-        parts << QStringLiteral("%1 folders could not be read").arg(Tally.Unreadable);
+    if (Tally.Skipped == 1) parts << Tr("1 entry was skipped");
+    if (Tally.Skipped > 1) parts << Tr("%1 entries were skipped").arg(Tally.Skipped);
+    if (Tally.Unreadable == 1) parts << Tr("1 folder could not be read");
+    if (Tally.Unreadable > 1) parts << Tr("%1 folders could not be read").arg(Tally.Unreadable);
     return parts.isEmpty() ? QString() : parts.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
@@ -349,13 +346,12 @@ void TMain_Frm::RunEnded(TJobEnd& End) {
     // The folder as it is now: the tree and the list show the new names.
     DirectoryListBox->Refresh();
     ProgressBar->SetPosition(ProgressBar->Max());
-    QString text = (r.Stopped ? QStringLiteral("Stopped! Found and Renamed %1 files.")
-                              : QStringLiteral("Finished! Found and Renamed %1 files."))
-                       .arg(r.Tally.Renamed);
+    QString text = r.Stopped ? Tr("Stopped! Found and Renamed %n files.", r.Tally.Renamed)
+                             : Tr("Finished! Found and Renamed %n files.", r.Tally.Renamed);
     if (const QString problems = ProblemsLine(r.Tally); !problems.isEmpty())
         text += QLatin1Char('\n') + problems;
     if (r.Unjournaled && r.Tally.Renamed > 0)
-        text += QStringLiteral("\nThis run cannot be undone: it has no journal.");
+        text += QLatin1Char('\n') + Tr("This run cannot be undone: it has no journal.");
     if (!End.Failure.empty()) ShowError(this, Display(End.Failure));
     ShowInformation(this, text, QStringLiteral("Tavrix"));
     JobIsOver();
@@ -389,7 +385,7 @@ void TMain_Frm::StartPreview() {
     }
     previewAsked_ = options;
     previewer_->Request(options);
-    SetSummary(QStringLiteral("Previewing\u2026"));
+    SetSummary(Tr("Previewing\u2026"));
     previewProgress_->start();
 }
 
@@ -406,10 +402,10 @@ QString TMain_Frm::PatternWarning() const {
     options.NewPattern = Bytes(NewText_Edt->text());
     QStringList parts;
     for (const TUnfilledPlaceholder& u : UnfilledPlaceholders(options))
-        parts << QStringLiteral("%1 stays as typed: the old pattern has %2")
-                     .arg(Display(u.Placeholder), u.Stars == 0
-                                                      ? QStringLiteral("no '*'")
-                                                      : QStringLiteral("only %1 '*'").arg(u.Stars));
+        parts << (u.Stars == 0 ? Tr("%1 stays as typed: the old pattern has no '*'")
+                               : Tr("%1 stays as typed: the old pattern has only %2 '*'"))
+                     .arg(Display(u.Placeholder))
+                     .arg(u.Stars);
     return parts.join(QStringLiteral("; "));
 }
 
@@ -423,10 +419,8 @@ void TMain_Frm::SetSummary(const QString& Counts) {
         text = QStringLiteral("\u26a0 ") + warning +
                (Counts.isEmpty() ? QString() : QStringLiteral(" \u00b7 ") + Counts);
     PreviewSummary_Lab->setText(text);
-    PreviewSummary_Lab->setToolTip(warning.isEmpty() ? QStringLiteral("Show the Preview page")
-                                                     : text);
-    PreviewSummary_Lab->setAccessibleName(text.isEmpty() ? QStringLiteral("Preview summary")
-                                                         : text);
+    PreviewSummary_Lab->setToolTip(warning.isEmpty() ? Tr("Show the Preview page") : text);
+    PreviewSummary_Lab->setAccessibleName(text.isEmpty() ? Tr("Preview summary") : text);
 }
 
 void TMain_Frm::Undo_BtnClick() {
@@ -462,12 +456,11 @@ void TMain_Frm::UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& 
     if (closing_) return back();
     if (!Problem.empty()) {
         back();
-        ShowError(this, Display("Cannot undo: " + Problem + "."));
+        ShowError(this, Tr("Cannot undo: %1.").arg(Display(Problem)));
         return;
     }
     const QString question =
-        QStringLiteral("Undo the last run? %1 files in %2 get their old names back.")
-            .arg(Undo->Left())
+        Tr("Undo the last run? %n files in %1 get their old names back.", Undo->Left())
             .arg(Display(Undo->Folder()));
     if (!AskYesNo(this, question, QStringLiteral("Tavrix"))) return back();
 
@@ -489,24 +482,24 @@ void TMain_Frm::UndoEnded(TJobEnd& End) {
     const TJobResult& r = JobEnds(End);
     if (!End.Failure.empty() || r.Refused) {
         JobIsOver();
-        ShowError(this, Display("Cannot undo: " +
-                                (End.Failure.empty() ? r.Refused.Words + "; nothing was changed"
-                                                     : End.Failure) +
-                                "."));
+        ShowError(this,
+                  End.Failure.empty()
+                      ? Tr("Cannot undo: %1; nothing was changed.").arg(Display(r.Refused.Words))
+                      : Tr("Cannot undo: %1.").arg(Display(End.Failure)));
         return;
     }
     // A stopped undo leaves the run partly undone: Undo goes on with the rest.
     if (r.Completed) lastJournal_.clear();
     DirectoryListBox->Refresh();
     ProgressBar->SetPosition(ProgressBar->Max());
-    QString text = (r.Stopped ? QStringLiteral("Stopped! Restored %1 files.")
-                              : QStringLiteral("Undone! Restored %1 files."))
-                       .arg(r.Tally.Renamed);
-    if (r.Tally.Skipped == 1) text += QStringLiteral("\n1 entry could not be restored.");
+    QString text = r.Stopped ? Tr("Stopped! Restored %n files.", r.Tally.Renamed)
+                             : Tr("Undone! Restored %n files.", r.Tally.Renamed);
+    if (r.Tally.Skipped == 1) text += QLatin1Char('\n') + Tr("1 entry could not be restored.");
     if (r.Tally.Skipped > 1)
-        text += QStringLiteral("\n%1 entries could not be restored.").arg(r.Tally.Skipped);
+        text += QLatin1Char('\n') + Tr("%1 entries could not be restored.").arg(r.Tally.Skipped);
     if (!r.Completed)
-        text += QStringLiteral("\nThe run is partly undone (%1 of %2); Undo goes on with the rest.")
+        text += QLatin1Char('\n') +
+                Tr("The run is partly undone (%1 of %2); Undo goes on with the rest.")
                     .arg(r.RestoredInAll)
                     .arg(r.Total);
     ShowInformation(this, text, QStringLiteral("Tavrix"));

@@ -44,9 +44,12 @@ class TPreviewer;
 class TRunPresenter;
 
 // The maker's texts.
-inline const QString kTagline = QStringLiteral("Tavrix - rename many files at once, safely");
+// (The tagline and the hint are translated where they are shown.)
+inline const char* const kTagline =
+    QT_TRANSLATE_NOOP("Tavrix", "Tavrix - rename many files at once, safely");
 inline const QString kWebAddress = QStringLiteral("http://tavrix.example.org");
-inline const QString kWebHint = QStringLiteral("Tavrix makes small, careful tools for your files");
+inline const char* const kWebHint =
+    QT_TRANSLATE_NOOP("Tavrix", "Tavrix makes small, careful tools for your files");
 inline const std::string kSupportMail = "support@tavrix.example.org";
 inline const std::string kHomePage = " http://tavrix.example.org/software/tavrix/";
 

@@ -14,4 +14,21 @@ TEST(Program, VersionAndHelpAnswerOnStdout) {
     EXPECT_NE(help.out.find("[FOLDER]"), std::string::npos) << help.out;
 }
 
+// --help speaks the locale's language; without one (C), it is English as it always was.
+TEST(Program, HelpSpeaksTheLocalesLanguage) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"C", "Renames many files at once by pattern."},
+        {"de_DE.UTF-8", "Benennt viele Dateien auf einmal nach einem Muster um."},
+        {"fr_FR.UTF-8", "Renomme beaucoup de fichiers d'un coup selon un modèle."},
+    };
+    for (const auto& [locale, description] : rows) {
+        const std::string lang = std::string("LANG=") + locale;
+        const std::string all = std::string("LC_ALL=") + locale;
+        const auto help = tavrix::test::RunProcess(
+            {"/usr/bin/env", lang, all, "LANGUAGE=", TAVRIX_PROGRAM, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << locale;
+        EXPECT_NE(help.out.find(description), std::string::npos) << locale << "\n" << help.out;
+    }
+}
+
 }  // namespace

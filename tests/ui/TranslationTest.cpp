@@ -1,0 +1,77 @@
+// The window in German and in French: the catalogue of the locale is installed as the program
+// installs it, and the window's texts, its boxes (with the count worded by number) and its
+// summary speak that language. The locale comes from TAVRIX_TEST_LANGUAGE (de or fr).
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "platform/testing/RecordingDesktop.h"
+#include "support/TempTree.h"
+#include "ui/Dialogs.h"
+#include "ui/FileControls.h"
+#include "ui/Preview.h"
+#include "ui/Tr.h"
+#include "ui/uMain.h"
+
+using namespace tavrix;
+
+class TranslationTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void windowSpeaksTheLocalesLanguage() {
+        const bool german = qgetenv("TAVRIX_TEST_LANGUAGE") == "de";
+        RecordingDesktop desktop;
+        TMain_Frm form(nullptr, desktop);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const auto text = [&](const char* name) {
+            return form.findChild<QObject*>(QString::fromLatin1(name))->property("text").toString();
+        };
+        QCOMPARE(text("Execute_Btn"),
+                 german ? QStringLiteral("&Ausführen") : QStringLiteral("&Exécuter"));
+        QCOMPARE(text("Label7"), german ? QStringLiteral("Neues Namensmuster")
+                                        : QStringLiteral("Nouveau modèle de nom"));
+        QCOMPARE(form.findChild<QTabWidget*>(QStringLiteral("PC"))->tabText(2),
+                 german ? QStringLiteral("Vorschau") : QStringLiteral("Aperçu"));
+
+        test::TempTree tree{"a.txt", "b.txt"};
+        form.OpenFolder(tree.Folder());
+        form.findChild<QLineEdit*>(QStringLiteral("SearchPattern_Edt"))->setText("*.txt");
+        form.findChild<QLineEdit*>(QStringLiteral("NewText_Edt"))->setText("{$1}.md");
+        auto* previewer = form.findChild<TPreviewer*>(QStringLiteral("Previewer"));
+        QTRY_VERIFY(!previewer->Busy() && text("PreviewSummary_Lab").startsWith("2"));
+        QCOMPARE(text("PreviewSummary_Lab"),
+                 german ? QStringLiteral("2 umzubenennen") : QStringLiteral("2 à renommer"));
+        QStringList boxes;
+        SetInformationBox([&](QWidget*, const QString& t, const QString&) { boxes << t; });
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Execute_Btn")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(!form.Busy());
+        SetInformationBox(nullptr);
+        QCOMPARE(boxes,
+                 QStringList{german ? QStringLiteral("Fertig! 2 Dateien gefunden und umbenannt.")
+                                    : QStringLiteral("Terminé ! 2 fichiers trouvés et renommés.")});
+        // One file: the singular.
+        QCOMPARE(Tr("Finished! Found and Renamed %n files.", 1),
+                 german ? QStringLiteral("Fertig! 1 Datei gefunden und umbenannt.")
+                        : QStringLiteral("Terminé ! 1 fichier trouvé et renommé."));
+    }
+};
+
+int main(int argc, char** argv) {
+    const QByteArray language = qgetenv("TAVRIX_TEST_LANGUAGE");
+    if (language != "de" && language != "fr") qFatal("set TAVRIX_TEST_LANGUAGE to de or fr");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QString::fromLatin1(language)));
+    InstallTranslations(app);
+    TranslationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TranslationTest.moc"

@@ -1,0 +1,326 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name>Tavrix</name>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
+    </message>
+    <message>
+        <source>Cannot open the folder &quot;%1&quot;.</source>
+        <translation>Der Ordner „%1“ lässt sich nicht öffnen.</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alles auswählen</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Öffnen</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>Mounted volumes</source>
+        <translation>Eingehängte Datenträger</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>The chosen folder and its subfolders; Enter opens a folder</source>
+        <translation>Der gewählte Ordner und seine Unterordner; Eingabe öffnet einen Ordner</translation>
+    </message>
+    <message>
+        <source>Files in the folder</source>
+        <translation>Dateien im Ordner</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Vorschau</translation>
+    </message>
+    <message>
+        <source>What Execute would do to each entry</source>
+        <translation>Was „Ausführen“ mit jedem Eintrag täte</translation>
+    </message>
+    <message>
+        <source>Preview summary</source>
+        <translation>Zusammenfassung der Vorschau</translation>
+    </message>
+    <message>
+        <source>Entry in hand</source>
+        <translation>Aktueller Eintrag</translation>
+    </message>
+    <message>
+        <source>Entries renamed</source>
+        <translation>Umbenannte Einträge</translation>
+    </message>
+    <message>
+        <source>Email Support</source>
+        <translation>E-Mail an den Support</translation>
+    </message>
+    <message>
+        <source>Homepage of Tavrix</source>
+        <translation>Homepage von Tavrix</translation>
+    </message>
+    <message>
+        <source>Select Directory By Path</source>
+        <translation>Ordner über seinen Pfad wählen</translation>
+    </message>
+    <message>
+        <source>Insert {$1}</source>
+        <translation>{$1} einfügen</translation>
+    </message>
+    <message>
+        <source>Old Filename Pattern </source>
+        <translation>Altes Namensmuster </translation>
+    </message>
+    <message>
+        <source> (e.g.  *.txt, IMG*-*.JPG)</source>
+        <translation> (z. B.  *.txt, IMG*-*.JPG)</translation>
+    </message>
+    <message>
+        <source>New Filename Pattern</source>
+        <translation>Neues Namensmuster</translation>
+    </message>
+    <message>
+        <source>(e.g.   {$1}.ini,  IMG{$2}--{$1}.JPG   )</source>
+        <translation>(z. B.   {$1}.ini,  IMG{$2}--{$1}.JPG   )</translation>
+    </message>
+    <message>
+        <source>Filename Mask</source>
+        <translation>Dateimaske</translation>
+    </message>
+    <message>
+        <source>You can also use {$1} to reference the text that the first &apos;*&apos; on behalf of. And use {$2} for the second and son.</source>
+        <translation>Mit {$1} setzen Sie den Text ein, für den das erste &apos;*&apos; steht, mit {$2} den des zweiten, und so weiter.</translation>
+    </message>
+    <message>
+        <source>Include Sub Folders</source>
+        <translation>Mit Unterordnern</translation>
+    </message>
+    <message>
+        <source>&amp;Execute</source>
+        <translation>&amp;Ausführen</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>File List </source>
+        <translation>Dateiliste </translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Stopp</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <source>Show the Preview page</source>
+        <translation>Die Seite „Vorschau“ zeigen</translation>
+    </message>
+    <message>
+        <source>renamed</source>
+        <translation>umbenannt</translation>
+    </message>
+    <message>
+        <source>will be renamed</source>
+        <translation>wird umbenannt</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>unverändert</translation>
+    </message>
+    <message>
+        <source>skipped: %1</source>
+        <translation>übersprungen: %1</translation>
+    </message>
+    <message>
+        <source>folder not read: %1</source>
+        <translation>Ordner nicht gelesen: %1</translation>
+    </message>
+    <message>
+        <source>Entry</source>
+        <translation>Eintrag</translation>
+    </message>
+    <message>
+        <source>New name</source>
+        <translation>Neuer Name</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Ergebnis</translation>
+    </message>
+    <message>
+        <source>%1 renamed</source>
+        <translation>%1 umbenannt</translation>
+    </message>
+    <message>
+        <source>%1 to rename</source>
+        <translation>%1 umzubenennen</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation>%1 übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 unchanged</source>
+        <translation>%1 unverändert</translation>
+    </message>
+    <message>
+        <source>1 folder not read</source>
+        <translation>1 Ordner nicht gelesen</translation>
+    </message>
+    <message>
+        <source>%1 folders not read</source>
+        <translation>%1 Ordner nicht gelesen</translation>
+    </message>
+    <message>
+        <source>Last run: %1</source>
+        <translation>Letzter Lauf: %1</translation>
+    </message>
+    <message>
+        <source>Previewing… %1 checked</source>
+        <translation>Vorschau läuft … %1 geprüft</translation>
+    </message>
+    <message>
+        <source>Directry Path</source>
+        <translation>Ordnerpfad</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Ordner:</translation>
+    </message>
+    <message>
+        <source>1 entry was skipped</source>
+        <translation>1 Eintrag wurde übersprungen</translation>
+    </message>
+    <message>
+        <source>%1 entries were skipped</source>
+        <translation>%1 Einträge wurden übersprungen</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 Ordner ließ sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 Ordner ließen sich nicht lesen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Stopped! Found and Renamed %n files.</source>
+        <translation>
+            <numerusform>Angehalten! %n Datei gefunden und umbenannt.</numerusform>
+            <numerusform>Angehalten! %n Dateien gefunden und umbenannt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Finished! Found and Renamed %n files.</source>
+        <translation>
+            <numerusform>Fertig! %n Datei gefunden und umbenannt.</numerusform>
+            <numerusform>Fertig! %n Dateien gefunden und umbenannt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>This run cannot be undone: it has no journal.</source>
+        <translation>Dieser Lauf lässt sich nicht rückgängig machen: Er hat kein Protokoll.</translation>
+    </message>
+    <message>
+        <source>Previewing…</source>
+        <translation>Vorschau läuft …</translation>
+    </message>
+    <message>
+        <source>%1 stays as typed: the old pattern has no &apos;*&apos;</source>
+        <translation>%1 bleibt wie eingegeben: Das alte Muster hat kein &apos;*&apos;</translation>
+    </message>
+    <message>
+        <source>%1 stays as typed: the old pattern has only %2 &apos;*&apos;</source>
+        <translation>%1 bleibt wie eingegeben: Das alte Muster hat nur %2 &apos;*&apos;</translation>
+    </message>
+    <message>
+        <source>Cannot undo: %1.</source>
+        <translation>Rückgängig machen nicht möglich: %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Undo the last run? %n files in %1 get their old names back.</source>
+        <translation>
+            <numerusform>Den letzten Lauf rückgängig machen? %n Datei in %1 erhält ihren alten Namen zurück.</numerusform>
+            <numerusform>Den letzten Lauf rückgängig machen? %n Dateien in %1 erhalten ihre alten Namen zurück.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cannot undo: %1; nothing was changed.</source>
+        <translation>Rückgängig machen nicht möglich: %1; nichts wurde geändert.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Stopped! Restored %n files.</source>
+        <translation>
+            <numerusform>Angehalten! %n Datei wiederhergestellt.</numerusform>
+            <numerusform>Angehalten! %n Dateien wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Undone! Restored %n files.</source>
+        <translation>
+            <numerusform>Rückgängig gemacht! %n Datei wiederhergestellt.</numerusform>
+            <numerusform>Rückgängig gemacht! %n Dateien wiederhergestellt.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 entry could not be restored.</source>
+        <translation>1 Eintrag ließ sich nicht wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>%1 entries could not be restored.</source>
+        <translation>%1 Einträge ließen sich nicht wiederherstellen.</translation>
+    </message>
+    <message>
+        <source>The run is partly undone (%1 of %2); Undo goes on with the rest.</source>
+        <translation>Der Lauf ist teilweise rückgängig gemacht (%1 von %2); „Rückgängig“ setzt mit dem Rest fort.</translation>
+    </message>
+    <message>
+        <source>Tavrix - rename many files at once, safely</source>
+        <translation>Tavrix – viele Dateien auf einmal umbenennen, sicher</translation>
+    </message>
+    <message>
+        <source>Tavrix makes small, careful tools for your files</source>
+        <translation>Tavrix macht kleine, sorgfältige Werkzeuge für Ihre Dateien</translation>
+    </message>
+    <message>
+        <source>Renames many files at once by pattern.</source>
+        <translation>Benennt viele Dateien auf einmal nach einem Muster um.</translation>
+    </message>
+    <message>
+        <source>Shows the version and ends.</source>
+        <translation>Zeigt die Version und endet.</translation>
+    </message>
+    <message>
+        <source>The folder to open; the current folder when none is given.</source>
+        <translation>Der zu öffnende Ordner; ohne Angabe der aktuelle Ordner.</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,326 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="fr" sourcelanguage="en">
+<context>
+    <name>Tavrix</name>
+    <message>
+        <source>An unknown error occurred.</source>
+        <translation>Une erreur inconnue s&apos;est produite.</translation>
+    </message>
+    <message>
+        <source>Cannot open the folder &quot;%1&quot;.</source>
+        <translation>Impossible d&apos;ouvrir le dossier « %1 ».</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copier</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Tout sélectionner</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Fichier</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Ouvrir</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Pages</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Lecteur</translation>
+    </message>
+    <message>
+        <source>Mounted volumes</source>
+        <translation>Volumes montés</translation>
+    </message>
+    <message>
+        <source>Folders</source>
+        <translation>Dossiers</translation>
+    </message>
+    <message>
+        <source>The chosen folder and its subfolders; Enter opens a folder</source>
+        <translation>Le dossier choisi et ses sous-dossiers ; Entrée ouvre un dossier</translation>
+    </message>
+    <message>
+        <source>Files in the folder</source>
+        <translation>Fichiers du dossier</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Progression</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation>Aperçu</translation>
+    </message>
+    <message>
+        <source>What Execute would do to each entry</source>
+        <translation>Ce qu&apos;« Exécuter » ferait de chaque élément</translation>
+    </message>
+    <message>
+        <source>Preview summary</source>
+        <translation>Résumé de l&apos;aperçu</translation>
+    </message>
+    <message>
+        <source>Entry in hand</source>
+        <translation>Élément en cours</translation>
+    </message>
+    <message>
+        <source>Entries renamed</source>
+        <translation>Éléments renommés</translation>
+    </message>
+    <message>
+        <source>Email Support</source>
+        <translation>Écrire au support</translation>
+    </message>
+    <message>
+        <source>Homepage of Tavrix</source>
+        <translation>Site web de Tavrix</translation>
+    </message>
+    <message>
+        <source>Select Directory By Path</source>
+        <translation>Choisir un dossier par son chemin</translation>
+    </message>
+    <message>
+        <source>Insert {$1}</source>
+        <translation>Insérer {$1}</translation>
+    </message>
+    <message>
+        <source>Old Filename Pattern </source>
+        <translation>Ancien modèle de nom </translation>
+    </message>
+    <message>
+        <source> (e.g.  *.txt, IMG*-*.JPG)</source>
+        <translation> (p. ex.  *.txt, IMG*-*.JPG)</translation>
+    </message>
+    <message>
+        <source>New Filename Pattern</source>
+        <translation>Nouveau modèle de nom</translation>
+    </message>
+    <message>
+        <source>(e.g.   {$1}.ini,  IMG{$2}--{$1}.JPG   )</source>
+        <translation>(p. ex.   {$1}.ini,  IMG{$2}--{$1}.JPG   )</translation>
+    </message>
+    <message>
+        <source>Filename Mask</source>
+        <translation>Masque de fichiers</translation>
+    </message>
+    <message>
+        <source>You can also use {$1} to reference the text that the first &apos;*&apos; on behalf of. And use {$2} for the second and son.</source>
+        <translation>Utilisez {$1} pour reprendre le texte que remplace le premier &apos;*&apos;, {$2} pour le deuxième, et ainsi de suite.</translation>
+    </message>
+    <message>
+        <source>Include Sub Folders</source>
+        <translation>Sous-dossiers aussi</translation>
+    </message>
+    <message>
+        <source>&amp;Execute</source>
+        <translation>&amp;Exécuter</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>Résultat</translation>
+    </message>
+    <message>
+        <source>File List </source>
+        <translation>Liste des fichiers </translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêt</translation>
+    </message>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Annuler</translation>
+    </message>
+    <message>
+        <source>Show the Preview page</source>
+        <translation>Afficher la page « Aperçu »</translation>
+    </message>
+    <message>
+        <source>renamed</source>
+        <translation>renommé</translation>
+    </message>
+    <message>
+        <source>will be renamed</source>
+        <translation>sera renommé</translation>
+    </message>
+    <message>
+        <source>unchanged</source>
+        <translation>inchangé</translation>
+    </message>
+    <message>
+        <source>skipped: %1</source>
+        <translation>ignoré : %1</translation>
+    </message>
+    <message>
+        <source>folder not read: %1</source>
+        <translation>dossier non lu : %1</translation>
+    </message>
+    <message>
+        <source>Entry</source>
+        <translation>Élément</translation>
+    </message>
+    <message>
+        <source>New name</source>
+        <translation>Nouveau nom</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Résultat</translation>
+    </message>
+    <message>
+        <source>%1 renamed</source>
+        <translation>%1 renommé(s)</translation>
+    </message>
+    <message>
+        <source>%1 to rename</source>
+        <translation>%1 à renommer</translation>
+    </message>
+    <message>
+        <source>%1 skipped</source>
+        <translation>%1 ignoré(s)</translation>
+    </message>
+    <message>
+        <source>%1 unchanged</source>
+        <translation>%1 inchangé(s)</translation>
+    </message>
+    <message>
+        <source>1 folder not read</source>
+        <translation>1 dossier non lu</translation>
+    </message>
+    <message>
+        <source>%1 folders not read</source>
+        <translation>%1 dossiers non lus</translation>
+    </message>
+    <message>
+        <source>Last run: %1</source>
+        <translation>Dernière exécution : %1</translation>
+    </message>
+    <message>
+        <source>Previewing… %1 checked</source>
+        <translation>Aperçu en cours… %1 vérifié(s)</translation>
+    </message>
+    <message>
+        <source>Directry Path</source>
+        <translation>Chemin du dossier</translation>
+    </message>
+    <message>
+        <source>Directory:</source>
+        <translation>Dossier :</translation>
+    </message>
+    <message>
+        <source>1 entry was skipped</source>
+        <translation>1 élément a été ignoré</translation>
+    </message>
+    <message>
+        <source>%1 entries were skipped</source>
+        <translation>%1 éléments ont été ignorés</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 dossier n&apos;a pas pu être lu</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 dossiers n&apos;ont pas pu être lus</translation>
+    </message>
+    <message numerus="yes">
+        <source>Stopped! Found and Renamed %n files.</source>
+        <translation>
+            <numerusform>Arrêté ! %n fichier trouvé et renommé.</numerusform>
+            <numerusform>Arrêté ! %n fichiers trouvés et renommés.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Finished! Found and Renamed %n files.</source>
+        <translation>
+            <numerusform>Terminé ! %n fichier trouvé et renommé.</numerusform>
+            <numerusform>Terminé ! %n fichiers trouvés et renommés.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>This run cannot be undone: it has no journal.</source>
+        <translation>Cette exécution ne peut pas être annulée : elle n&apos;a pas de journal.</translation>
+    </message>
+    <message>
+        <source>Previewing…</source>
+        <translation>Aperçu en cours…</translation>
+    </message>
+    <message>
+        <source>%1 stays as typed: the old pattern has no &apos;*&apos;</source>
+        <translation>%1 reste tel quel : l&apos;ancien modèle n&apos;a aucun &apos;*&apos;</translation>
+    </message>
+    <message>
+        <source>%1 stays as typed: the old pattern has only %2 &apos;*&apos;</source>
+        <translation>%1 reste tel quel : l&apos;ancien modèle n&apos;a que %2 &apos;*&apos;</translation>
+    </message>
+    <message>
+        <source>Cannot undo: %1.</source>
+        <translation>Annulation impossible : %1.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Undo the last run? %n files in %1 get their old names back.</source>
+        <translation>
+            <numerusform>Annuler la dernière exécution ? %n fichier de %1 retrouve son ancien nom.</numerusform>
+            <numerusform>Annuler la dernière exécution ? %n fichiers de %1 retrouvent leur ancien nom.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cannot undo: %1; nothing was changed.</source>
+        <translation>Annulation impossible : %1 ; rien n&apos;a été modifié.</translation>
+    </message>
+    <message numerus="yes">
+        <source>Stopped! Restored %n files.</source>
+        <translation>
+            <numerusform>Arrêté ! %n fichier rétabli.</numerusform>
+            <numerusform>Arrêté ! %n fichiers rétablis.</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Undone! Restored %n files.</source>
+        <translation>
+            <numerusform>Annulé ! %n fichier rétabli.</numerusform>
+            <numerusform>Annulé ! %n fichiers rétablis.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 entry could not be restored.</source>
+        <translation>1 élément n&apos;a pas pu être rétabli.</translation>
+    </message>
+    <message>
+        <source>%1 entries could not be restored.</source>
+        <translation>%1 éléments n&apos;ont pas pu être rétablis.</translation>
+    </message>
+    <message>
+        <source>The run is partly undone (%1 of %2); Undo goes on with the rest.</source>
+        <translation>L&apos;exécution est annulée en partie (%1 sur %2) ; « Annuler » reprend avec le reste.</translation>
+    </message>
+    <message>
+        <source>Tavrix - rename many files at once, safely</source>
+        <translation>Tavrix – renommer beaucoup de fichiers d&apos;un coup, en toute sûreté</translation>
+    </message>
+    <message>
+        <source>Tavrix makes small, careful tools for your files</source>
+        <translation>Tavrix fait de petits outils soigneux pour vos fichiers</translation>
+    </message>
+    <message>
+        <source>Renames many files at once by pattern.</source>
+        <translation>Renomme beaucoup de fichiers d&apos;un coup selon un modèle.</translation>
+    </message>
+    <message>
+        <source>Shows the version and ends.</source>
+        <translation>Affiche la version et se termine.</translation>
+    </message>
+    <message>
+        <source>The folder to open; the current folder when none is given.</source>
+        <translation>Le dossier à ouvrir ; le dossier courant si aucun n&apos;est donné.</translation>
+    </message>
+</context>
+</TS>
