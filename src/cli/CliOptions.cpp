@@ -1,5 +1,8 @@
 #include "CliOptions.h"
 
+#include "CliText.h"
+#include "platform/Messages.h"
+
 #include <getopt.h>
 
 #include <algorithm>
@@ -7,11 +10,11 @@
 namespace tavrix {
 
 const char* const kCliUsage =
-    "Usage: tavrix-cli [OPTION]... FOLDER OLD_PATTERN NEW_PATTERN\n"
-    "  or:  tavrix-cli [OPTION]... --undo [RUN_ID]\n"
-    "  or:  tavrix-cli --runs\n";
+    N_("Usage: tavrix-cli [OPTION]... FOLDER OLD_PATTERN NEW_PATTERN\n"
+       "  or:  tavrix-cli [OPTION]... --undo [RUN_ID]\n"
+       "  or:  tavrix-cli --runs\n");
 
-const char* const kCliHelp =
+const char* const kCliHelp = N_(
     "Renames every file and folder in FOLDER whose name matches OLD_PATTERN.\n"
     "\n"
     "In OLD_PATTERN '*' stands for any run of characters and '?' for exactly one; letters\n"
@@ -66,7 +69,7 @@ const char* const kCliHelp =
     "by one (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM). --undo: 0 every entry was restored; 1 nothing\n"
     "to undo, or no such run; 3 some entries could not be restored.\n"
     "\n"
-    "Example: tavrix-cli ~/Photos 'IMG*-*.JPG' 'IMG{$2}--{$1}.JPG'\n";
+    "Example: tavrix-cli ~/Photos 'IMG*-*.JPG' 'IMG{$2}--{$1}.JPG'\n");
 
 std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Options) {
     enum : int { kVersion = 256, kJson, kUndo, kRuns, kNoJournal };
@@ -131,19 +134,20 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             default: {
                 const std::string given =
                     optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
-                return "unknown option '" + given +
-                       "' (use -- before a pattern that begins with '-')";
+                return Format(_("unknown option '%s' (use -- before a pattern that begins with "
+                                "'-')"),
+                              given.c_str());
             }
         }
     }
     const std::vector<std::string> positional(argv.begin() + optind, argv.end() - 1);
     if (Options.Action == TCliAction::ListRuns) {
-        if (!positional.empty()) return "--runs takes no arguments";
+        if (!positional.empty()) return _("--runs takes no arguments");
         return {};
     }
     if (Options.Action == TCliAction::Undo) {
-        if (Options.Run.DryRun) return "--undo cannot be combined with --dry-run";
-        if (positional.size() > 1) return "--undo takes at most one RUN_ID";
+        if (Options.Run.DryRun) return _("--undo cannot be combined with --dry-run");
+        if (positional.size() > 1) return _("--undo takes at most one RUN_ID");
         if (!positional.empty()) {
             Options.UndoId = positional[0];
             Options.UndoIdGiven = true;
@@ -151,11 +155,13 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         return {};
     }
     if (positional.size() != 3) {
-        std::string message = "expected FOLDER OLD_PATTERN NEW_PATTERN, got " +
-                              std::to_string(positional.size()) + " argument" +
-                              (positional.size() == 1 ? "" : "s");
+        std::string message =
+            positional.size() == 1
+                ? std::string(_("expected FOLDER OLD_PATTERN NEW_PATTERN, got 1 argument"))
+                : Format(_("expected FOLDER OLD_PATTERN NEW_PATTERN, got %d arguments"),
+                         static_cast<int>(positional.size()));
         if (positional.size() > 3)
-            message += "; if the shell expanded a pattern, put it in single quotes: '*.txt'";
+            message += _("; if the shell expanded a pattern, put it in single quotes: '*.txt'");
         return message;
     }
     Options.Run.Folder = positional[0];
@@ -167,10 +173,14 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
 std::vector<std::string> PatternWarnings(const TRunOptions& Options) {
     std::vector<std::string> warnings;
     for (const TUnfilledPlaceholder& u : UnfilledPlaceholders(Options))
-        warnings.push_back("NEW_PATTERN names " + u.Placeholder + ", but OLD_PATTERN has " +
-                           (u.Stars == 0 ? std::string("no '*'")
-                                         : "only " + std::to_string(u.Stars) + " '*'") +
-                           "; it stays in the new name as typed");
+        warnings.push_back(
+            u.Stars == 0
+                ? Format(_("NEW_PATTERN names %s, but OLD_PATTERN has no '*'; it stays in the new "
+                           "name as typed"),
+                         u.Placeholder.c_str())
+                : Format(_("NEW_PATTERN names %s, but OLD_PATTERN has only %d '*'; it stays in "
+                           "the new name as typed"),
+                         u.Placeholder.c_str(), u.Stars));
     return warnings;
 }
 

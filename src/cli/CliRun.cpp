@@ -8,6 +8,7 @@
 #include "CliText.h"
 #include "CliView.h"
 #include "platform/Console.h"
+#include "platform/Messages.h"
 #include "rename/Journal.h"
 #include "rename/RenameJob.h"
 
@@ -19,12 +20,12 @@ namespace {
 std::string FolderProblem(FileSystem& Files, const std::string& Folder) {
     TSearchRec rec;
     if (const std::error_code err = Files.StatEntry(Folder, rec))
-        return err == std::errc::no_such_file_or_directory ? "no such folder" : err.message();
+        return err == std::errc::no_such_file_or_directory ? _("no such folder") : err.message();
     if ((rec.Attr & faDirectory) == 0) {
         // A symbolic link to a folder is fine as the starting point: the user named it.
         TSearchRec target;
         if (Files.StatEntry(Folder + "/", target) || (target.Attr & faDirectory) == 0)
-            return "not a folder";
+            return _("not a folder");
     }
     return {};
 }
@@ -33,15 +34,16 @@ std::string FolderProblem(FileSystem& Files, const std::string& Folder) {
 void PrintSummary(const TTally& Tally, bool DryRun, std::FILE* Err) {
     std::string counts;
     if (Tally.Skipped > 0)
-        counts = std::to_string(Tally.Skipped) + (Tally.Skipped == 1 ? " entry" : " entries") +
-                 " skipped";
+        counts = Tally.Skipped == 1 ? _("1 entry skipped")
+                                    : Format(_("%d entries skipped"), Tally.Skipped);
     if (Tally.Unreadable > 0) {
         if (!counts.empty()) counts += ", ";
-        counts += std::to_string(Tally.Unreadable) +
-                  (Tally.Unreadable == 1 ? " folder" : " folders") + " could not be read";
+        counts += Tally.Unreadable == 1
+                      ? _("1 folder could not be read")
+                      : Format(_("%d folders could not be read"), Tally.Unreadable);
     }
     if (!counts.empty()) std::fprintf(Err, "%s.\n", counts.c_str());
-    if (DryRun) std::fputs("Dry run: nothing was renamed.\n", Err);
+    if (DryRun) std::fputs(_("Dry run: nothing was renamed.\n"), Err);
 }
 
 const char* SignalName(int Signal) {
@@ -53,20 +55,20 @@ const char* SignalName(int Signal) {
         case SIGHUP:
             return "SIGHUP";
     }
-    return "a signal";
+    return _("a signal");
 }
 
 // The end of a run or an undo: its exit status after the finished line.
 int ExitStatus(const TCliView& View, bool Incomplete, std::FILE* Err) {
     if (!View.Written()) {
         std::fprintf(Err,
-                     "tavrix-cli: the list of renamed entries could not be written: %s; the run "
-                     "stopped after the entry in hand.\n",
+                     _("tavrix-cli: the list of renamed entries could not be written: %s; the run "
+                       "stopped after the entry in hand.\n"),
                      std::strerror(View.OutputError()));
         return kExitOutputFailed;
     }
     if (const int signal = InterruptSignal(); signal != 0) {
-        std::fprintf(Err, "Stopped by %s.\n", SignalName(signal));
+        std::fprintf(Err, _("Stopped by %s.\n"), SignalName(signal));
         return kExitSignalBase + signal;
     }
     return Incomplete ? kExitIncomplete : kExitOk;
@@ -75,12 +77,11 @@ int ExitStatus(const TCliView& View, bool Incomplete, std::FILE* Err) {
 // How far run J has been taken back: "not undone", "partly undone (N of M)", "undone by ID";
 // "running" while it goes on.
 std::string UndoStatus(const std::vector<TJournal>& Journals, const TJournal& J) {
-    if (J.Running) return "running";
+    if (J.Running) return _("running");
     const TUndoState state = UndoStateOf(Journals, J.Header.Id);
-    if (!state.CompletedBy.empty()) return "undone by " + state.CompletedBy;
-    if (state.Undos == 0) return "not undone";
-    return "partly undone (" + std::to_string(std::min(state.Restored, J.Made())) + " of " +
-           std::to_string(J.Made()) + ")";
+    if (!state.CompletedBy.empty()) return Format(_("undone by %s"), state.CompletedBy.c_str());
+    if (state.Undos == 0) return _("not undone");
+    return Format(_("partly undone (%d of %d)"), std::min(state.Restored, J.Made()), J.Made());
 }
 
 // The journal folder with the journals in it, for --runs and --undo.
@@ -96,7 +97,7 @@ bool ReadJournalStore(TJournalStore& Store, std::FILE* Err) {
     TProblem problem;
     Store.Folder = OpenJournalFolder(JournalFolder(), false, problem);
     if (!Store.Folder && problem.Code != std::errc::no_such_file_or_directory) {
-        std::fprintf(Err, "tavrix-cli: the journals cannot be used: %s\n",
+        std::fprintf(Err, _("tavrix-cli: the journals cannot be used: %s\n"),
                      Printable(problem.Words).c_str());
         return false;
     }
@@ -109,20 +110,20 @@ int ListRuns(std::FILE* Out, std::FILE* Err) {
     TJournalStore store;
     if (!ReadJournalStore(store, Err)) return kExitBadFolder;
     for (const TRefusedJournal& r : store.Refused)
-        std::fprintf(Err, "tavrix-cli: %s refused: %s\n", Printable(r.Name).c_str(),
+        std::fprintf(Err, _("tavrix-cli: %s refused: %s\n"), Printable(r.Name).c_str(),
                      Printable(r.Reason).c_str());
     const std::vector<TJournal>& journals = store.Journals;
     if (journals.empty()) {
-        std::fprintf(Out, "No journaled runs in %s.\n", Printable(JournalFolder()).c_str());
+        std::fprintf(Out, _("No journaled runs in %s.\n"), Printable(JournalFolder()).c_str());
         return kExitOk;
     }
     for (const TJournal& j : journals) {
         const TJournalHeader& h = j.Header;
         std::string what = h.Undoes.empty() ? "'" + Printable(h.Run.OldPattern) + "' -> '" +
                                                   Printable(h.Run.NewPattern) + "'" +
-                                                  (h.Run.SubFolders ? " with subfolders" : "")
-                                            : "undo of " + Printable(h.Undoes);
-        std::fprintf(Out, "%s  %s  %d renamed  %s  %s  %s\n", Printable(h.Id).c_str(),
+                                                  (h.Run.SubFolders ? _(" with subfolders") : "")
+                                            : Format(_("undo of %s"), Printable(h.Undoes).c_str());
+        std::fprintf(Out, _("%s  %s  %d renamed  %s  %s  %s\n"), Printable(h.Id).c_str(),
                      Printable(h.Started).c_str(), j.Made(),
                      Printable(UndoStatus(journals, j)).c_str(), Printable(h.Run.Folder).c_str(),
                      what.c_str());
@@ -146,22 +147,24 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
     }
     for (const TRefusedJournal& r : store.Refused) {
         if (target == nullptr && Options.UndoIdGiven && r.Name == Options.UndoId + ".journal") {
-            std::fprintf(Err, "tavrix-cli: the journal of run %s is refused: %s\n",
+            std::fprintf(Err, _("tavrix-cli: the journal of run %s is refused: %s\n"),
                          Printable(Options.UndoId).c_str(), Printable(r.Reason).c_str());
             return kExitNothingToUndo;
         }
     }
     if (target == nullptr) {
         if (!Options.UndoIdGiven)
-            std::fputs("tavrix-cli: nothing to undo: every journaled run has been undone\n", Err);
+            std::fputs(_("tavrix-cli: nothing to undo: every journaled run has been undone\n"),
+                       Err);
         else
-            std::fprintf(Err, "tavrix-cli: no journaled run '%s' (see tavrix-cli --runs)\n",
+            std::fprintf(Err, _("tavrix-cli: no journaled run '%s' (see tavrix-cli --runs)\n"),
                          Printable(Options.UndoId).c_str());
         return kExitNothingToUndo;
     }
     const std::string id = target->Header.Id;
     if (const std::string by = UndoneBy(journals, id); !by.empty()) {
-        std::fprintf(Err, "tavrix-cli: run %s was undone already, by %s\n", id.c_str(), by.c_str());
+        std::fprintf(Err, _("tavrix-cli: run %s was undone already, by %s\n"), id.c_str(),
+                     by.c_str());
         return kExitNothingToUndo;
     }
     TUndoJob undo;
@@ -176,18 +179,20 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
     InstallInterruptFlag();
     const TJobResult result = undo.Run(view, stop.get_token());
     if (result.Refused) {
-        std::fprintf(Err, "tavrix-cli: %s; nothing was changed\n",
+        std::fprintf(Err, _("tavrix-cli: %s; nothing was changed\n"),
                      Printable(result.Refused.Words).c_str());
         return kExitBadFolder;
     }
     const TTally& t = result.Tally;
     if (t.Skipped > 0)
-        std::fprintf(Err, "%d %s could not be restored.\n", t.Skipped,
-                     t.Skipped == 1 ? "entry" : "entries");
+        std::fputs(t.Skipped == 1
+                       ? _("1 entry could not be restored.\n")
+                       : Format(_("%d entries could not be restored.\n"), t.Skipped).c_str(),
+                   Err);
     if (!result.Completed)
         std::fprintf(Err,
-                     "Run %s is partly undone (%d of %d); tavrix-cli --undo goes on with the "
-                     "rest.\n",
+                     _("Run %s is partly undone (%d of %d); tavrix-cli --undo goes on with the "
+                       "rest.\n"),
                      id.c_str(), result.RestoredInAll, result.Total);
     return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0, Err);
 }
@@ -198,14 +203,14 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     TCliOptions options;
     if (const std::string problem = ParseCliArgs(Args, options); !problem.empty()) {
         // The first line of the usage: the form of a run.
-        const std::string_view usage(kCliUsage);
+        const std::string_view usage(_(kCliUsage));
         std::fprintf(Err, "tavrix-cli: %s\n%s", problem.c_str(),
                      std::string(usage.substr(0, usage.find('\n') + 1)).c_str());
         return kExitUsage;
     }
     if (options.Help) {
-        std::fputs(kCliUsage, Out);
-        std::fputs(kCliHelp, Out);
+        std::fputs(_(kCliUsage), Out);
+        std::fputs(_(kCliHelp), Out);
         return kExitOk;
     }
     if (options.Version) {
@@ -222,7 +227,7 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     }
 
     for (const std::string& warning : PatternWarnings(run))
-        std::fprintf(Err, "tavrix-cli: warning: %s\n", warning.c_str());
+        std::fprintf(Err, _("tavrix-cli: warning: %s\n"), warning.c_str());
 
     TRenameJob job(run, files);
     if (options.Journal) job.SetJournalFolder(JournalFolder());

@@ -1,5 +1,8 @@
 #include "CliText.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 #include <cstdio>
 
 #include "patterns/Text.h"
@@ -83,6 +86,19 @@ std::string JsonString(std::string_view Bytes) {
         }
     }
     return out + "\"";
+}
+
+std::string Format(const char* Format, ...) {
+    va_list args;
+    va_start(args, Format);
+    va_list again;
+    va_copy(again, args);
+    const int size = std::vsnprintf(nullptr, 0, Format, args);
+    va_end(args);
+    std::string out(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+    if (size > 0) std::vsnprintf(out.data(), out.size() + 1, Format, again);
+    va_end(again);
+    return out;
 }
 
 }  // namespace tavrix

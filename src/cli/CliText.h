@@ -17,4 +17,8 @@ std::string Printable(std::string_view Bytes);
 // so that the exact bytes can be had back (Python: os.fsencode(json.loads(...))).
 std::string JsonString(std::string_view Bytes);
 
+// Format (printf's) filled with the arguments, as a string: for a message taken from the
+// catalogue (platform/Messages.h) before it is printed.
+std::string Format(const char* Format, ...) __attribute__((format(printf, 1, 2)));
+
 }  // namespace tavrix

@@ -6,6 +6,7 @@
 
 #include "CliText.h"
 #include "platform/Console.h"
+#include "platform/Messages.h"
 
 namespace tavrix {
 
@@ -81,15 +82,15 @@ void TCliView::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
         case TOutcomeKind::Unchanged:
             if (verbosity_ != TVerbosity::Verbose) break;
             ClearStatus();
-            Problem("unchanged", Outcome);
+            Problem(_("unchanged"), Outcome);
             break;
         case TOutcomeKind::Skipped:
             ClearStatus();
-            Problem("skipped", Outcome);
+            Problem(_("skipped"), Outcome);
             break;
         case TOutcomeKind::Unreadable:
             ClearStatus();
-            Problem("unreadable", Outcome);
+            Problem(_("unreadable"), Outcome);
             break;
     }
 }
@@ -116,7 +117,9 @@ void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
         std::fputs(" -> ", err_);
         WritePrintable(Outcome.NewName, err_);
     }
-    if (Outcome.Reason) std::fprintf(err_, ": %s", RefusalReason(Outcome.Reason).c_str());
+    // The reason in the user's language where the catalogue has it (the program's own words; a
+    // system error's words are the system's).
+    if (Outcome.Reason) std::fprintf(err_, ": %s", _(RefusalReason(Outcome.Reason).c_str()));
     std::fputc('\n', err_);
 }
 
@@ -155,10 +158,10 @@ void TCliView::Walking(const std::string& Directory, const TTally& Tally) {
     const int64_t now = MonotonicMs();
     if (now - lastDraw_ < kStatusIntervalMs) return;
     lastDraw_ = now;
-    const std::string line =
-        FitStatusLine(std::to_string(Tally.Listed) + " seen, " + std::to_string(Tally.Renamed) +
-                          " renamed, in " + Printable(Directory),
-                      TerminalColumns(fileno(err_)));
+    const std::string line = FitStatusLine(
+        Format(_("%lld seen, %d renamed, in %s"), static_cast<long long>(Tally.Listed),
+               Tally.Renamed, Printable(Directory).c_str()),
+        TerminalColumns(fileno(err_)));
     std::fprintf(err_, "\r\033[K%s", line.c_str());
     std::fflush(err_);
     statusShown_ = true;
@@ -192,9 +195,9 @@ void TCliView::Finished(const TJobResult& Result) {
                          t.Renamed, t.Skipped, t.Unchanged, t.Unreadable);
     } else if (form_ == TOutputForm::Human) {
         if (undo_)
-            std::fprintf(out_, "Undone! Restored %d files.\n", t.Renamed);
+            std::fprintf(out_, _("Undone! Restored %d files.\n"), t.Renamed);
         else
-            std::fprintf(out_, "Finished! Found and Renamed %d files.\n", t.Renamed);
+            std::fprintf(out_, _("Finished! Found and Renamed %d files.\n"), t.Renamed);
     }
     Flushed();
 }

@@ -1,5 +1,7 @@
 #include "FileSystem.h"
 
+#include "Messages.h"
+
 #include <cstring>
 
 #include "Path.h"
@@ -14,15 +16,16 @@ class MoveFaultCategoryImpl final : public std::error_category {
     std::string message(int Value) const override {
         switch (static_cast<TMoveFault>(Value)) {
             case TMoveFault::BothNames:
-                return "the entry now has both names: its old name could not be removed";
+                return N_("the entry now has both names: its old name could not be removed");
             case TMoveFault::TemporaryName:
                 return std::string("the entry was left under a temporary name beginning with \"") +
                        kTemporaryPrefix + "\"";
             case TMoveFault::NoSafeRename:
-                return "this file system offers no rename that is sure not to replace another "
-                       "entry: refused";
+                return N_(
+                    "this file system offers no rename that is sure not to replace another "
+                    "entry: refused");
         }
-        return "the move failed halfway";
+        return N_("the move failed halfway");
     }
 };
 

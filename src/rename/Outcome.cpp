@@ -1,5 +1,6 @@
 #include "Outcome.h"
 
+#include "platform/Messages.h"
 #include "platform/Path.h"
 
 namespace tavrix {
@@ -12,21 +13,21 @@ class RefusalCategoryImpl final : public std::error_category {
     std::string message(int Value) const override {
         switch (static_cast<TRefusal>(Value)) {
             case TRefusal::EmptyName:
-                return "the new name is empty";
+                return N_("the new name is empty");
             case TRefusal::DotName:
-                return "the new name is \".\" or \"..\"";
+                return N_("the new name is \".\" or \"..\"");
             case TRefusal::Separator:
-                return "the new name contains \"/\"";
+                return N_("the new name contains \"/\"");
             case TRefusal::Nul:
-                return "the new name contains a NUL byte";
+                return N_("the new name contains a NUL byte");
             case TRefusal::OldNameTaken:
-                return "an entry with the old name exists again";
+                return N_("an entry with the old name exists again");
             case TRefusal::EntryGone:
-                return "the renamed entry is no longer there";
+                return N_("the renamed entry is no longer there");
             case TRefusal::FolderGone:
-                return "its folder cannot be opened any more";
+                return N_("its folder cannot be opened any more");
         }
-        return "the new name is refused";
+        return N_("the new name is refused");
     }
 };
 
@@ -50,7 +51,7 @@ std::error_code CheckNewName(const std::string& NewName) {
 }
 
 std::string RefusalReason(const std::error_code& Reason) {
-    if (Reason == std::errc::file_exists) return "an entry with the new name already exists";
+    if (Reason == std::errc::file_exists) return N_("an entry with the new name already exists");
     return Reason.message();
 }
 

@@ -6,6 +6,7 @@
 
 #include "Bytes.h"
 #include "Tr.h"
+#include "platform/Messages.h"
 #include "platform/Path.h"
 #include "rename/RenameJob.h"
 
@@ -37,7 +38,9 @@ TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root) {
     row.Path.assign(BelowFolder(Outcome.Directory, Root)).append(Outcome.Name);
     row.NewName.assign(Outcome.NewName);
     row.Kind = Outcome.Kind;
-    if (Outcome.Reason) row.Reason = RefusalReason(Outcome.Reason);
+    // The program's own words for the reason, in the user's language where the catalogue has
+    // them (platform/Messages.h).
+    if (Outcome.Reason) row.Reason = _(RefusalReason(Outcome.Reason).c_str());
     return row;
 }
 

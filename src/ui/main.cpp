@@ -10,6 +10,7 @@
 
 #include "Dialogs.h"
 #include "Tr.h"
+#include "platform/Messages.h"
 #include "uMain.h"
 
 namespace {
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tavrix"));
     QApplication::setDesktopFileName(QStringLiteral("tavrix"));
     tavrix::InstallTranslations(app);  // the desktop's language, when Tavrix speaks it
+    // The engine's words (the reasons of skipped entries) from the command line's catalogues.
+    const QString bin = QCoreApplication::applicationDirPath();
+    tavrix::LoadMessages("tavrix", (bin + QStringLiteral("/../share/locale:") + bin +
+                                    QStringLiteral("/../../locale"))
+                                       .toStdString());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(tavrix::Tr("Renames many files at once by pattern."));

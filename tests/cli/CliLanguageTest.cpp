@@ -1,0 +1,53 @@
+// The command line in the user's language: its messages and help come from po/LANG.po; under C
+// (and in a language without a catalogue) they are English, as they always were.
+#include <gtest/gtest.h>
+
+#include "support/Rows.h"
+#include "support/Subprocess.h"
+#include "support/TempTree.h"
+
+namespace {
+
+using tavrix::test::RunProcess;
+using tavrix::test::TempTree;
+
+struct LanguageRow {
+    const char* name;
+    const char* locale;    // LANG and LC_ALL
+    const char* finished;  // the finished line after two renames
+    const char* skipped;   // the start of the line for a skipped rename
+    const char* help;      // a line of --help
+};
+
+class CliLanguage : public ::testing::TestWithParam<LanguageRow> {};
+
+TEST_P(CliLanguage, SpeaksTheLocalesLanguage) {
+    const LanguageRow& r = GetParam();
+    TempTree tree{"a.txt", "b.txt", "c.txt", "c.md"};
+    const auto env = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"/usr/bin/env", std::string("LANG=") + r.locale,
+                                   std::string("LC_ALL=") + r.locale, "LANGUAGE=", TAVRIX_CLI});
+        return RunProcess(args);
+    };
+    const auto run = env({"--no-journal", tree.Folder(), "*.txt", "{$1}.md"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.out.find(r.finished), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.rfind(r.skipped, 0), 0u) << run.err;
+    const auto help = env({"--help"});
+    EXPECT_NE(help.out.find(r.help), std::string::npos) << help.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CliLanguage,
+    ::testing::Values(
+        LanguageRow{"C", "C", "Finished! Found and Renamed 2 files.\n",
+                    "skipped: ", "Renames every file and folder in FOLDER"},
+        LanguageRow{"English", "en_GB.UTF-8", "Finished! Found and Renamed 2 files.\n",
+                    "skipped: ", "Renames every file and folder in FOLDER"},
+        LanguageRow{"German", "de_DE.UTF-8", "Fertig! 2 Dateien gefunden und umbenannt.\n",
+                    "übersprungen: ", "Benennt jede Datei und jeden Ordner in ORDNER um"},
+        LanguageRow{"French", "fr_FR.UTF-8", "Terminé ! 2 fichiers trouvés et renommés.\n",
+                    "ignoré: ", "Renomme chaque fichier et chaque dossier de DOSSIER"}),
+    tavrix::test::RowName());
+
+}  // namespace
