@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Every message of the command line and the engine (scripts/cli-strings.py) has a translation
+"""Every message of the command line and the engine (scripts/messages.py cli) has a translation
 in every catalogue (po/*.po), no catalogue holds a message the program no longer has, and each
 translation keeps the message's printf conversions in their order (msgfmt --check also checks
 them, when the catalogues are built)."""
@@ -39,7 +39,7 @@ def read_po(path):
 
 
 def main():
-    out = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "cli-strings.py")],
+    out = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "messages.py"), "cli"],
                          check=True, stdout=subprocess.PIPE, text=True).stdout
     messages = [json.loads(line) for line in out.splitlines()]
     folder = os.path.join(ROOT, "po")

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Every text of the window that goes through the translation system (scripts/ui-strings.py)
+"""Every text of the window that goes through the translation system (scripts/messages.py ui)
 has a finished translation in every catalogue (translations/tavrix_*.ts), and no catalogue holds
 a text the window no longer has. A translation keeps the source's %1, %2, %n and its one '&'
 (a keyboard letter)."""
@@ -14,7 +14,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 def main():
     import json
-    out = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "ui-strings.py")],
+    out = subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "messages.py"), "ui"],
                          check=True, stdout=subprocess.PIPE, text=True).stdout
     sources = [json.loads(line) for line in out.splitlines()]
     folder = os.path.join(ROOT, "translations")
