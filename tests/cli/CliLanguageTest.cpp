@@ -16,6 +16,7 @@ struct LanguageRow {
     const char* locale;    // LANG and LC_ALL
     const char* finished;  // the finished line after two renames
     const char* skipped;   // the start of the line for a skipped rename
+    const char* reason;    // and its reason: the engine's words
     const char* help;      // a line of --help
 };
 
@@ -33,6 +34,7 @@ TEST_P(CliLanguage, SpeaksTheLocalesLanguage) {
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.out.find(r.finished), std::string::npos) << run.out;
     EXPECT_EQ(run.err.rfind(r.skipped, 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(r.reason), std::string::npos) << run.err;
     const auto help = env({"--help"});
     EXPECT_NE(help.out.find(r.help), std::string::npos) << help.out;
 }
@@ -41,13 +43,17 @@ INSTANTIATE_TEST_SUITE_P(
     Languages, CliLanguage,
     ::testing::Values(
         LanguageRow{"C", "C", "Finished! Found and Renamed 2 files.\n",
-                    "skipped: ", "Renames every file and folder in FOLDER"},
+                    "skipped: ", ": an entry with the new name already exists\n",
+                    "Renames every file and folder in FOLDER"},
         LanguageRow{"English", "en_GB.UTF-8", "Finished! Found and Renamed 2 files.\n",
-                    "skipped: ", "Renames every file and folder in FOLDER"},
+                    "skipped: ", ": an entry with the new name already exists\n",
+                    "Renames every file and folder in FOLDER"},
         LanguageRow{"German", "de_DE.UTF-8", "Fertig! 2 Dateien gefunden und umbenannt.\n",
-                    "übersprungen: ", "Benennt jede Datei und jeden Ordner in ORDNER um"},
+                    "übersprungen: ", ": ein Eintrag mit dem neuen Namen existiert schon\n",
+                    "Benennt jede Datei und jeden Ordner in ORDNER um"},
         LanguageRow{"French", "fr_FR.UTF-8", "Terminé ! 2 fichiers trouvés et renommés.\n",
-                    "ignoré: ", "Renomme chaque fichier et chaque dossier de DOSSIER"}),
+                    "ignoré: ", ": un élément portant le nouveau nom existe déjà\n",
+                    "Renomme chaque fichier et chaque dossier de DOSSIER"}),
     tavrix::test::RowName());
 
 }  // namespace
