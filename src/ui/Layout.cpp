@@ -1,6 +1,7 @@
 #include "Layout.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollArea>
@@ -28,8 +29,11 @@ void FitClientWithMargin(QWidget* Form, QWidget* RightControl, QWidget* BottomCo
 
 double FontScale(const QWidget* Form) {
     const QScreen* screen = Form->screen();
-    if (screen == nullptr) return 1.0;
-    const double factor = screen->logicalDotsPerInchY() / 96.0;
+    double factor = screen != nullptr ? screen->logicalDotsPerInchY() / 96.0 : 1.0;
+    // The window's 11-pixel text is designed for Qt's default font of 9 points; a desktop that
+    // sets a larger font draws the window larger with it.
+    const double points = QApplication::font().pointSizeF();
+    if (points > 9.0) factor *= points / 9.0;
     return std::abs(factor - 1.0) < 0.05 ? 1.0 : std::max(1.0, factor);
 }
 

@@ -17,8 +17,9 @@ void FitClientWithMargin(QWidget* Form, QWidget* RightControl, QWidget* BottomCo
                          QWidget* MarginControl);
 
 // How much larger than designed the window is drawn: the font resolution over 96 dots per inch
-// (QT_FONT_DPI, or a desktop that sets the font resolution without a scale of its own). 1 at 96
-// dots per inch; a desktop scale (a device pixel ratio) is applied by Qt on top.
+// (QT_FONT_DPI, or a desktop that sets the font resolution without a scale of its own), times
+// the desktop's font size over Qt's default of 9 points when it is larger. 1 at 96 dots per inch
+// and the default font; a desktop scale (a device pixel ratio) is applied by Qt on top.
 double FontScale(const QWidget* Form);
 
 // Scales every geometry, fixed size and explicit pixel font below Form, and Form's own font, by

@@ -2,7 +2,8 @@
 // starts): TAVRIX_TEST_SCALE=desktop runs it with QT_SCALE_FACTOR=2 (a desktop scale, applied
 // by Qt) on the offscreen screen, too small for it; TAVRIX_TEST_SCALE=fonts with a font
 // resolution of 168 dots per inch and no scale of Qt's (QT_ENABLE_HIGHDPI_SCALING=0), which the
-// window applies itself.
+// window applies itself; TAVRIX_TEST_SCALE=fontsize with a desktop font of 12 points instead of
+// Qt's default 9, which the window follows too.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +27,7 @@ class ScalingTest : public QObject {
     // The window fits the screen's available area; everything it shows is in a page that
     // scrolls, of the designed size times the scale, and a run still works.
     void windowFitsTheScreenAndItsPageScrolls() {
-        const bool fonts = qgetenv("TAVRIX_TEST_SCALE") == "fonts";
+        const QByteArray mode = qgetenv("TAVRIX_TEST_SCALE");
         RecordingDesktop desktop;
         TMain_Frm form(nullptr, desktop);
         form.show();
@@ -40,10 +41,15 @@ class ScalingTest : public QObject {
                                 .arg(form.y())
                                 .arg(area.width())
                                 .arg(area.height())));
+        // A desktop scale is Qt's own; the font resolution and size are the window's.
+        const double factor = mode == "fonts"      ? 168.0 / 96.0
+                              : mode == "fontsize" ? 12.0 / 9.0
+                                                   : 1.0;
         auto* scroller = form.findChild<QScrollArea*>(QStringLiteral("Scroller"));
-        QVERIFY(scroller != nullptr);
-        const double factor = fonts ? 168.0 / 96.0 : 1.0;  // a desktop scale is Qt's own
-        const QSize page = scroller->widget()->size();
+        const bool fits =
+            495 * factor <= area.width() && 568 * factor <= area.height() && mode != "desktop";
+        QCOMPARE(scroller == nullptr, fits);
+        const QSize page = fits ? form.size() : scroller->widget()->size();
         QVERIFY2(std::abs(page.width() - 495 * factor) <= 2 &&
                      std::abs(page.height() - 568 * factor) <= 2,
                  qPrintable(QStringLiteral("%1x%2").arg(page.width()).arg(page.height())));
@@ -51,10 +57,12 @@ class ScalingTest : public QObject {
         QCOMPARE(label->font().pixelSize(), static_cast<int>(std::lround(11 * factor)));
         // Every control is on the page, and one scrolled into view can be used.
         auto* execute = form.findChild<QPushButton*>(QStringLiteral("Execute_Btn"));
-        QVERIFY(scroller->widget()->isAncestorOf(execute));
-        scroller->ensureWidgetVisible(execute);
-        QVERIFY(scroller->viewport()->rect().intersects(
-            QRect(execute->mapTo(scroller->viewport(), QPoint(0, 0)), execute->size())));
+        if (scroller != nullptr) {
+            QVERIFY(scroller->widget()->isAncestorOf(execute));
+            scroller->ensureWidgetVisible(execute);
+            QVERIFY(scroller->viewport()->rect().intersects(
+                QRect(execute->mapTo(scroller->viewport(), QPoint(0, 0)), execute->size())));
+        }
 
         test::TempTree tree{"a.txt"};
         form.OpenFolder(tree.Folder());
@@ -76,11 +84,16 @@ int main(int argc, char** argv) {
     } else if (scale == "fonts") {
         qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
         qputenv("QT_FONT_DPI", "168");
-    } else {
-        qFatal("set TAVRIX_TEST_SCALE to desktop or fonts");
+    } else if (scale != "fontsize") {
+        qFatal("set TAVRIX_TEST_SCALE to desktop, fonts or fontsize");
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (scale == "fontsize") {
+        QFont desktop = QApplication::font();
+        desktop.setPointSizeF(12.0);
+        QApplication::setFont(desktop);
+    }
     ScalingTest test;
     return QTest::qExec(&test, argc, argv);
 }
