@@ -22,7 +22,7 @@ def main():
     if len(sys.argv) != 2:
         sys.exit("usage: atspi_test.py PATH_TO_TAVRIX")
     if os.environ.get("TAVRIX_ATSPI_INNER") != "1":
-        for tool in ("Xvfb", "dbus-run-session"):
+        for tool in ("Xvfb", "dbus-run-session", "dbus-send"):
             if shutil.which(tool) is None:
                 print("skipped: %s is missing" % tool)
                 return SKIP
@@ -34,17 +34,21 @@ def main():
         env = dict(os.environ, TAVRIX_ATSPI_INNER="1")
         return subprocess.call(["dbus-run-session", "--", sys.executable, __file__, sys.argv[1]],
                                env=env)
-    return run_inside(sys.argv[1])
+    try:
+        return run_inside(sys.argv[1])
+    except TimeoutError as e:
+        print(e)
+        return 1
 
 
-def wait_for(what, test, seconds=20):
+def wait_for(what, test, seconds=90):
     end = time.time() + seconds
     while time.time() < end:
         found = test()
         if found:
             return found
         time.sleep(0.1)
-    raise SystemExit("timed out waiting for " + what)
+    raise TimeoutError("timed out waiting for " + what)
 
 
 def walk(node, depth=0):
@@ -71,8 +75,18 @@ def run_inside(program):
         os.environ["DISPLAY"] = display
         bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+
+        def bus_ready():
+            return subprocess.run(["dbus-send", "--session", "--dest=org.a11y.Bus",
+                                   "--print-reply", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+                                  stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL).returncode == 0
+
+        # The window looks for the accessibility bus once, when it starts: the bus and its
+        # registry are up first.
+        wait_for("the accessibility bus", bus_ready)
         import pyatspi
+        pyatspi.Registry.getDesktop(0)
 
         folder = os.path.join(work, "photos")
         os.makedirs(folder)
@@ -80,7 +94,8 @@ def run_inside(program):
             open(os.path.join(folder, name), "w").close()
         env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    XDG_STATE_HOME=os.path.join(work, "state"), QT_QPA_PLATFORM="xcb")
-        app = subprocess.Popen([program], cwd=folder, env=env, stderr=subprocess.DEVNULL)
+        log = open(os.path.join(work, "tavrix.log"), "w")
+        app = subprocess.Popen([program], cwd=folder, env=env, stderr=log, stdout=log)
 
         desktop = pyatspi.Registry.getDesktop(0)
 
@@ -91,7 +106,15 @@ def run_inside(program):
                     return a
             return None
 
-        accessible = wait_for("the window on the accessibility bus", find_app)
+        try:
+            accessible = wait_for("the window on the accessibility bus", find_app)
+        except TimeoutError as e:
+            log.flush()
+            with open(os.path.join(work, "tavrix.log")) as f:
+                print("%s; the window said:\n%s" % (e, f.read()[-3000:]))
+            print("its process %s" % ("runs" if app.poll() is None else
+                                      "ended with %s" % app.returncode))
+            return 1
         wait_for("the window's controls",
                  lambda: any(n.getRole() == pyatspi.ROLE_PUSH_BUTTON for n in walk(accessible)))
 
