@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "CliRunner.h"
+#include "cli/CliView.h"
 #include "support/Rows.h"
 #include "support/Subprocess.h"
 #include "support/TempTree.h"
@@ -108,6 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-n", "@", "*.txt", "{$1}{$2}.ini"},
                  0,
                  "warning: NEW_PATTERN names {$2}, but OLD_PATTERN has only 1 '*'",
+                 ""},
+        UsageRow{"UndoWithDryRun",
+                 {"--undo", "--dry-run"},
+                 2,
+                 "--undo cannot be combined with --dry-run",
                  ""},
         UsageRow{"EmptyOldPattern", {"@", "", "x"}, 0, "", "Finished! Found and Renamed 0 files."},
         UsageRow{"NoMatch", {"@", "*.doc", "x"}, 0, "", "Finished! Found and Renamed 0 files."}),
@@ -334,6 +340,31 @@ TEST_P(CliNarrowTerminal, StatusLineFitsAndTheRunEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Widths, CliNarrowTerminal, ::testing::Values(1, 2, 3, 4, 12));
 
+// The status line keeps its end and is never cut inside a UTF-8 sequence, whatever the width.
+struct FitRow {
+    const char* name;
+    std::string line;
+    int columns;
+    std::string expected;
+};
+
+class StatusLineFit : public ::testing::TestWithParam<FitRow> {};
+
+TEST_P(StatusLineFit, KeepsTheEndAndWholeCharacters) {
+    EXPECT_EQ(FitStatusLine(GetParam().line, GetParam().columns), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, StatusLineFit,
+    ::testing::Values(FitRow{"Fits", "abc", 4, "abc"}, FitRow{"LastColumnFree", "abcd", 4, "bcd"},
+                      FitRow{"KeepsTheEnd", "abcdefgh", 6, "...gh"},
+                      // "é" is two bytes: the cut moves past its second byte, never into it.
+                      FitRow{"NeverInsideACharacter", "ab\xC3\xA9\xC3\xA9", 5, "..."},
+                      FitRow{"WholeCharacterKept", "ab\xC3\xA9\xC3\xA9", 6, "...\xC3\xA9"},
+                      FitRow{"OneColumn", "abc", 1, ""},
+                      FitRow{"NoRoomForDots", "abcdef", 3, "ef"}),
+    test::RowName());
+
 TEST(Cli, TerminalNarrowedDuringTheRun) {
     TempTree tree;
     for (int i = 0; i < 20000; ++i) tree.Write("sub/f" + std::to_string(i) + ".txt", "");
@@ -389,6 +420,27 @@ TEST(Cli, UnreadableFolderIsReportedAndEndsWithThree) {
     EXPECT_EQ(Lines(r.err),
               (Strings{"unreadable: " + tree.Path("locked/") + ": " + std::strerror(EACCES),
                        "1 folder could not be read."}));
+    // --json: the folder's record has no new name.
+    args.insert(args.end() - 4, "--json");
+    const ProcessResult json = test::RunProcess(args);
+    EXPECT_EQ(json.exitCode, 3) << json.err;
+    EXPECT_EQ(Lines(json.out),
+              (Strings{"{\"status\": \"unreadable\", \"path\": \"" + tree.Path("locked/") +
+                           "\", \"new\": null, \"reason\": \"" + std::strerror(EACCES) + "\"}",
+                       "{\"finished\": true, \"renamed\": 0, \"skipped\": 0, \"unchanged\": 0, "
+                       "\"unreadable\": 1}"}));
+
+    // The chosen folder itself: reported as unreadable, never taken for an empty folder.
+    chmod(tree.Path("locked").c_str(), 0);
+    args.back() = "{$1}.md";
+    args[args.size() - 3] = tree.Path("locked");
+    args.erase(std::find(args.begin(), args.end(), "--json"));
+    const ProcessResult chosen = test::RunProcess(args);
+    EXPECT_EQ(chosen.exitCode, 3) << chosen.err;
+    EXPECT_EQ(Lines(chosen.out), Strings{"Finished! Found and Renamed 0 files."});
+    EXPECT_EQ(Lines(chosen.err),
+              (Strings{"unreadable: " + tree.Path("locked/") + ": " + std::strerror(EACCES),
+                       "1 folder could not be read."}));
 }
 
 // Names that scripts must get back byte for byte: a newline, a blank, an escape sequence, bytes
@@ -425,16 +477,17 @@ TEST(Cli, NullSeparatedOutcomesCarryExactBytes) {
 // characters as JSON escapes; a closing object counts every kind.
 TEST(Cli, JsonLinesEscapeLosslessly) {
     TempTree tree;
-    tree.Add(" \xff\n\"q\".txt");
+    tree.Add(" \xff\n\"q\"\\.txt");
     const ProcessResult r = Cli({"--json", tree.Folder(), "*.txt", "{$1}.ini"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Lines(r.out),
-              (Strings{"{\"status\": \"renamed\", \"path\": \"" + tree.Root() +
-                           " \\udcff\\n\\\"q\\\".txt\", \"new\": \" \\udcff\\n\\\"q\\\".ini\", "
-                           "\"reason\": null}",
-                       "{\"finished\": true, \"renamed\": 1, \"skipped\": 0, \"unchanged\": 0, "
-                       "\"unreadable\": 0}"}));
-    EXPECT_TRUE(tree.Exists(" \xff\n\"q\".ini"));
+    EXPECT_EQ(
+        Lines(r.out),
+        (Strings{"{\"status\": \"renamed\", \"path\": \"" + tree.Root() +
+                     " \\udcff\\n\\\"q\\\"\\\\.txt\", \"new\": \" \\udcff\\n\\\"q\\\"\\\\.ini\", "
+                     "\"reason\": null}",
+                 "{\"finished\": true, \"renamed\": 1, \"skipped\": 0, \"unchanged\": 0, "
+                 "\"unreadable\": 0}"}));
+    EXPECT_TRUE(tree.Exists(" \xff\n\"q\"\\.ini"));
 }
 
 // A crafted name can neither move the cursor nor retitle the terminal: no control byte reaches
@@ -444,6 +497,7 @@ TEST(Cli, HumanOutputEscapesControlCharacters) {
     tree.Add("x\x1b]0;title\x07\nz.txt");
     tree.Add("x\x1b]0;title\x07\nz.ini");  // so that the rename is also reported on stderr
     tree.Add("y\x1b[2J.txt");
+    tree.Add("del\x7f.txt");  // DEL is a control character too
     const ProcessResult r = Cli({tree.Folder(), "*.txt", "{$1}.ini"});
     EXPECT_EQ(r.exitCode, 3) << r.err;
     for (const std::string* text : {&r.out, &r.err}) {
@@ -453,6 +507,7 @@ TEST(Cli, HumanOutputEscapesControlCharacters) {
         }
     }
     EXPECT_NE(r.out.find(tree.Root() + "y\\x1b[2J.txt"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(tree.Root() + "del\\x7f.txt"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("x\\x1b]0;title\\x07\\nz.txt"), std::string::npos) << r.err;
 }
 

@@ -32,6 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
     Documented, ReplaceByPatternTable,
     ::testing::Values(
         ReplaceRow{"Extension", "readme.txt", "*.txt", "{$1}.ini", 0, "readme.ini"},
+        ReplaceRow{"PiecesSideBySide", "a_-b", "*_*-*", "{$3}{$2}{$1}", 0, "ba"},
         ReplaceRow{"PiecesIgnoreCase", "notes.TXT", "*.txt", "{$1}.ini", 0, "notes.ini"},
         ReplaceRow{"TwoMatches", "a.txt.b.txt", "*.txt", "{$1}.ini", 0, "a.ini.b.ini"},
         ReplaceRow{"DoubleExtension", "photo.jpg.jpg", "*.jpg", "{$1}.png", 0, "photo.png.png"},

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchRow{"LastPieceOverlapsEarlierMatch", "ab*bc", "abc", false, true},
                       MatchRow{"EmptyPatternEmptyName", "", "", false, true},
                       MatchRow{"EmptyNameStarsOnly", "**", "", false, true},
-                      MatchRow{"QuestionAfterLastStar", "*.?pg", "a.jpg", false, true}),
+                      MatchRow{"QuestionAfterLastStar", "*.?pg", "a.jpg", false, true},
+                      MatchRow{"PiecesSideBySide", "*_*-*", "a_-b", false, true},
+                      MatchRow{"PiecesSideBySideAtTheEnd", "*_*-", "a_-", false, true}),
     test::RowName());
 
 // Names the documented table does not show: code points, folding beyond ASCII, our own choices.

@@ -117,6 +117,10 @@ TEST_P(MoveFileTable, RenamesWithoutReplacing) {
     const MoveRow& r = GetParam();
     TempTree tree;
     for (const auto& p : r.tree) tree.Add(p);
+    // The dry run's check foresees the move, and changes nothing.
+    EXPECT_EQ(RealFileSystem().CheckMove(tree.Path(r.from), tree.Path(r.to)).value(),
+              r.expectedError)
+        << "CheckMove";
     EXPECT_EQ(RealFileSystem().MoveFile(tree.Path(r.from), tree.Path(r.to)).value(),
               r.expectedError);
     EXPECT_EQ(tree.List(), r.expectedList);
@@ -146,12 +150,15 @@ INSTANTIATE_TEST_SUITE_P(
         MoveRow{"Name255Bytes", {"a"}, "a", k255, 0, {k255}},
         MoveRow{"Name256BytesRefused", {"a"}, "a", k256, ENAMETOOLONG, {"a"}},
         MoveRow{"MissingSource", {"a"}, "nope", "b", ENOENT, {"a"}},
+        MoveRow{"CaseVariantOfAnotherEntry", {"a.TXT", "a.txt"}, "a.txt", "a.TXT", EEXIST,
+                {"a.TXT", "a.txt"}},
         MoveRow{"MissingSourceOntoItself", {"a"}, "nope", "nope", ENOENT, {"a"}}),
     test::RowName());
 
 TEST(MoveFile, TwoHardLinksOfOneFileAreTwoEntries) {
     TempTree tree{"a"};
     ASSERT_EQ(link(tree.Path("a").c_str(), tree.Path("b").c_str()), 0);
+    EXPECT_EQ(RealFileSystem().CheckMove(tree.Path("a"), tree.Path("b")).value(), EEXIST);
     EXPECT_EQ(RealFileSystem().MoveFile(tree.Path("a"), tree.Path("b")).value(), EEXIST);
     EXPECT_EQ(tree.List(), (std::vector<std::string>{"a", "b"}));
 }

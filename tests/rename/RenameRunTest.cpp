@@ -421,6 +421,25 @@ TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {
     EXPECT_EQ(view.lines, (Strings{tree.Path("a.txt"), tree.Path("sub/b.txt")}));
 }
 
+// The names a run has produced are remembered per folder: a name produced in one folder never
+// keeps an entry of that name in another folder from being renamed, in either order.
+TEST(RenameRun, ProducedNamesAreTrackedPerFolder) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "a.txt", 0);  // produces a.md.txt in /r/
+    fs.AddEntry("/r/", "s1", faDirectory);
+    fs.AddEntry("/r/", "s2", faDirectory);
+    fs.AddEntry("/r/", "s3", faDirectory);
+    fs.AddEntry("/r/s1/", "a.md.txt", 0);  // the name produced in /r/, but another entry
+    fs.AddEntry("/r/s2/", "a.txt", 0);     // produces a.md.txt in /r/s2/
+    fs.AddEntry("/r/s3/", "a.md.txt", 0);  // the name produced in /r/s2/
+    RecordingView view;
+    const TJobResult result = RunJob({"/r", "*.txt", "{$1}.md.txt", true, false}, view, fs);
+    EXPECT_EQ(view.renames,
+              (Strings{"/r/a.txt -> a.md.txt", "/r/s1/a.md.txt -> a.md.md.txt",
+                       "/r/s2/a.txt -> a.md.txt", "/r/s3/a.md.txt -> a.md.md.txt"}));
+    EXPECT_EQ(result.Tally.Renamed, 4);
+}
+
 // A new name the run will not use is the program's refusal; a taken name is the system's answer.
 TEST(RenameRun, RefusalsAreKeptApartFromSystemErrors) {
     ScriptedFileSystem fs;
