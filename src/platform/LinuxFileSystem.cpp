@@ -59,6 +59,9 @@ int SysCalls::StatAt(int Dir, const char* Name, struct stat* St, int Flags) {
 int SysCalls::Close(int Fd) {
     return Result(close(Fd));
 }
+unsigned char SysCalls::EntryType(const struct dirent& Entry) {
+    return Entry.d_type;
+}
 
 SysCalls& RealSysCalls() {
     static SysCalls calls;
@@ -84,8 +87,8 @@ int FdOf(FolderHandle& Folder) {
 
 class LinuxListing final : public DirectoryListing {
   public:
-    LinuxListing(DIR* dir, std::string prefix, int32_t mask, bool details)
-        : dir_(dir), prefix_(std::move(prefix)), mask_(mask), details_(details) {}
+    LinuxListing(SysCalls& calls, DIR* dir, std::string prefix, int32_t mask, bool details)
+        : calls_(calls), dir_(dir), prefix_(std::move(prefix)), mask_(mask), details_(details) {}
     ~LinuxListing() override {
         if (dir_ != nullptr) closedir(dir_);
     }
@@ -105,16 +108,17 @@ class LinuxListing final : public DirectoryListing {
   private:
     // Builds the record; false when the entry is to be left out (mask, or gone meanwhile).
     bool Fill(const dirent& e, TSearchRec& F) const {
+        const unsigned char type = calls_.EntryType(e);
         int32_t attr = 0;
         if (IsHiddenName(e.d_name)) attr |= faHidden;
         struct stat st;
         // lstat is needed for the details (size, time and the read-only bit all come from it) and
         // for the rare file system whose listing does not tell the entry's type.
-        const bool needStat = details_ || e.d_type == DT_UNKNOWN;
+        const bool needStat = details_ || type == DT_UNKNOWN;
         if (needStat) {
             if (fstatat(dirfd(dir_), e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT) return false;  // removed since the listing was read
-                if (e.d_type == DT_DIR) attr |= faDirectory;
+                if (type == DT_DIR) attr |= faDirectory;
             } else {
                 if (S_ISDIR(st.st_mode)) attr |= faDirectory;
                 if (details_) {
@@ -123,7 +127,7 @@ class LinuxListing final : public DirectoryListing {
                     F.Time = static_cast<int64_t>(st.st_mtim.tv_sec);
                 }
             }
-        } else if (e.d_type == DT_DIR) {
+        } else if (type == DT_DIR) {
             attr |= faDirectory;
         }
         if (!PassesAttrMask(attr, mask_)) return false;
@@ -136,6 +140,7 @@ class LinuxListing final : public DirectoryListing {
         return true;
     }
 
+    SysCalls& calls_;
     DIR* dir_;
     std::string prefix_;
     int32_t mask_;
@@ -265,9 +270,9 @@ class LinuxFileSystem final : public FileSystem {
         DIR* dir = OpenStream(FdOf(Folder));
         if (dir == nullptr) {
             Error = ErrnoCode(errno);
-            return std::make_unique<LinuxListing>(nullptr, std::string(), Attr, Details);
+            return std::make_unique<LinuxListing>(calls_, nullptr, std::string(), Attr, Details);
         }
-        auto listing = std::make_unique<LinuxListing>(dir, Prefix, Attr, Details);
+        auto listing = std::make_unique<LinuxListing>(calls_, dir, Prefix, Attr, Details);
         Error = listing->FindNext(F);
         return listing;
     }

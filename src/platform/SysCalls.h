@@ -6,6 +6,7 @@
 // caller depends on errno surviving between two calls.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -25,6 +26,9 @@ class SysCalls {
     virtual int MkdirAt(int Dir, const char* Name, mode_t Mode);
     virtual int StatAt(int Dir, const char* Name, struct stat* St, int Flags);
     virtual int Close(int Fd);
+    // The type a listing gives for an entry (DT_DIR, DT_REG, ...): DT_UNKNOWN where the file
+    // system does not fill it in (some FUSE, NFS and older XFS mounts).
+    virtual unsigned char EntryType(const struct dirent& Entry);
 };
 
 // The kernel's calls.

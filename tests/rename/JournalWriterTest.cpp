@@ -1,8 +1,11 @@
 // The journal writer: what it writes, where, and how it says what went wrong.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include "platform/testing/ScriptedFileSystem.h"
 #include "rename/Journal.h"
+#include "rename/RenameJob.h"
 #include "support/Problems.h"
 #include "support/Rows.h"
 #include "support/TempTree.h"
@@ -83,6 +86,53 @@ TEST(Journal, AFolderThatCannotBeMadeIsSaidInWords) {
     EXPECT_NE(problem.Words.find("cannot create " + state.Path("file")), std::string::npos)
         << problem.Words;
     EXPECT_FALSE(writer.Active());
+}
+
+// A journal that stops growing during a run (the disk is full) is said once, and the run goes
+// on: every rename is made, and the moves before the failure stay in the journal.
+TEST(Journal, ADiskThatFillsUpDuringARunIsSaidOnce) {
+    TempTree state{"full/"};
+    const std::string full = state.Path("full");
+    if (mount("tavrix-test", full.c_str(), "tmpfs", 0, "size=1200k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{full};
+    ScriptedFileSystem fs;
+    const std::string stem(200, 'n');
+    for (int i = 0; i < 4000; ++i) fs.AddEntry("/r/", stem + std::to_string(10000 + i) + ".txt", 0);
+    class Warnings : public TJobObserver {
+      public:
+        void Warning(const std::string& Message) override { said.push_back(Message); }
+        Strings said;
+    } warnings;
+    TRenameJob job({"/r", "*.txt", "{$1}.md", false, false}, fs);
+    job.SetJournalFolder(full + "/runs");
+    const TJobResult result = job.Run(warnings);
+    EXPECT_EQ(result.Tally.Renamed, 4000) << "the run goes on without its journal";
+    ASSERT_EQ(warnings.said.size(), 1u) << ::testing::PrintToString(warnings.said);
+    EXPECT_EQ(warnings.said[0], "the journal cannot be written (" +
+                                    std::generic_category().message(ENOSPC) +
+                                    "): the renames from here on cannot be undone");
+    EXPECT_FALSE(result.Unjournaled) << "the moves before the failure can be undone";
+    TJournal journal;
+    ASSERT_EQ(test::Said(ReadJournal(result.JournalPath, journal)), "");
+    EXPECT_GT(journal.Made(), 1000);
+    EXPECT_LT(journal.Made(), 4000);
+}
+
+// A journal is made under a name no file has: an existing file is never taken over.
+TEST(Journal, AFileIsCreatedOnlyWhereNoneIs) {
+    TempTree state;
+    state.Write("20261215-000000-000000.journal", "someone else's");
+    TProblem problem;
+    const auto folder = OpenJournalFolder(state.Folder(), false, problem);
+    ASSERT_TRUE(folder) << problem.Words;
+    std::error_code error;
+    EXPECT_FALSE(folder->Create("20261215-000000-000000.journal", 0600, error));
+    EXPECT_EQ(error, std::errc::file_exists);
+    EXPECT_EQ(state.Read("20261215-000000-000000.journal"), "someone else's");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <thread>
@@ -357,7 +358,8 @@ TEST(RenameRun, RunsInWorkerThreadsAndStopsFromAnother) {
       public:
         void Walking(const std::string&, const TTally&) override {
             if (++listed == 10) started.set_value();
-            if (listed == 11) stopped.get_future().wait();
+            // Bounded: a slip that never stops the walk fails below instead of hanging.
+            if (listed == 11) stopped.get_future().wait_for(std::chrono::seconds(30));
         }
         int listed = 0;
         std::promise<void> started;
@@ -369,7 +371,8 @@ TEST(RenameRun, RunsInWorkerThreadsAndStopsFromAnother) {
         stoppedResult = TRenameJob({first.Folder(), "*.ini", "{$1}.txt", false, false})
                             .Run(waiting, stop.get_token());
     });
-    waiting.started.get_future().wait();
+    ASSERT_EQ(waiting.started.get_future().wait_for(std::chrono::seconds(30)),
+              std::future_status::ready);
     stop.request_stop();
     waiting.stopped.set_value();
     worker.join();
@@ -421,6 +424,23 @@ TEST(RenameRun, ResultLinesAreOldFullPathsInRenamingOrder) {
     EXPECT_EQ(view.lines, (Strings{tree.Path("a.txt"), tree.Path("sub/b.txt")}));
 }
 
+// A stop is honoured between entries that do not match too: a preview replaced while its walk
+// lists only names it passes over ends at once, not at the end of the folder.
+TEST(RenameRun, AStopEndsAWalkThroughNamesThatDoNotMatch) {
+    ScriptedFileSystem fs;
+    for (int i = 0; i < 100000; ++i) fs.AddEntry("/r/", "n" + std::to_string(i), 0);
+    class StopAtTen : public RecordingView {
+      public:
+        void Walking(const std::string&, const TTally& Tally) override {
+            if (Tally.Listed == 10) stop.request_stop();
+        }
+    } view;
+    const TJobResult result = RunJob({"/r", "*.txt", "{$1}.md", false, true}, view, fs);
+    EXPECT_TRUE(result.Stopped);
+    EXPECT_EQ(result.Tally.Listed, 10);
+    EXPECT_EQ(view.finished, 1);
+}
+
 // The names a run has produced are remembered per folder: a name produced in one folder never
 // keeps an entry of that name in another folder from being renamed, in either order.
 TEST(RenameRun, ProducedNamesAreTrackedPerFolder) {
@@ -434,9 +454,8 @@ TEST(RenameRun, ProducedNamesAreTrackedPerFolder) {
     fs.AddEntry("/r/s3/", "a.md.txt", 0);  // the name produced in /r/s2/
     RecordingView view;
     const TJobResult result = RunJob({"/r", "*.txt", "{$1}.md.txt", true, false}, view, fs);
-    EXPECT_EQ(view.renames,
-              (Strings{"/r/a.txt -> a.md.txt", "/r/s1/a.md.txt -> a.md.md.txt",
-                       "/r/s2/a.txt -> a.md.txt", "/r/s3/a.md.txt -> a.md.md.txt"}));
+    EXPECT_EQ(view.renames, (Strings{"/r/a.txt -> a.md.txt", "/r/s1/a.md.txt -> a.md.md.txt",
+                                     "/r/s2/a.txt -> a.md.txt", "/r/s3/a.md.txt -> a.md.md.txt"}));
     EXPECT_EQ(result.Tally.Renamed, 4);
 }
 

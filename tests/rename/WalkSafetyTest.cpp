@@ -88,5 +88,21 @@ TEST(WalkSafety, EntriesBelowPathMaxAreRenamed) {
     close(fds[0]);
 }
 
+// A file system whose listing does not tell the entry's type (DT_UNKNOWN: some FUSE, NFS and
+// older XFS mounts): folders are still known as folders, walked into and renamed as folders.
+TEST(WalkSafety, AListingWithoutEntryTypesStillFindsFolders) {
+    TempTree tree{"a.txt", "sub/b.txt", "sub/deeper/c.txt", "dir.txt/d.txt"};
+    ScriptedCalls calls;
+    calls.HideEntryTypes = true;
+    const auto fs = MakeLinuxFileSystem(calls);
+    OutcomeView view;
+    const TTally t =
+        TRenameJob({tree.Folder(), "*.txt", "{$1}.ini", true, false}, *fs).Run(view).Tally;
+    EXPECT_EQ(t.Renamed, 4);
+    EXPECT_EQ(tree.List(), (Strings{"a.ini", "dir.ini/", "dir.ini/d.txt", "sub/", "sub/b.ini",
+                                    "sub/deeper/", "sub/deeper/c.ini"}))
+        << "the folder dir.txt is renamed and, being renamed, not walked into";
+}
+
 }  // namespace
 }  // namespace tavrix

@@ -62,4 +62,8 @@ int ScriptedCalls::Close(int Fd) {
     return SysCalls::Close(Fd);
 }
 
+unsigned char ScriptedCalls::EntryType(const struct dirent& Entry) {
+    return HideEntryTypes ? static_cast<unsigned char>(DT_UNKNOWN) : SysCalls::EntryType(Entry);
+}
+
 }  // namespace tavrix::test

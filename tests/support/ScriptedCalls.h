@@ -26,6 +26,9 @@ class ScriptedCalls : public SysCalls {
     // finds "photo.JPEG" when "photo.jpeg" is there.
     std::map<std::string, std::string> StatAs;
 
+    // True: listings give no entry types (DT_UNKNOWN), as some FUSE, NFS and older XFS mounts.
+    bool HideEntryTypes = false;
+
     // Runs before every call with its kind and its (first) name.
     std::function<void(const std::string& Kind, const std::string& Name)> Before;
     // "kind name" for every call, in order.
@@ -39,6 +42,7 @@ class ScriptedCalls : public SysCalls {
     int MkdirAt(int Dir, const char* Name, mode_t Mode) override;
     int StatAt(int Dir, const char* Name, struct stat* St, int Flags) override;
     int Close(int Fd) override;
+    unsigned char EntryType(const struct dirent& Entry) override;
 
   private:
     // 0 to go on with the real call, or the -errno to answer instead.

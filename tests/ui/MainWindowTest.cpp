@@ -926,6 +926,29 @@ class MainWindowTest : public QObject {
         QCOMPARE(Focused(), QStringLiteral("ResultFileNames_Memo"));
     }
 
+    // Any change of the inputs stops the preview in flight at once: its rows and summary never
+    // show after the edit; the new preview's do.
+    void anEditCancelsThePreviewInFlight() {
+        UseGate();
+        gate_->Open();
+        gate_->CheckDelayMs = 2;  // 400 entries: a preview of about a second
+        TempTree tree;
+        for (int i = 0; i < 400; ++i) tree.Add("f" + std::to_string(1000 + i) + ".txt");
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.md");
+        auto* previewer = form_->findChild<TPreviewer*>(QStringLiteral("Previewer"));
+        Control<QTimer>("PreviewDelay")->stop();
+        form_->StartPreview();
+        QVERIFY(previewer->Busy());
+        QTest::keyClick(Control<QLineEdit>("NewText_Edt"), Qt::Key_X);  // "{$1}.mdx"
+        QVERIFY2(!previewer->Busy(), "the edit stopped the preview in flight at once");
+        QVERIFY(!Control<TLinkLabel>("PreviewSummary_Lab")->text().contains("400 to rename"));
+        WaitForPreview();
+        QCOMPARE(Model()->rowCount(), 400);
+        for (const TPreviewRow& row : Model()->Rows())
+            QVERIFY2(row.NewName.ends_with(".mdx"), row.NewName.c_str());
+    }
+
     // The finished box keeps its first line and adds one with what the run left out.
     void finishedBoxTellsWhatWasLeftOut_data() {
         QTest::addColumn<bool>("scripted");

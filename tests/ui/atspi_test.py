@@ -64,14 +64,15 @@ def walk(node, depth=0):
 def run_inside(program):
     work = tempfile.mkdtemp(prefix="tavrix-atspi-")
     xvfb = bus = app = None
+    read_fd = None
     try:
         read_fd, write_fd = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0",
                                  "1024x768x24", "-nolisten", "tcp"], pass_fds=(write_fd,),
                                 stderr=subprocess.DEVNULL)
         os.close(write_fd)
-        display = ":" + os.read(read_fd, 32).decode().strip()
-        os.close(read_fd)
+        # The pipe stays open while Xvfb runs: it may write to it again, and a closed pipe ends it.
+        display = ":" + os.read(read_fd, 32).decode().split()[0]
         os.environ["DISPLAY"] = display
         bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                stderr=subprocess.DEVNULL)
@@ -169,6 +170,8 @@ def run_inside(program):
               % len(lines))
         return 0
     finally:
+        if read_fd is not None:
+            os.close(read_fd)
         for p in (app, bus, xvfb):
             if p is not None:
                 p.terminate()

@@ -1,6 +1,7 @@
 #include "GatedFileSystem.h"
 
 #include <chrono>
+#include <thread>
 
 namespace tavrix {
 
@@ -70,6 +71,7 @@ std::error_code GatedFileSystem::MoveEntry(FolderHandle& Folder, const std::stri
 
 std::error_code GatedFileSystem::CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                                 const std::string& To) {
+    if (CheckDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(CheckDelayMs));
     return inner_.CheckMoveEntry(Folder, From, To);
 }
 

@@ -23,6 +23,8 @@ class GatedFileSystem final : public FileSystem {
     // TimeoutMs without that.
     bool WaitHeld(int Made, int TimeoutMs = 10000);
     int Made();
+    // Each CheckMoveEntry (a dry run's, a preview's) takes this long: a preview surely in flight.
+    int CheckDelayMs = 0;
 
     std::unique_ptr<FolderHandle> OpenFolder(const std::string& Path,
                                              std::error_code& Error) override;
