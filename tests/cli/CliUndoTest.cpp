@@ -1,9 +1,11 @@
 // tavrix-cli --undo and --runs, on real folders, with the journals in a folder of the test's own.
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <algorithm>
 #include <random>
@@ -86,6 +88,21 @@ TEST_F(CliUndo, EntriesThatCannotComeBackAreSkippedWithTheirReason) {
                                          ": an entry with the old name exists again",
                                      "1 entry could not be restored."}));
     EXPECT_EQ(tree.Read("a.txt"), "new");
+}
+
+// A folder of the run that cannot be opened any more: its entries are skipped with that
+// reason, the rest comes back, and the undo ends with 3.
+TEST_F(CliUndo, AFolderThatCannotBeOpenedEndsWithThree) {
+    TempTree tree{"sub/a.txt", "b.txt"};
+    ASSERT_EQ(Cli({"-r", tree.Folder(), "*.txt", "{$1}.ini"}).exitCode, 0);
+    ASSERT_EQ(rename(tree.Path("sub").c_str(), tree.Path("gone").c_str()), 0);
+    const ProcessResult r = Cli({"--undo"});
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(Lines(r.out), (Strings{tree.Path("b.txt"), "Undone! Restored 1 files."}));
+    EXPECT_EQ(Lines(r.err), (Strings{"skipped: " + tree.Path("sub/a.ini") +
+                                         ": its folder cannot be opened any more",
+                                     "1 entry could not be restored."}));
+    EXPECT_TRUE(tree.Exists("gone/a.ini")) << "left where it is";
 }
 
 TEST_F(CliUndo, UnknownRunIdAndWrongArguments) {
