@@ -10,6 +10,7 @@ bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ qt6-base-d
 
 cmake -S . -B build-app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_TESTS=OFF \
     -DTAVRIX_BENCH=OFF
-cmake --build build-app -j "$(nproc)" --target tavrix tavrix-cli
+# Everything, so that "sudo cmake --install build-app" finds the icons and the catalogues too.
+cmake --build build-app -j "$(nproc)"
 
 exec build-app/src/ui/tavrix "$HOME"

@@ -7,15 +7,15 @@
 
 namespace tavrix {
 
-void InstallTranslations(QApplication& App) {
+void InstallTranslations(QCoreApplication& App) {
     const QLocale locale;
     auto* own = new QTranslator(&App);
     if (own->load(locale, QStringLiteral("tavrix"), QStringLiteral("_"), QStringLiteral(":/i18n")))
-        QApplication::installTranslator(own);
+        QCoreApplication::installTranslator(own);
     auto* qt = new QTranslator(&App);
     if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(qt);
+        QCoreApplication::installTranslator(qt);
 }
 
 }  // namespace tavrix

@@ -8,13 +8,13 @@
 #include <QCoreApplication>
 #include <QString>
 
-class QApplication;
+class QCoreApplication;
 
 namespace tavrix {
 
 // Installs the catalogue of the desktop's language (QLocale's), when there is one, and Qt's own
 // for its boxes and buttons; English, the source, needs none.
-void InstallTranslations(QApplication& App);
+void InstallTranslations(QCoreApplication& App);
 
 // N, when given, is the count of a text with "%n", which a catalogue can word by number ("1
 // Datei", "2 Dateien"); the English source stays as it is for every count.

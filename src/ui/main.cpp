@@ -4,6 +4,7 @@
 //   tavrix --help | --version
 #include <QApplication>
 #include <QCommandLineParser>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,19 +40,26 @@ std::string FolderArgument(int argc, char** argv) {
     return {};
 }
 
-}  // namespace
+// Whether the command line only asks for the help or the version: answered without a display.
+bool OnlyAsks(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        for (const char* option : {"-h", "--help", "--help-all", "--version"})
+            if (std::strcmp(argv[i], option) == 0) return true;
+    }
+    return false;
+}
 
-int main(int argc, char** argv) {
-    TApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavrix"));
-    QApplication::setDesktopFileName(QStringLiteral("tavrix"));
-    tavrix::InstallTranslations(app);  // the desktop's language, when Tavrix speaks it
+// Sets App up (name, languages) and reads the command line: --help, --version and unknown
+// options end the program here. Returns the exit status to end with, or -1 to go on.
+int ReadCommandLine(QCoreApplication& App) {
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrix"));
+    tavrix::InstallTranslations(App);  // the desktop's language, when Tavrix speaks it
     // The engine's words (the reasons of skipped entries) from the command line's catalogues.
     const QString bin = QCoreApplication::applicationDirPath();
     tavrix::LoadMessages("tavrix", (bin + QStringLiteral("/../share/locale:") + bin +
                                     QStringLiteral("/../../locale"))
                                        .toStdString());
-
     QCommandLineParser parser;
     parser.setApplicationDescription(tavrix::Tr("Renames many files at once by pattern."));
     parser.addHelpOption();
@@ -62,11 +70,25 @@ int main(int argc, char** argv) {
                                  tavrix::Tr("The folder to open; the current folder when none "
                                             "is given."),
                                  QStringLiteral("[FOLDER]"));
-    parser.process(app);  // --help, and unknown options, end here
+    parser.process(App);  // --help, and unknown options, end here
     if (parser.isSet(version)) {
         std::fputs("tavrix " TAVRIX_VERSION "\n", stdout);
         return 0;
     }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (OnlyAsks(argc, argv)) {
+        // No window: no display needed (over ssh, in a script, in a package's build).
+        QCoreApplication app(argc, argv);
+        return std::max(0, ReadCommandLine(app));
+    }
+    TApplication app(argc, argv);
+    QApplication::setDesktopFileName(QStringLiteral("tavrix"));
+    if (const int status = ReadCommandLine(app); status >= 0) return status;
 
     tavrix::TMain_Frm Main_Frm;
     if (const std::string folder = FolderArgument(argc, argv); !folder.empty()) {

@@ -14,6 +14,22 @@ TEST(Program, VersionAndHelpAnswerOnStdout) {
     EXPECT_NE(help.out.find("[FOLDER]"), std::string::npos) << help.out;
 }
 
+// Without any display (over ssh, in a script, in a package's build) --help and --version still
+// answer.
+TEST(Program, VersionAndHelpNeedNoDisplay) {
+    for (const char* option : {"--version", "--help"}) {
+        const auto r =
+            tavrix::test::RunProcess({"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                      "-u", "QT_QPA_PLATFORM", TAVRIX_PROGRAM, option});
+        EXPECT_EQ(r.exitCode, 0) << option << "\n" << r.err;
+        EXPECT_NE(
+            r.out.find(std::string(option) == "--version" ? "tavrix " TAVRIX_VERSION : "[FOLDER]"),
+            std::string::npos)
+            << option << "\n"
+            << r.out;
+    }
+}
+
 // --help speaks the locale's language; without one (C), it is English as it always was.
 TEST(Program, HelpSpeaksTheLocalesLanguage) {
     const std::pair<const char*, const char*> rows[] = {
