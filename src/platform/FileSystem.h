@@ -45,9 +45,9 @@ struct TSearchRec {
     int64_t Time = 0;  // last write, seconds since 1970 UTC; filled only with details
 };
 
-// The code of a system error: Error in std::generic_category().
+// The code of a system error: Error in std::generic_category(); no error for 0.
 inline std::error_code ErrnoCode(int Error) {
-    return {Error, std::generic_category()};
+    return Error == 0 ? std::error_code() : std::error_code(Error, std::generic_category());
 }
 
 // The end of a listing: no more entries, which is no failure.

@@ -1,5 +1,7 @@
 #include "StateFiles.h"
 
+#include "FileSystem.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -27,14 +29,6 @@ std::string StateFolder() {
 }
 
 namespace {
-
-std::error_code LastError() {
-    return {errno, std::generic_category()};
-}
-
-std::error_code Code(int Error) {
-    return Error != 0 ? std::error_code(Error, std::generic_category()) : std::error_code();
-}
 
 class StateFaultCategoryImpl final : public std::error_category {
   public:
@@ -70,15 +64,15 @@ std::error_code make_error_code(TStateFault Fault) {
 }
 
 std::error_code MakeFolders(const std::string& Path, mode_t Mode) {
-    if (Path.empty()) return Code(ENOENT);
+    if (Path.empty()) return ErrnoCode(ENOENT);
     for (size_t slash = Path.find('/', 1);; slash = Path.find('/', slash + 1)) {
         const std::string part = Path.substr(0, slash);
-        if (mkdir(part.c_str(), Mode) != 0 && errno != EEXIST) return LastError();
+        if (mkdir(part.c_str(), Mode) != 0 && errno != EEXIST) return ErrnoCode(errno);
         if (slash == std::string::npos) break;
     }
     struct stat st;
-    if (stat(Path.c_str(), &st) != 0) return LastError();
-    return S_ISDIR(st.st_mode) ? std::error_code() : Code(ENOTDIR);
+    if (stat(Path.c_str(), &st) != 0) return ErrnoCode(errno);
+    return S_ISDIR(st.st_mode) ? std::error_code() : ErrnoCode(ENOTDIR);
 }
 
 namespace {
@@ -108,7 +102,8 @@ class MappedAppendFile final : public AppendFile {
     std::error_code Append(std::string_view Bytes) override {
         if (failed_) return failed_;
         if (size_ + Bytes.size() > capacity_) {
-            if (const int err = Grow(size_ + Bytes.size()); err != 0) return failed_ = Code(err);
+            if (const int err = Grow(size_ + Bytes.size()); err != 0)
+                return failed_ = ErrnoCode(err);
         }
         std::memcpy(map_ + size_, Bytes.data(), Bytes.size());
         size_ += Bytes.size();
@@ -126,8 +121,8 @@ class MappedAppendFile final : public AppendFile {
         std::error_code err;
         if (map_ != nullptr) munmap(map_, capacity_);
         map_ = nullptr;
-        if (ftruncate(fd_, static_cast<off_t>(size_)) != 0) err = LastError();
-        if (close(fd_) != 0 && !err) err = LastError();
+        if (ftruncate(fd_, static_cast<off_t>(size_)) != 0) err = ErrnoCode(errno);
+        if (close(fd_) != 0 && !err) err = ErrnoCode(errno);
         fd_ = -1;
         return err;
     }
@@ -176,7 +171,7 @@ bool LineFile::NextLine(std::string& Line, size_t MaxLine, std::error_code& Erro
     constexpr size_t kChunk = 65536;
     Error.clear();
     const auto tooLong = [&Error] {
-        Error = Code(E2BIG);
+        Error = ErrnoCode(E2BIG);
         return false;
     };
     for (;;) {
@@ -214,7 +209,7 @@ bool LineFile::NextLine(std::string& Line, size_t MaxLine, std::error_code& Erro
             n = read(fd_, buffer_.data() + had, kChunk);
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
-            Error = LastError();
+            Error = ErrnoCode(errno);
             return false;
         }
         buffer_.resize(had + static_cast<size_t>(n));
@@ -251,12 +246,12 @@ TProblem Failed(const char* What, const std::string& Path, std::error_code Error
 int OpenTrusted(int Parent, const std::string& Name, const std::string& Path, bool Create,
                 TProblem& Out) {
     if (Create && mkdirat(Parent, Name.c_str(), 0700) != 0 && errno != EEXIST) {
-        Out = Failed("cannot create", Path, LastError());
+        Out = Failed("cannot create", Path, ErrnoCode(errno));
         return -1;
     }
     const int fd = openat(Parent, Name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        const std::error_code err = LastError();
+        const std::error_code err = ErrnoCode(errno);
         struct stat st;
         if (err == std::errc::too_many_symbolic_link_levels ||
             (err == std::errc::not_a_directory &&
@@ -272,7 +267,7 @@ int OpenTrusted(int Parent, const std::string& Name, const std::string& Path, bo
     }
     struct stat st;
     if (fstat(fd, &st) != 0) {
-        Out = Failed("cannot open", Path, LastError());
+        Out = Failed("cannot open", Path, ErrnoCode(errno));
     } else if (st.st_uid != geteuid()) {
         Out = Problem(TStateFault::OtherOwner, Path + " belongs to another user");
     } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
@@ -304,7 +299,7 @@ std::unique_ptr<PrivateFolder> PrivateFolder::Open(const std::string& Base,
     // followed; below it, nothing is.
     int fd = open(Base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        const std::error_code err = LastError();
+        const std::error_code err = ErrnoCode(errno);
         Out = err == std::errc::no_such_file_or_directory ? Problem(err, "there is no " + Base)
                                                           : Failed("cannot open", Base, err);
         return nullptr;
@@ -362,14 +357,14 @@ std::unique_ptr<AppendFile> PrivateFolder::Create(const std::string& Name, mode_
     const int fd =
         openat(fd_, Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, Mode);
     if (fd < 0) {
-        Error = LastError();
+        Error = ErrnoCode(errno);
         return nullptr;
     }
     // Held as being written while it is open: an undo of a run that is still going is refused.
     // (A file system without such locks keeps the journal without the lock.)
     if (const int err = LockByte(fd, F_WRLCK, kWritingByte, false);
         err != 0 && err != EINVAL && err != ENOLCK && err != EOPNOTSUPP) {
-        Error = Code(err);
+        Error = ErrnoCode(err);
         close(fd);
         unlinkat(fd_, Name.c_str(), 0);
         return nullptr;
@@ -382,12 +377,12 @@ std::unique_ptr<LineFile> PrivateFolder::OpenFile(const std::string& Name,
                                                   std::error_code& Error) const {
     const int fd = openat(fd_, Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        Error = LastError();
+        Error = ErrnoCode(errno);
         return nullptr;
     }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        Error = S_ISREG(st.st_mode) ? LastError() : Code(EINVAL);
+        Error = S_ISREG(st.st_mode) ? ErrnoCode(errno) : ErrnoCode(EINVAL);
         close(fd);
         return nullptr;
     }
@@ -396,7 +391,7 @@ std::unique_ptr<LineFile> PrivateFolder::OpenFile(const std::string& Name,
 }
 
 std::error_code PrivateFolder::Remove(const std::string& Name) {
-    return unlinkat(fd_, Name.c_str(), 0) == 0 ? std::error_code() : LastError();
+    return unlinkat(fd_, Name.c_str(), 0) == 0 ? std::error_code() : ErrnoCode(errno);
 }
 
 }  // namespace tavrix

@@ -38,20 +38,12 @@ void TUndoJob::PrepareFrom(const TJournal& Journal) {
     plan_ = std::make_unique<TUndoPlan>(PlanUndo(Journal, {}));
 }
 
-const std::string& TUndoJob::RunId() const {
-    return plan_->Header.Id;
-}
-
 const std::string& TUndoJob::Folder() const {
     return plan_->Header.Run.Folder;
 }
 
 int32_t TUndoJob::Left() const {
     return plan_->Total - plan_->RestoredBefore;
-}
-
-int32_t TUndoJob::Total() const {
-    return plan_->Total;
 }
 
 TJobResult TUndoJob::Run(TJobObserver& Observer, std::stop_token Stop) {

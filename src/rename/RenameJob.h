@@ -76,12 +76,10 @@ class TUndoJob {
     // Where the undo keeps its own journal (empty, the default: none).
     void SetJournalFolder(std::string Folder) { journalFolder_ = std::move(Folder); }
 
-    // What the prepared undo is about: the run's id and folder, how many of its moves are still
-    // to take back, and how many it made.
-    const std::string& RunId() const;
+    // What the prepared undo is about: the run's folder, and how many of its moves are still to
+    // take back.
     const std::string& Folder() const;
     int32_t Left() const;
-    int32_t Total() const;
 
     // Runs the prepared undo once, on the calling thread. A run folder that is no longer the
     // one the run walked refuses the whole undo (TJobResult::Refused): nothing is changed.

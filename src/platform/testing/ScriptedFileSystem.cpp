@@ -82,7 +82,7 @@ std::unique_ptr<FolderHandle> ScriptedFileSystem::Open(const std::string& Path,
     Opened.push_back(Path);
     const auto it = Folders.find(Path);
     const int error = it == Folders.end() ? ENOENT : it->second.OpenError;
-    Error = error != 0 ? ErrnoCode(error) : std::error_code();
+    Error = ErrnoCode(error);
     if (Error) return nullptr;
     return std::make_unique<ScriptedFolder>(Path);
 }
@@ -118,13 +118,13 @@ std::unique_ptr<DirectoryListing> ScriptedFileSystem::List(FolderHandle& Folder,
 std::error_code ScriptedFileSystem::MoveEntry(FolderHandle& Folder, const std::string& From,
                                               const std::string& To, TMoveNotes* /*Notes*/) {
     const int error = MovePath(PathOf(Folder) + From, PathOf(Folder) + To);
-    return error != 0 ? ErrnoCode(error) : std::error_code();
+    return ErrnoCode(error);
 }
 
 std::error_code ScriptedFileSystem::CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                                    const std::string& To) {
     const int error = CheckPath(PathOf(Folder) + From, PathOf(Folder) + To);
-    return error != 0 ? ErrnoCode(error) : std::error_code();
+    return ErrnoCode(error);
 }
 
 std::unique_ptr<FolderHandle> ScriptedFileSystem::OpenFolderExactly(const std::string& Path,
