@@ -48,6 +48,7 @@ class TRunPresenter::TFeed final : public TJobObserver {
         if (Outcome.Kind == TOutcomeKind::Renamed)
             line = Display(p_.undo_ ? std::string(Outcome.Directory).append(Outcome.NewName)
                                     : Outcome.OldPath());
+        bool post = false;
         {
             const std::lock_guard lock(p_.mutex_);
             TPending& b = p_.pending_;
@@ -61,33 +62,35 @@ class TRunPresenter::TFeed final : public TJobObserver {
                 b.Count = true;
             }
             b.Tally = Tally;
+            post = TakePost(b);
         }
         // The box is read after every handled entry: a tick ends the job after this one.
         if (Outcome.Kind != TOutcomeKind::Unreadable && p_.stopBox_.load(std::memory_order_relaxed))
             stop_.request_stop();
-        Post();
+        if (post) Post();
     }
 
     void Warning(const std::string& Message) override {
         QString line = Display(Message);
         if (!line.isEmpty()) line[0] = line[0].toUpper();  // a line of its own
+        bool post = false;
         {
             const std::lock_guard lock(p_.mutex_);
             p_.pending_.Lines.append(line);
+            post = TakePost(p_.pending_);
         }
-        Post();
+        if (post) Post();
     }
 
   private:
     // One queued call at a time: the window's thread takes everything pending when it comes.
-    void Post() {
-        {
-            const std::lock_guard lock(p_.mutex_);
-            if (p_.pending_.Posted) return;
-            p_.pending_.Posted = true;
-        }
-        QMetaObject::invokeMethod(&p_, &TRunPresenter::Tick, Qt::QueuedConnection);
+    // Under the lock, with the batch just changed: whether this change is the one to post it.
+    static bool TakePost(TPending& Batch) {
+        if (Batch.Posted) return false;
+        Batch.Posted = true;
+        return true;
     }
+    void Post() { QMetaObject::invokeMethod(&p_, &TRunPresenter::Tick, Qt::QueuedConnection); }
 
     TRunPresenter& p_;
     std::stop_source stop_;
