@@ -305,15 +305,22 @@ void TMain_Frm::Execute_BtnClick() {
 
     // Every rename is journaled first, so that the run can be undone; a run without a journal
     // goes on, and says so at the top of its list.
-    TRenameJob job(options, files_);
-    job.SetJournalFolder(JournalFolder());
+    auto job = std::make_shared<TRenameJob>(options, files_);
+    job->SetJournalFolder(JournalFolder());
+    RunOnWorker(std::move(job), true, &TMain_Frm::RunEnded);
+}
+
+template <typename Job>
+void TMain_Frm::RunOnWorker(std::shared_ptr<Job> J, bool Report,
+                            void (TMain_Frm::*Then)(TJobEnd&)) {
+    // The presenter's feed watches the job; a tick of "Stop" and a close stop it through stop.
     std::stop_source stop;
-    std::shared_ptr<TJobObserver> feed = presenter_->Feed(stop, true);
+    std::shared_ptr<TJobObserver> feed = presenter_->Feed(stop, Report);
     jobs_.Start(
-        [job = std::move(job), feed](std::stop_token token) mutable {
-            return Ended([&] { return job.Run(*feed, std::move(token)); });
+        [J, feed](std::stop_token token) {
+            return Ended([&] { return J->Run(*feed, std::move(token)); });
         },
-        [this](std::shared_ptr<TJobEnd> End) { RunEnded(*End); }, stop);
+        [this, Then](std::shared_ptr<TJobEnd> End) { (this->*Then)(*End); }, stop);
 }
 
 namespace {
@@ -469,13 +476,7 @@ void TMain_Frm::UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& 
     undoing_ = true;
     presenter_->Begin(Undo->Folder(), true, Undo->Left());
     Undo->SetJournalFolder(JournalFolder());
-    std::stop_source stop;
-    std::shared_ptr<TJobObserver> feed = presenter_->Feed(stop, false);
-    jobs_.Start(
-        [Undo, feed](std::stop_token token) {
-            return Ended([&] { return Undo->Run(*feed, std::move(token)); });
-        },
-        [this](std::shared_ptr<TJobEnd> End) { UndoEnded(*End); }, stop);
+    RunOnWorker(std::move(Undo), false, &TMain_Frm::UndoEnded);
 }
 
 void TMain_Frm::UndoEnded(TJobEnd& End) {

@@ -121,6 +121,10 @@ class TMain_Frm : public QWidget {
     void RunEnded(TJobEnd& End);
     void UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& Problem);
     void UndoEnded(TJobEnd& End);
+    // Runs J (a TRenameJob or a TUndoJob) on the worker, watched by the presenter (Report: its
+    // outcomes kept as the Preview page's rows); its end goes to Then on the window's thread.
+    template <typename Job>
+    void RunOnWorker(std::shared_ptr<Job> J, bool Report, void (TMain_Frm::*Then)(TJobEnd&));
     // The first steps of every job's end: the last batch painted, the normal cursor back.
     const TJobResult& JobEnds(const TJobEnd& End);
     // Shows the progress panel and disables the buttons for a job.
