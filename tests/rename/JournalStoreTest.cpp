@@ -20,14 +20,8 @@ TEST(Journal, PruningRemovesOnlyJournals) {
     TempTree state;
     state.Write("20000101-000000-000000.journal", "not a journal at all");
     state.Write("notes.txt", "mine");
-    for (int i = 0; i < kJournalsKept + 2; ++i) {
-        TJournalWriter writer;
-        ASSERT_EQ(test::Said(writer.Start(state.Folder(),
-                                          TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}})),
-                  "");
-        writer.Intend("", "a", "b");
-        writer.Close();
-    }
+    test::WriteJournals(state.Folder(), kJournalsKept + 2);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(state.Read("20000101-000000-000000.journal"), "not a journal at all");
     EXPECT_EQ(state.Read("notes.txt"), "mine");
     EXPECT_EQ(ReadJournals(state.Folder()).size(), static_cast<size_t>(kJournalsKept));

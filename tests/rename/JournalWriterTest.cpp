@@ -3,6 +3,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include "JournalText.h"
 #include "platform/testing/ScriptedFileSystem.h"
 #include "rename/Journal.h"
 #include "rename/RenameJob.h"
@@ -55,14 +56,8 @@ TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
 
 TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
     TempTree state;
-    for (int i = 0; i < kJournalsKept + 5; ++i) {
-        TJournalWriter writer;
-        ASSERT_EQ(test::Said(writer.Start(state.Folder(),
-                                          TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}})),
-                  "");
-        writer.Intend("", "a", "b");
-        writer.Close();
-    }
+    test::WriteJournals(state.Folder(), kJournalsKept + 5);
+    if (::testing::Test::HasFatalFailure()) return;
     std::vector<TJournal> journals = ReadJournals(state.Folder());
     EXPECT_EQ(journals.size(), static_cast<size_t>(kJournalsKept));
     for (size_t i = 1; i < journals.size(); ++i)
