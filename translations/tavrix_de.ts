@@ -8,8 +8,20 @@
         <translation>Ein unbekannter Fehler ist aufgetreten.</translation>
     </message>
     <message>
-        <source>Cannot open the folder &quot;%1&quot;.</source>
-        <translation>Der Ordner „%1“ lässt sich nicht öffnen.</translation>
+        <source>Cannot open the folder &quot;%1&quot;: %2.</source>
+        <translation>Der Ordner „%1“ lässt sich nicht öffnen: %2.</translation>
+    </message>
+    <message>
+        <source>there is no such folder</source>
+        <translation>es gibt keinen solchen Ordner</translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation>es ist kein Ordner</translation>
+    </message>
+    <message>
+        <source>you have no permission to read it</source>
+        <translation>Sie dürfen ihn nicht lesen</translation>
     </message>
     <message>
         <source>&amp;Copy</source>

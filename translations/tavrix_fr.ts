@@ -8,8 +8,20 @@
         <translation>Une erreur inconnue s&apos;est produite.</translation>
     </message>
     <message>
-        <source>Cannot open the folder &quot;%1&quot;.</source>
-        <translation>Impossible d&apos;ouvrir le dossier « %1 ».</translation>
+        <source>Cannot open the folder &quot;%1&quot;: %2.</source>
+        <translation>Impossible d’ouvrir le dossier « %1 » : %2.</translation>
+    </message>
+    <message>
+        <source>there is no such folder</source>
+        <translation>ce dossier n’existe pas</translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation>ce n’est pas un dossier</translation>
+    </message>
+    <message>
+        <source>you have no permission to read it</source>
+        <translation>vous n’avez pas le droit de le lire</translation>
     </message>
     <message>
         <source>&amp;Copy</source>

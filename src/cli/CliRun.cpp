@@ -30,20 +30,20 @@ std::string FolderProblem(FileSystem& Files, const std::string& Folder) {
     return {};
 }
 
-// The closing lines on stderr, after the finished line on stdout.
-void PrintSummary(const TTally& Tally, bool DryRun, std::FILE* Err) {
+// The closing line on stderr, after the finished line on stdout.
+void PrintSummary(const TTally& Tally, std::FILE* Err) {
     std::string counts;
     if (Tally.Skipped > 0)
-        counts = Tally.Skipped == 1 ? _("1 entry skipped")
-                                    : Format(_("%d entries skipped"), Tally.Skipped);
+        counts = Tally.Skipped == 1
+                     ? _("1 entry skipped")
+                     : Format(_("%s entries skipped"), Grouped(Tally.Skipped).c_str());
     if (Tally.Unreadable > 0) {
         if (!counts.empty()) counts += ", ";
-        counts += Tally.Unreadable == 1
-                      ? _("1 folder could not be read")
-                      : Format(_("%d folders could not be read"), Tally.Unreadable);
+        counts += Tally.Unreadable == 1 ? _("1 folder could not be read")
+                                        : Format(_("%s folders could not be read"),
+                                                 Grouped(Tally.Unreadable).c_str());
     }
     if (!counts.empty()) std::fprintf(Err, "%s.\n", counts.c_str());
-    if (DryRun) std::fputs(_("Dry run: nothing was renamed.\n"), Err);
 }
 
 const char* SignalName(int Signal) {
@@ -81,7 +81,8 @@ std::string UndoStatus(const std::vector<TJournal>& Journals, const TJournal& J)
     const TUndoState state = UndoStateOf(Journals, J.Header.Id);
     if (!state.CompletedBy.empty()) return Format(_("undone by %s"), state.CompletedBy.c_str());
     if (state.Undos == 0) return _("not undone");
-    return Format(_("partly undone (%d of %d)"), std::min(state.Restored, J.Made()), J.Made());
+    return Format(_("partly undone (%s of %s)"),
+                  Grouped(std::min(state.Restored, J.Made())).c_str(), Grouped(J.Made()).c_str());
 }
 
 // The journal folder with the journals in it, for --runs and --undo.
@@ -123,8 +124,8 @@ int ListRuns(std::FILE* Out, std::FILE* Err) {
                                                   Printable(h.Run.NewPattern) + "'" +
                                                   (h.Run.SubFolders ? _(" with subfolders") : "")
                                             : Format(_("undo of %s"), Printable(h.Undoes).c_str());
-        std::fprintf(Out, _("%s  %s  %d renamed  %s  %s  %s\n"), Printable(h.Id).c_str(),
-                     Printable(h.Started).c_str(), j.Made(),
+        std::fprintf(Out, _("%s  %s  %s renamed  %s  %s  %s\n"), Printable(h.Id).c_str(),
+                     Printable(h.Started).c_str(), Grouped(j.Made()).c_str(),
                      Printable(UndoStatus(journals, j)).c_str(), Printable(h.Run.Folder).c_str(),
                      what.c_str());
     }
@@ -185,15 +186,17 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
     }
     const TTally& t = result.Tally;
     if (t.Skipped > 0)
-        std::fputs(t.Skipped == 1
-                       ? _("1 entry could not be restored.\n")
-                       : Format(_("%d entries could not be restored.\n"), t.Skipped).c_str(),
+        std::fputs(t.Skipped == 1 ? _("1 entry could not be restored.\n")
+                                  : Format(_("%s entries could not be restored.\n"),
+                                           Grouped(t.Skipped).c_str())
+                                        .c_str(),
                    Err);
     if (!result.Completed)
         std::fprintf(Err,
-                     _("Run %s is partly undone (%d of %d); tavrix-cli --undo goes on with the "
+                     _("Run %s is partly undone (%s of %s); tavrix-cli --undo goes on with the "
                        "rest.\n"),
-                     id.c_str(), result.RestoredInAll, result.Total);
+                     id.c_str(), Grouped(result.RestoredInAll).c_str(),
+                     Grouped(result.Total).c_str());
     return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0, Err);
 }
 
@@ -235,7 +238,7 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     TCliView view(Out, Err, options, stop);
     InstallInterruptFlag();
     const TTally t = job.Run(view, stop.get_token()).Tally;
-    PrintSummary(t, run.DryRun, Err);
+    PrintSummary(t, Err);
     return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0, Err);
 }
 

@@ -3,9 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include <cstdio>
-
 #include "patterns/Text.h"
+#include "platform/Messages.h"
 
 namespace tavrix {
 
@@ -99,6 +98,18 @@ std::string Format(const char* Format, ...) {
     if (size > 0) std::vsnprintf(out.data(), out.size() + 1, Format, again);
     va_end(again);
     return out;
+}
+
+std::string Grouped(unsigned long long Count) {
+    const std::string digits = std::to_string(Count);
+    // TRANSLATORS: the separator of thousands in counts, as in "12,345".
+    const std::string separator = _(",");
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += separator;
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 }  // namespace tavrix

@@ -21,4 +21,9 @@ std::string JsonString(std::string_view Bytes);
 // catalogue (platform/Messages.h) before it is printed.
 std::string Format(const char* Format, ...) __attribute__((format(printf, 1, 2)));
 
+// Count with its digits grouped by thousands for people ("12,345"), with the separator of the
+// user's language (the catalogue's translation of ","). Scripts read --json, which has plain
+// numbers.
+std::string Grouped(unsigned long long Count);
+
 }  // namespace tavrix

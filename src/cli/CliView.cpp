@@ -158,10 +158,10 @@ void TCliView::Walking(const std::string& Directory, const TTally& Tally) {
     const int64_t now = MonotonicMs();
     if (now - lastDraw_ < kStatusIntervalMs) return;
     lastDraw_ = now;
-    const std::string line = FitStatusLine(
-        Format(_("%lld seen, %d renamed, in %s"), static_cast<long long>(Tally.Listed),
-               Tally.Renamed, Printable(Directory).c_str()),
-        TerminalColumns(fileno(err_)));
+    const std::string line =
+        FitStatusLine(Format(_("%s seen, %s renamed, in %s"), Grouped(Tally.Listed).c_str(),
+                             Grouped(Tally.Renamed).c_str(), Printable(Directory).c_str()),
+                      TerminalColumns(fileno(err_)));
     std::fprintf(err_, "\r\033[K%s", line.c_str());
     std::fflush(err_);
     statusShown_ = true;
@@ -194,7 +194,16 @@ void TCliView::Finished(const TJobResult& Result) {
                          "\"unchanged\": %d, \"unreadable\": %d}\n",
                          t.Renamed, t.Skipped, t.Unchanged, t.Unreadable);
     } else if (form_ == TOutputForm::Human) {
-        if (undo_)
+        // A dry run claims no rename: it says what a run would do.
+        if (dryRun_)
+            std::fprintf(out_, "%s\n",
+                         (t.Renamed == 1 ? std::string(_("Dry run: nothing was renamed; 1 entry "
+                                                         "would be renamed."))
+                                         : Format(_("Dry run: nothing was renamed; %s entries "
+                                                    "would be renamed."),
+                                                  Grouped(t.Renamed).c_str()))
+                             .c_str());
+        else if (undo_)
             std::fprintf(out_, _("Undone! Restored %d files.\n"), t.Renamed);
         else
             std::fprintf(out_, _("Finished! Found and Renamed %d files.\n"), t.Renamed);

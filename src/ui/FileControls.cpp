@@ -151,14 +151,24 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask, std::stop_
     return shown;
 }
 
-// Whether Folder (bytes) is a folder whose entries can be listed.
-bool CanList(const std::string& Folder) {
+// Why a folder cannot be opened, in words for the message box.
+QString WhyNot(const std::error_code& Error) {
+    if (Error == std::errc::no_such_file_or_directory) return Tr("there is no such folder");
+    if (Error == std::errc::not_a_directory) return Tr("it is not a folder");
+    if (Error == std::errc::permission_denied) return Tr("you have no permission to read it");
+    return QString::fromLocal8Bit(Error.message());
+}
+
+// Empty when Folder (bytes) is a folder whose entries can be listed; otherwise why not.
+QString ListProblem(const std::string& Folder) {
     TSearchRec rec;
-    if (RealFileSystem().StatEntry(WithTrailingSlash(Folder), rec) || (rec.Attr & faDirectory) == 0)
-        return false;
+    if (const std::error_code err = RealFileSystem().StatEntry(WithTrailingSlash(Folder), rec))
+        return WhyNot(err);
+    if ((rec.Attr & faDirectory) == 0)
+        return WhyNot(std::make_error_code(std::errc::not_a_directory));
     std::error_code result;
     RealFileSystem().FindFirst(WithTrailingSlash(Folder) + "*", faAnyFile, false, rec, result);
-    return !result || AtEnd(result);
+    return !result || AtEnd(result) ? QString() : WhyNot(result);
 }
 
 }  // namespace
@@ -201,8 +211,12 @@ void TDirectoryListBox::SetDirectory(const QString& Path) {
 
 void TDirectoryListBox::SetDirectoryBytes(const std::string& Path) {
     const std::string folder = AbsoluteCleanPath(Path);
-    if (Path.empty() || !CanList(folder))
-        throw std::runtime_error(Bytes(Tr("Cannot open the folder \"%1\".").arg(Display(Path))));
+    const QString problem = Path.empty()
+                                ? WhyNot(std::make_error_code(std::errc::no_such_file_or_directory))
+                                : ListProblem(folder);
+    if (!problem.isEmpty())
+        throw std::runtime_error(
+            Bytes(Tr("Cannot open the folder \"%1\": %2.").arg(Display(Path), problem)));
     directory_ = folder;
     Reload();
     if (fileList_ != nullptr) fileList_->SetDirectory(directory_);

@@ -94,8 +94,11 @@ int main(int argc, char** argv) {
     if (const std::string folder = FolderArgument(argc, argv); !folder.empty()) {
         try {
             Main_Frm.OpenFolder(folder);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "tavrix: %s\n", e.what());  // for a start from a terminal
+            tavrix::ShowCurrentException(nullptr);           // and open on the current folder
         } catch (...) {
-            tavrix::ShowCurrentException(nullptr);  // and open on the current folder
+            tavrix::ShowCurrentException(nullptr);
         }
     }
     Main_Frm.show();

@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageRow{"BundledOptions",
                  {"-rnq", "@", "*.txt", "{$1}.ini"},
                  0,
-                 "Dry run",
-                 "Finished! Found and Renamed 1 files."},
+                 "",
+                 "Dry run: nothing was renamed; 1 entry would be renamed.\n"},
         UsageRow{"LongOptionsAfterTheFolder",
                  {"@", "--dry-run", "*.txt", "{$1}.ini"},
                  0,
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-nv", "@", "*.txt", "{$1}.txt"},
                  0,
                  "unchanged: ",
-                 "Renamed 0 files."},
+                 "; 0 entries would be renamed."},
         UsageRow{"PlaceholderWithoutStar",
                  {"-n", "@", "*.txt", "{$1}{$2}.ini"},
                  0,
@@ -180,13 +180,13 @@ TEST(Cli, DryRunPlanEqualsTheRun) {
             EXPECT_TRUE(work.Exists(folder.substr(work.Root().size()) + newName))
                 << "planned " << newName << " is on disk";
         }
-        EXPECT_EQ(planLines.back(), runLines.back());
-        // The same refusals, minus the note that a dry run renamed nothing.
-        Strings planErr = Lines(plan.err);
-        ASSERT_FALSE(planErr.empty());
-        EXPECT_EQ(planErr.back(), "Dry run: nothing was renamed.");
-        planErr.pop_back();
-        EXPECT_EQ(planErr, Lines(run.err)) << pair.first;
+        // The run's count is the dry run's, which claims nothing was renamed.
+        const std::string count = runLines.back().substr(28, runLines.back().find(' ', 28) - 28);
+        EXPECT_EQ(planLines.back(),
+                  count == "1"
+                      ? "Dry run: nothing was renamed; 1 entry would be renamed."
+                      : "Dry run: nothing was renamed; " + count + " entries would be renamed.");
+        EXPECT_EQ(Lines(plan.err), Lines(run.err)) << "the same refusals, " << pair.first;
     }
 }
 

@@ -1050,6 +1050,7 @@ class MainWindowTest : public QObject {
         emit list->itemActivated(found.first());
         QCOMPARE(errors_.size(), 1);
         QVERIFY(errors_[0].startsWith(QStringLiteral("Cannot open the folder")));
+        QVERIFY(errors_[0].endsWith(QStringLiteral(": there is no such folder.")));
         QCOMPARE(list->Directory(), Q(tree.Folder()));
     }
 
@@ -1392,7 +1393,13 @@ class MainWindowTest : public QObject {
         QCOMPARE(preset, before);
         QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->Directory(), before);
         QCOMPARE(errors_.size(), kind >= 2 ? 1 : 0);
-        if (kind >= 2) QVERIFY(errors_[0].startsWith(QStringLiteral("Cannot open the folder")));
+        // The box says why.
+        if (kind == 2)
+            QCOMPARE(errors_[0], "Cannot open the folder \"" + Q(tree.Path("missing")) +
+                                     "\": there is no such folder.");
+        if (kind == 3)
+            QCOMPARE(errors_[0], "Cannot open the folder \"" + Q(tree.Path("file")) +
+                                     "\": it is not a folder.");
         QVERIFY(form_->isVisible());
     }
 };

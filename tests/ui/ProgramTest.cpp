@@ -48,3 +48,22 @@ TEST(Program, HelpSpeaksTheLocalesLanguage) {
 }
 
 }  // namespace
+
+// A folder on the command line that cannot be opened: the box and, for a start from a terminal,
+// stderr say why; the window then opens on the current folder (here it waits for the box, which
+// nobody closes, so the program is ended by timeout).
+TEST(Program, AFolderThatCannotBeOpenedSaysWhy) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"/no/such/folder", "there is no such folder"},
+        {"/dev/null", "it is not a folder"},
+    };
+    for (const auto& [folder, why] : rows) {
+        const auto r = tavrix::test::RunProcess({"/usr/bin/env", "QT_QPA_PLATFORM=offscreen",
+                                                 "LC_ALL=C", "LANGUAGE=", "/usr/bin/timeout", "2",
+                                                 TAVRIX_PROGRAM, folder});
+        EXPECT_NE(r.err.find(std::string("tavrix: Cannot open the folder \"") + folder +
+                             "\": " + why + ".\n"),
+                  std::string::npos)
+            << r.err;
+    }
+}
