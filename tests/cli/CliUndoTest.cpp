@@ -424,13 +424,13 @@ TEST_P(InterruptedUndo, IsFinishedByTheNextUndo) {
     std::string runs = Cli({"--runs"}).out;
     EXPECT_NE(runs.find(id + "  "), std::string::npos);
     EXPECT_NE(runs.find("partly undone ("), std::string::npos) << runs;
-    EXPECT_NE(runs.find(" of 3000)"), std::string::npos) << runs;
+    EXPECT_NE(runs.find(" of 3,000)"), std::string::npos) << runs;
 
     const ProcessResult r = Cli({"-q", "--undo"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(tree.Contents(), before);
     runs = Cli({"--runs"}).out;
-    EXPECT_NE(runs.find("3000 renamed  undone by "), std::string::npos) << runs;
+    EXPECT_NE(runs.find("3,000 renamed  undone by "), std::string::npos) << runs;
     EXPECT_EQ(Cli({"--undo", id}).exitCode, 1) << "undone already";
 }
 

@@ -40,7 +40,7 @@ class RealDesktopTest : public ::testing::Test {
                     "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$out\"; done\n"
                     "mv \"$out\" \"$RECORD_DIR/args\"\n");
         chmod(tree_.Path("bin/record").c_str(), 0755);
-        symlink(tree_.Path("bin/record").c_str(), tree_.Path("bin/xdg-open").c_str());
+        ASSERT_EQ(symlink(tree_.Path("bin/record").c_str(), tree_.Path("bin/xdg-open").c_str()), 0);
         oldPath_ = std::getenv("PATH");
         setenv("PATH", (tree_.Path("bin") + ":" + oldPath_).c_str(), 1);
         setenv("RECORD_DIR", tree_.Root().c_str(), 1);

@@ -150,7 +150,11 @@ INSTANTIATE_TEST_SUITE_P(
         MoveRow{"Name255Bytes", {"a"}, "a", k255, 0, {k255}},
         MoveRow{"Name256BytesRefused", {"a"}, "a", k256, ENAMETOOLONG, {"a"}},
         MoveRow{"MissingSource", {"a"}, "nope", "b", ENOENT, {"a"}},
-        MoveRow{"CaseVariantOfAnotherEntry", {"a.TXT", "a.txt"}, "a.txt", "a.TXT", EEXIST,
+        MoveRow{"CaseVariantOfAnotherEntry",
+                {"a.TXT", "a.txt"},
+                "a.txt",
+                "a.TXT",
+                EEXIST,
                 {"a.TXT", "a.txt"}},
         MoveRow{"MissingSourceOntoItself", {"a"}, "nope", "nope", ENOENT, {"a"}}),
     test::RowName());
@@ -185,7 +189,7 @@ TEST(CheckMove, AnImmutableEntryIsRefusedAsTheMoveWouldBe) {
         GTEST_SKIP() << "chattr +i is not possible here (needs root and ext4, xfs or btrfs)";
     const std::error_code check = RealFileSystem().CheckMove(file, tree.Path("b.txt"));
     const std::error_code move = RealFileSystem().MoveFile(file, tree.Path("b.txt"));
-    std::system(("chattr -i '" + file + "'").c_str());
+    EXPECT_EQ(std::system(("chattr -i '" + file + "'").c_str()), 0) << "the file is mutable again";
     EXPECT_EQ(move, std::errc::operation_not_permitted);
     EXPECT_EQ(check, move);
 }

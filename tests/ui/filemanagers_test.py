@@ -1,0 +1,272 @@
+#!/usr/bin/python3
+""""Rename files with Tavrix..." in the file managers' context menus.
+
+1. The files themselves: the KDE service menu (Dolphin) and both Nemo actions are key files with
+   what their file managers need, in every language the program speaks.
+2. The Python extension for GNOME Files and Caja, loaded with the real Nautilus 4.0 and Caja 2.0
+   bindings (python3-nautilus, python3-caja) as each file manager loads it: it offers the item for
+   one local folder and on a folder's background, never for a file, several entries or a remote
+   folder; activating it starts "tavrix -- FOLDER" without a shell (a stand-in tavrix records its
+   arguments).
+3. Each menu's command, expanded the way its file manager expands it for a folder whose name has
+   blanks, an apostrophe, a "$" and a leading dash, opens the real window on that folder under
+   Xvfb: a rename driven over the accessibility bus renames that folder's files.
+
+Usage: filemanagers_test.py PATH_TO_TAVRIX MENUS_FOLDER   (skips, 77, a part it cannot run here)
+"""
+import configparser
+import importlib.util
+import os
+import shlex
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from atspi_session import SKIP, Failed, Session, missing_tools, stop, wait_for
+
+LABELS = {"": "Rename files with Tavrix...", "de": "Dateien mit Tavrix umbenennen...",
+          "fr": "Renommer des fichiers avec Tavrix..."}
+# A folder name that a careless expansion would split, expand or take for an option.
+AWKWARD = "-my photos's $HOME"
+
+
+def key_file(path):
+    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
+    parser.optionxform = str  # keys are case-sensitive
+    with open(path, encoding="utf-8") as f:
+        parser.read_file(f)
+    return parser
+
+
+def check_files(menus):
+    """Returns the commands to try: (what, argv for AWKWARD folder)."""
+    problems = []
+    commands = []
+
+    def need(ok, what):
+        if not ok:
+            problems.append(what)
+
+    kde = key_file(os.path.join(menus, "tavrix-servicemenu.desktop"))
+    entry = kde["Desktop Entry"]
+    need(entry.get("Type") == "Service", "the service menu's Type is Service")
+    need("inode/directory" in entry.get("MimeType", "").split(";"),
+         "the service menu is for folders")
+    actions = [a for a in entry.get("Actions", "").split(";") if a]
+    need(len(actions) == 1, "the service menu has one action")
+    action = kde["Desktop Action " + actions[0]] if actions else {}
+    for language, label in LABELS.items():
+        key = "Name[%s]" % language if language else "Name"
+        need(action.get(key) == label, "the service menu's %s is %r" % (key, label))
+    need(action.get("Icon") == "tavrix", "the service menu shows Tavrix's icon")
+    # KIO replaces the argument %f by the folder's path, as one argument.
+    exec_line = shlex.split(action.get("Exec", ""))
+    need(exec_line.count("%f") == 1, "the service menu passes one folder (%f)")
+    commands.append(("Dolphin", lambda folder, line=exec_line:
+                     [folder if a == "%f" else a for a in line]))
+
+    for name, selection, extensions, token in (("tavrix.nemo_action", "s", "dir;", "%F"),
+                                               ("tavrix-background.nemo_action", "none", "any;",
+                                                "%P")):
+        nemo = key_file(os.path.join(menus, name))["Nemo Action"]
+        for language, label in LABELS.items():
+            key = "Name[%s]" % language if language else "Name"
+            need(nemo.get(key) == label, "%s's %s is %r" % (name, key, label))
+        need(nemo.get("Selection") == selection, "%s is for Selection=%s" % (name, selection))
+        need(nemo.get("Extensions") == extensions, "%s is for Extensions=%s" % (name, extensions))
+        need(nemo.get("Icon-Name") == "tavrix", "%s shows Tavrix's icon" % name)
+        need(nemo.get("Dependencies") == "tavrix;", "%s hides itself without tavrix" % name)
+        # Nemo puts the path in the line, quoted as Quote says, then splits the line as a shell
+        # would (without expanding anything).
+        quote = {"double": '"', "single": "'"}.get(nemo.get("Quote", ""), "")
+        line = nemo.get("Exec", "")
+        need(line.count(token) == 1, "%s passes the folder (%s)" % (name, token))
+        commands.append(("Nemo " + ("background" if token == "%P" else "folder"),
+                         lambda folder, line=line, token=token, quote=quote:
+                         shlex.split(line.replace(token, quote + folder + quote))))
+    return problems, commands
+
+
+def check_extension(menus, work):
+    """Loads the extension as each file manager would; returns problems, or None to skip."""
+    recorded = os.path.join(work, "args")
+    bin_folder = os.path.join(work, "bin")
+    os.makedirs(bin_folder)
+    stand_in = os.path.join(bin_folder, "tavrix")
+    with open(stand_in, "w") as f:
+        f.write('#!/bin/sh\nfor a in "$@"; do printf "%%s\\0" "$a"; done > "%s"\n' % recorded)
+    os.chmod(stand_in, 0o755)
+    path = os.environ["PATH"]
+    os.environ["PATH"] = bin_folder + os.pathsep + path
+    try:
+        return extension_offers_and_starts(menus, work, recorded)
+    finally:
+        os.environ["PATH"] = path
+
+
+def extension_offers_and_starts(menus, work, recorded):
+    import gi
+    from gi.repository import Gio
+    problems = []
+
+    class Info:
+        """What the extension reads of a file manager's item."""
+        def __init__(self, location, folder=True):
+            self.location, self.folder = location, folder
+
+        def is_directory(self):
+            return self.folder
+
+        def get_location(self):
+            return self.location
+
+    folder = os.path.join(work, AWKWARD)
+    os.makedirs(folder)
+    local = Info(Gio.File.new_for_path(folder))
+    a_file = Info(Gio.File.new_for_path(os.path.join(work, "args")), folder=False)
+    remote = Info(Gio.File.new_for_uri("sftp://example.org/photos"))
+    ran = 0
+    for manager, version, pass_window in (("Nautilus", "4.0", False), ("Caja", "2.0", True)):
+        try:
+            gi.require_version(manager, version)
+        except ValueError:
+            print("%s %s bindings are missing: its part is skipped" % (manager, version))
+            continue
+        home = os.path.join(work, manager.lower() + "-python", "extensions")
+        os.makedirs(home)
+        shutil.copy(os.path.join(menus, "tavrix_menu.py"), home)
+        spec = importlib.util.spec_from_file_location("tavrix_menu_" + manager,
+                                                      os.path.join(home, "tavrix_menu.py"))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        if module.FileManager.__name__.split(".")[-1] != manager:
+            problems.append("loaded from %s, the extension uses %s" %
+                            (home, module.FileManager.__name__))
+            continue
+        provider = module.TavrixMenu()
+        window = [object()] if pass_window else []
+
+        def files(*infos):
+            return provider.get_file_items(*(window + [list(infos)]))
+
+        def background(info):
+            return provider.get_background_items(*(window + [info]))
+
+        for what, items, expected in (("one folder", files(local), 1),
+                                      ("a file", files(a_file), 0),
+                                      ("two folders", files(local, local), 0),
+                                      ("a remote folder", files(remote), 0),
+                                      ("the background", background(local), 1),
+                                      ("a remote background", background(remote), 0)):
+            if len(items) != expected:
+                problems.append("%s offers %d items for %s, expected %d" %
+                                (manager, len(items), what, expected))
+        for language, label in LABELS.items():
+            os.environ["LANGUAGE"] = language + "_XX.UTF-8" if language else "C"
+            item = files(local)[0]
+            if item.props.label != label:
+                problems.append("%s under %s: %r" % (manager, language or "C", item.props.label))
+        del os.environ["LANGUAGE"]
+        for item in (files(local)[0], background(local)[0]):
+            if os.path.exists(recorded):
+                os.remove(recorded)
+            item.activate()
+            wait_for("the stand-in tavrix", lambda: os.path.exists(recorded) and
+                     open(recorded, "rb").read().endswith(b"\0"), 10)
+            args = open(recorded, "rb").read().split(b"\0")[:-1]
+            if args != [b"--", os.fsencode(folder)]:
+                problems.append("%s started tavrix with %r" % (manager, args))
+        ran += 1
+    return problems if ran else None
+
+
+def check_commands(program, commands, work):
+    """Each command opens the real window on the folder: a rename through the bus renames its
+    files. The window starts in another folder, so only the argument can lead it there."""
+    problems = []
+    bin_folder = os.path.join(work, "real-bin")
+    os.makedirs(bin_folder)
+    os.symlink(os.path.abspath(program), os.path.join(bin_folder, "tavrix"))
+    elsewhere = os.path.join(work, "elsewhere")
+    os.makedirs(elsewhere)
+    open(os.path.join(elsewhere, "z.txt"), "w").close()
+    with Session() as session:
+        env = dict(os.environ, PATH=bin_folder + os.pathsep + os.environ["PATH"],
+                   XDG_STATE_HOME=os.path.join(work, "state"))
+        for what, command in commands:
+            parent = os.path.join(work, what.replace(" ", "-"))
+            folder = os.path.join(parent, AWKWARD)
+            os.makedirs(folder)
+            for name in ("a.txt", "b.txt"):
+                open(os.path.join(folder, name), "w").close()
+            try:
+                argv = command(folder)
+            except ValueError as e:  # shlex: the file manager could not split the line either
+                problems.append("%s: the command for %r does not split: %s" % (what, folder, e))
+                continue
+            app, accessible = session.start_window(argv, elsewhere,
+                                                   os.path.join(work, what + ".log"), env)
+            try:
+                session.rename(accessible, "*.txt", "{$1}.md")
+                wait_for("%s: the renames in the folder" % what,
+                         lambda: sorted(os.listdir(folder)) == ["a.md", "b.md"], 30)
+            except TimeoutError:
+                problems.append("%s: %r left %s renamed nothing there (%s)" %
+                                (what, argv, sorted(os.listdir(folder)),
+                                 sorted(os.listdir(elsewhere))))
+            finally:
+                stop(app)
+                wait_for("the window to go", lambda: next(session.applications(), None) is None,
+                         20)
+    return problems
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: filemanagers_test.py PATH_TO_TAVRIX MENUS_FOLDER")
+    program, menus = sys.argv[1:]
+    if os.environ.get("TAVRIX_ATSPI_INNER") != "1" and missing_tools() is None:
+        env = dict(os.environ, TAVRIX_ATSPI_INNER="1")
+        return subprocess.call(["dbus-run-session", "--", sys.executable, __file__] + sys.argv[1:],
+                               env=env)
+    work = tempfile.mkdtemp(prefix="tavrix-menus-")
+    try:
+        problems, commands = check_files(menus)
+        for p in problems:
+            print("menu file: " + p)
+        skipped = []
+        try:
+            found = check_extension(menus, work)
+        except ImportError as e:
+            found = None
+            skipped.append("the Python extension (%s)" % e)
+        if found is None:
+            skipped.append("the Python extension (no Nautilus or Caja bindings)")
+        else:
+            problems += found
+            for p in found:
+                print("extension: " + p)
+        if os.environ.get("TAVRIX_ATSPI_INNER") == "1":
+            try:
+                found = check_commands(program, commands, work)
+            except (TimeoutError, Failed) as e:
+                found = [str(e)]
+            problems += found
+            for p in found:
+                print("command: " + p)
+        else:
+            skipped.append("the commands in a window (%s)" % missing_tools())
+        for s in skipped:
+            print("skipped: " + s)
+        if problems:
+            return 1
+        print("file managers: the menu files are whole, the extension offers and starts Tavrix, "
+              "and %d commands open the window on the folder" % len(commands))
+        return SKIP if skipped else 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
