@@ -1,20 +1,28 @@
 /* The floor for the rename benchmark: the least a program can do to rename every "*.txt" entry
  * to "*.ini" in a tree safely. Each folder is opened relative to its parent's descriptor without
  * following links, listed with readdir, and its entries renamed with renameat2(RENAME_NOREPLACE)
- * relative to it; one listing open at a time, no output. Usage: floor FOLDER */
+ * relative to it; one listing open at a time, no output but the count.
+ *
+ * With -n, the floor of a dry run: nothing is renamed; for each entry, one fstatat of its new
+ * name (is it free?) and one line "old path -> new name" printed (stdout fully buffered).
+ *
+ * Usage: floor [-n] FOLDER */
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 static long renamed;
+static int dry;
 
-/* Walks the folder open as fd, and closes it. */
-static void walk(int fd) {
+/* Walks the folder open as fd, whose path is path (for the dry run's lines), and closes it. */
+static void walk(int fd, const char* path) {
     DIR* d = fdopendir(dup(fd));
     if (!d) {
         close(fd);
@@ -35,12 +43,25 @@ static void walk(int fd) {
         if (len < 4 || strcmp(n + len - 4, ".txt") != 0) continue;
         char to[512];
         snprintf(to, sizeof to, "%.*s.ini", (int)(len - 4), n);
-        if (syscall(SYS_renameat2, fd, n, fd, to, 1u) == 0) renamed++;
+        if (dry) {
+            struct stat st;
+            if (fstatat(fd, to, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+                printf("%s/%s -> %s\n", path, n, to);
+                renamed++;
+            }
+        } else if (syscall(SYS_renameat2, fd, n, fd, to, 1u) == 0) {
+            renamed++;
+        }
     }
     closedir(d);
     for (size_t i = 0; i < nsubs; i++) {
         int sub = openat(fd, subs[i], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (sub >= 0) walk(sub);
+        if (sub >= 0) {
+            char* subpath = NULL;
+            if (asprintf(&subpath, "%s/%s", path, subs[i]) < 0) exit(1);
+            walk(sub, subpath);
+            free(subpath);
+        }
         free(subs[i]);
     }
     free(subs);
@@ -48,10 +69,12 @@ static void walk(int fd) {
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) return 2;
-    int root = open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    dry = argc == 3 && strcmp(argv[1], "-n") == 0;
+    if (argc != 2 + dry) return 2;
+    const char* folder = argv[argc - 1];
+    int root = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root < 0) return 1;
-    walk(root);
+    walk(root, folder);
     printf("%ld\n", renamed);
     return 0;
 }
