@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source file under src/ includes a header of a layer it must not use:
 #   patterns <- finder <- rename <- ui, cli;  platform <- finder, rename, shell, ui, cli;
-#   shell <- ui;  platform/testing only in tests;  Qt only in ui.
+#   shell <- ui;  platform/testing only in tests;  Qt only in ui;  Exiv2 only in platform.
 # The front ends (cli, ui) reach the engine through the job (rename/RenameJob.h, its observer,
 # the journal store), never through the finder or the job's inside (rename/RenameRun.h,
 # rename/Undo.h). Nothing in the program pumps events or runs an event loop of its own: jobs run
@@ -35,6 +35,10 @@ while IFS= read -r file; do
         case "$header" in
             Q*|Qt*/*)
                 [ "$layer" = ui ] || complain "$file includes Qt ($header); only src/ui may"
+                continue ;;
+            exiv2/*)
+                # Reading files' metadata is a platform call.
+                [ "$layer" = platform ] || complain "$file includes Exiv2 ($header); only src/platform may"
                 continue ;;
             */*) ;;
             *) continue ;;  # the system's headers, or the folder's own

@@ -6,6 +6,8 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 
 namespace tavrix {
 
@@ -71,8 +73,51 @@ const char* const kCliHelp = N_(
     "\n"
     "Example: tavrix-cli ~/Photos 'IMG*-*.JPG' 'IMG{$2}--{$1}.JPG'\n");
 
+const char* const kCliExtendedHelp = N_(
+    "\n"
+    "The extended mode (off unless asked for; without it every pattern means what it says\n"
+    "above):\n"
+    "  -x, --extended    tokens in NEW_PATTERN, below\n"
+    "      --regex       OLD_PATTERN is a regular expression (PCRE2), matched against the name\n"
+    "                    alone, ignoring case; every match is replaced (implies -x)\n"
+    "      --case-sensitive  the regular expression matches letters in their case only\n"
+    "      --start N     the number {#} gives the first entry (default 1)\n"
+    "      --step N      added for each following entry (default 1)\n"
+    "      --sort KEY    the order {#} numbers each folder's entries in: name (natural order,\n"
+    "                    img2 before img10; the default), mtime, size or date (capture\n"
+    "                    date; entries without one come last); folders in natural order\n"
+    "      --descending  that order backwards\n"
+    "      --counter-per-folder  {#} starts again in each folder\n"
+    "Tokens in NEW_PATTERN, with an example each (OLD_PATTERN, NEW_PATTERN: old -> new):\n"
+    "  {$1} .. {$N}  what the N-th '*' (group) matched   '*-*' '{$2}-{$1}': a-b -> b-a\n"
+    "  {$0}          the whole match                     '*.txt' 'old {$0}': a.txt -> old a.txt\n"
+    "  {$name}       a named group of --regex  '(?<n>\\d+)' 'no{$n}': a7 -> ano7\n"
+    "  {$1:upper}, {$1:lower}, {$1:title}  the capture in other case (any letters; bytes\n"
+    "                that are not UTF-8 stay)  '*.JPG' '{$1:title}.jpg': MY DOG.JPG -> My Dog.jpg\n"
+    "  {#}, {#:3}    the entry's number, at least 3 digits  'img*' 'photo_{#:3}': imgA -> "
+    "photo_001\n"
+    "  {mtime}, {mtime:FORMAT}  the modification time (strftime; default %Y-%m-%d)\n"
+    "                '*.txt' '{mtime}_{$1}.txt': a.txt -> 2024-07-09_a.txt\n"
+    "  {date}, {date:FORMAT}    a photo's or video's capture date (EXIF); an entry without\n"
+    "                one is skipped  '*.jpg' '{date:%Y-%m-%d}_{#:3}.jpg' -> 2024-07-09_001.jpg\n"
+    "  {{, }}        a literal brace\n"
+    "Any other token is an error, shown with its place, before anything is renamed.\n");
+
 std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Options) {
-    enum : int { kVersion = 256, kJson, kUndo, kRuns, kNoJournal };
+    enum : int {
+        kVersion = 256,
+        kJson,
+        kUndo,
+        kRuns,
+        kNoJournal,
+        kRegex,
+        kCaseSensitive,
+        kStart,
+        kStep,
+        kSort,
+        kDescending,
+        kPerFolder
+    };
     static const option kLong[] = {{"subfolders", no_argument, nullptr, 'r'},
                                    {"dry-run", no_argument, nullptr, 'n'},
                                    {"quiet", no_argument, nullptr, 'q'},
@@ -84,7 +129,27 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {"undo", no_argument, nullptr, kUndo},
                                    {"runs", no_argument, nullptr, kRuns},
                                    {"no-journal", no_argument, nullptr, kNoJournal},
+                                   {"extended", no_argument, nullptr, 'x'},
+                                   {"regex", no_argument, nullptr, kRegex},
+                                   {"case-sensitive", no_argument, nullptr, kCaseSensitive},
+                                   {"start", required_argument, nullptr, kStart},
+                                   {"step", required_argument, nullptr, kStep},
+                                   {"sort", required_argument, nullptr, kSort},
+                                   {"descending", no_argument, nullptr, kDescending},
+                                   {"counter-per-folder", no_argument, nullptr, kPerFolder},
                                    {nullptr, 0, nullptr, 0}};
+    TExtendedOptions& x = Options.Run.Extended;
+    bool extendedOnly = false;  // an option that means something in the extended mode only
+    const auto number = [](const char* Text, int64_t& Value) {
+        char* end = nullptr;
+        errno = 0;
+        const long long n = std::strtoll(Text, &end, 10);
+        if (*Text == '\0' || *end != '\0' || errno == ERANGE || n > 1'000'000'000'000'000LL ||
+            n < -1'000'000'000'000'000LL)
+            return false;
+        Value = n;
+        return true;
+    };
     // getopt_long wants a writable argv; it only reorders the pointers.
     std::vector<std::string> storage{"tavrix-cli"};
     storage.insert(storage.end(), Args.begin(), Args.end());
@@ -95,7 +160,7 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
     opterr = 0;  // the messages are ours
     for (;;) {
         const int c =
-            getopt_long(static_cast<int>(argv.size() - 1), argv.data(), "rnqv0h", kLong, nullptr);
+            getopt_long(static_cast<int>(argv.size() - 1), argv.data(), "rnqv0hx", kLong, nullptr);
         if (c == -1) break;
         switch (c) {
             case 'r':
@@ -125,6 +190,33 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             case kNoJournal:
                 Options.Journal = false;
                 break;
+            case 'x':
+                x.On = true;
+                break;
+            case kRegex:
+                x.On = x.Regex = true;
+                break;
+            case kCaseSensitive:
+                x.CaseSensitive = extendedOnly = true;
+                break;
+            case kStart:
+            case kStep:
+                if (!number(optarg, c == kStart ? x.Start : x.Step))
+                    return Format(_("%s takes a whole number, not '%s'"),
+                                  c == kStart ? "--start" : "--step", optarg);
+                extendedOnly = true;
+                break;
+            case kSort:
+                if (!SortKeyFromWord(optarg, x.Sort))
+                    return Format(_("--sort takes name, mtime, size or date, not '%s'"), optarg);
+                extendedOnly = true;
+                break;
+            case kDescending:
+                x.Descending = extendedOnly = true;
+                break;
+            case kPerFolder:
+                x.CounterPerFolder = extendedOnly = true;
+                break;
             case 'h':
                 Options.Help = true;
                 return {};
@@ -141,6 +233,10 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         }
     }
     const std::vector<std::string> positional(argv.begin() + optind, argv.end() - 1);
+    if (extendedOnly && !x.On)
+        return _(
+            "--case-sensitive, --start, --step, --sort, --descending and "
+            "--counter-per-folder belong to the extended mode: add -x");
     if (Options.Action == TCliAction::ListRuns) {
         if (!positional.empty()) return _("--runs takes no arguments");
         return {};

@@ -41,6 +41,8 @@ struct TCliOptions {
 // The usage line and the help text that follows it on --help.
 extern const char* const kCliUsage;
 extern const char* const kCliHelp;
+// The extended mode's options and tokens, after kCliHelp.
+extern const char* const kCliExtendedHelp;
 
 // Reads Args (without the program name) into Options, the GNU way: short options may be bundled
 // ("-rnq"), long ones take "--name", "--" ends the options. Returns an empty text, or the

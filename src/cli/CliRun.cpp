@@ -120,10 +120,12 @@ int ListRuns(std::FILE* Out, std::FILE* Err) {
     }
     for (const TJournal& j : journals) {
         const TJournalHeader& h = j.Header;
-        std::string what = h.Undoes.empty() ? "'" + Printable(h.Run.OldPattern) + "' -> '" +
-                                                  Printable(h.Run.NewPattern) + "'" +
-                                                  (h.Run.SubFolders ? _(" with subfolders") : "")
-                                            : Format(_("undo of %s"), Printable(h.Undoes).c_str());
+        std::string what =
+            h.Undoes.empty()
+                ? "'" + Printable(h.Run.OldPattern) + "' -> '" + Printable(h.Run.NewPattern) + "'" +
+                      (h.Run.SubFolders ? _(" with subfolders") : "") +
+                      (h.Run.Extended.On ? " (-x " + ExtendedText(h.Run.Extended) + ")" : "")
+                : Format(_("undo of %s"), Printable(h.Undoes).c_str());
         std::fprintf(Out, _("%s  %s  %s renamed  %s  %s  %s\n"), Printable(h.Id).c_str(),
                      Printable(h.Started).c_str(), Grouped(j.Made()).c_str(),
                      Printable(UndoStatus(journals, j)).c_str(), Printable(h.Run.Folder).c_str(),
@@ -214,6 +216,7 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     if (options.Help) {
         std::fputs(_(kCliUsage), Out);
         std::fputs(_(kCliHelp), Out);
+        std::fputs(_(kCliExtendedHelp), Out);
         return kExitOk;
     }
     if (options.Version) {
@@ -223,6 +226,15 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     if (options.Action == TCliAction::ListRuns) return ListRuns(Out, Err);
     if (options.Action == TCliAction::Undo) return Undo(options, Out, Err);
     const TRunOptions& run = options.Run;
+    if (const TPatternError error = CheckExtendedPatterns(run)) {
+        // The pattern, and a caret under the character where it goes wrong.
+        const std::string& pattern = error.InNewPattern ? run.NewPattern : run.OldPattern;
+        std::fprintf(Err, _("tavrix-cli: %s: %s, at character %d:\n  %s\n  %*s^\n"),
+                     error.InNewPattern ? "NEW_PATTERN" : "OLD_PATTERN", error.Message.c_str(),
+                     error.Position, Printable(pattern).c_str(), std::max(0, error.Position - 1),
+                     "");
+        return kExitUsage;
+    }
     FileSystem& files = RealFileSystem();
     if (const std::string problem = FolderProblem(files, run.Folder); !problem.empty()) {
         std::fprintf(Err, "tavrix-cli: %s: %s\n", Printable(run.Folder).c_str(), problem.c_str());

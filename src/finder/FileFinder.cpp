@@ -24,6 +24,7 @@ bool EqualFoldingAsciiLetters(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool TFileFinder::NamePasses(const std::string& Name) {
+    if (NameTest) return NameTest(Name);
     if (filename_.empty()) return false;
     if (fuzzySearch_) {
         if (decodedFrom_ != filename_) {
@@ -85,6 +86,11 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
         }
         current_ = nullptr;
     }  // find close
+    if (OnListed) {
+        OnListed(*this, Path, Folder);
+        stopped_ = stopped_ || stop_.stop_requested();
+    }
+    if (SortSubFolders) SortSubFolders(subFolders);
     // Each subfolder is asked about just before it would be entered, when every entry of this
     // folder has been handled: a callback knows by then what became of it.
     for (size_t i = 0; subFolders_ && i < subFolders.size() && !stopped_; ++i) {

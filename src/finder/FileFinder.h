@@ -20,6 +20,7 @@
 #include <stop_token>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "patterns/Text.h"
 #include "platform/FileSystem.h"
@@ -72,6 +73,14 @@ class TFileFinder {
 
     TFileFoundEvent OnFileFound;
     TNotifyEvent OnStop;
+    // A folder's listing has ended (broken off or not) and its subfolders are still to come;
+    // Folder is still open. Called for every folder that could be opened.
+    std::function<void(TFileFinder& Sender, const std::string& Directory, FolderHandle& Folder)>
+        OnListed;
+    // Puts a folder's subfolders in the order they are entered (listing order without it).
+    std::function<void(std::vector<std::string>& Names)> SortSubFolders;
+    // Replaces the wildcard test of Filename as the name test (NamePasses) when set.
+    std::function<bool(const std::string& Name)> NameTest;
     // A folder could not be listed (it is skipped) or its listing broke off (the rest of it is
     // skipped); the walk goes on with the next folder.
     TListingErrorEvent OnListingError;

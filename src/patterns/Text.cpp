@@ -96,25 +96,46 @@ std::string ToUtf8(const Text& Value) {
 
 namespace detail {
 
-const char32_t* BuildCaseTable() {
+namespace {
+
+// A table of Map over every code point below kCaseTableSize, as the Unicode locale has it, or
+// Fallback where the system has no Unicode locale at all.
+const char32_t* BuildTable(wint_t (*Map)(wint_t, locale_t), void (*Fallback)(char32_t*)) {
     // Lives for the whole program; never written after this function returns.
-    auto* upper = new char32_t[kCaseTableSize];
-    for (char32_t c = 0; c < kCaseTableSize; ++c) upper[c] = c;
+    auto* table = new char32_t[kCaseTableSize];
+    for (char32_t c = 0; c < kCaseTableSize; ++c) table[c] = c;
     locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
     if (loc == static_cast<locale_t>(nullptr))
         loc = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
     if (loc != static_cast<locale_t>(nullptr)) {
         for (char32_t c = 0; c < kCaseTableSize; ++c)
-            upper[c] = static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), loc));
+            table[c] = static_cast<char32_t>(Map(static_cast<wint_t>(c), loc));
         freelocale(loc);
     } else {
-        // No Unicode locale at all: fold ASCII and Latin-1, which covers most names.
+        Fallback(table);
+    }
+    return table;
+}
+
+}  // namespace
+
+const char32_t* BuildCaseTable() {
+    // No Unicode locale: fold ASCII and Latin-1, which covers most names.
+    return BuildTable(towupper_l, [](char32_t* upper) {
         for (char32_t c = U'a'; c <= U'z'; ++c) upper[c] = c - 32;
         for (char32_t c = 0xE0; c <= 0xFE; ++c)
             if (c != 0xF7) upper[c] = c - 32;
         upper[0xFF] = 0x178;
-    }
-    return upper;
+    });
+}
+
+const char32_t* BuildLowerCaseTable() {
+    return BuildTable(towlower_l, [](char32_t* lower) {
+        for (char32_t c = U'A'; c <= U'Z'; ++c) lower[c] = c + 32;
+        for (char32_t c = 0xC0; c <= 0xDE; ++c)
+            if (c != 0xD7) lower[c] = c + 32;
+        lower[0x178] = 0xFF;
+    });
 }
 
 }  // namespace detail

@@ -28,10 +28,16 @@ std::string ToUtf8(TextView Value);
 namespace detail {
 inline constexpr char32_t kCaseTableSize = 0x1F000;
 const char32_t* BuildCaseTable();
+const char32_t* BuildLowerCaseTable();
 }  // namespace detail
 
 inline char32_t UpCase(char32_t C) {
     static const char32_t* const table = detail::BuildCaseTable();
+    return C < detail::kCaseTableSize ? table[C] : C;
+}
+// Unicode simple lower-case mapping, 1:1, the other way.
+inline char32_t LowCase(char32_t C) {
+    static const char32_t* const table = detail::BuildLowerCaseTable();
     return C < detail::kCaseTableSize ? table[C] : C;
 }
 // Upper-cases Value in place through the case table.

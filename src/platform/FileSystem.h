@@ -22,6 +22,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -184,6 +185,11 @@ class FileSystem {
     // Fills F (Name = the last component, Attr, Size, Time) for the entry at Path, without
     // following a final symbolic link.
     virtual std::error_code StatEntry(const std::string& Path, TSearchRec& F) = 0;
+
+    // The capture date that the file Name in Folder (a photo, a video) holds in its metadata,
+    // not following a link (platform/Metadata.h). ENODATA when it has none or is no file.
+    virtual std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
+                                        std::tm& Out) = 0;
 
     // By path, for callers that hold no handle. FindFirst opens the listing selected by
     // PathPattern: a folder path ending in "/" followed by "*.*" or "*" lists every entry of that

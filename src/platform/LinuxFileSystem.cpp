@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "FileSystem.h"
+#include "Metadata.h"
 #include "Path.h"
 #include "SysCalls.h"
 
@@ -387,6 +388,19 @@ class LinuxFileSystem final : public FileSystem {
             r < 0)
             return ErrnoCode(-r);
         return {};
+    }
+
+    std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
+                                std::tm& Out) override {
+        // O_NONBLOCK: a FIFO under the name must not hang the run.
+        const int fd = calls_.OpenAt(FdOf(Folder), Name.c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
+        if (fd < 0) return ErrnoCode(fd == -ELOOP ? ENODATA : -fd);
+        struct stat st;
+        std::error_code err = ErrnoCode(-calls_.StatAt(fd, "", &st, AT_EMPTY_PATH));
+        if (!err) err = S_ISREG(st.st_mode) ? ReadCaptureTime(fd, Out) : ErrnoCode(ENODATA);
+        calls_.Close(fd);
+        return err;
     }
 
     std::error_code StatEntry(const std::string& Path, TSearchRec& F) override {

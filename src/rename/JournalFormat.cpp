@@ -149,6 +149,15 @@ bool IsJournalId(std::string_view Id) {
     return HasForm(Id, "99999999-999999-999999");
 }
 
+std::string ExtendedText(const TExtendedOptions& X) {
+    const auto yesNo = [](bool Flag) { return Flag ? "yes" : "no"; };
+    return std::string("regex=") + yesNo(X.Regex) + " case-sensitive=" + yesNo(X.CaseSensitive) +
+           " start=" + std::to_string(X.Start) + " step=" + std::to_string(X.Step) +
+           " sort=" + SortKeyWord(X.Sort) +
+           " order=" + (X.Descending ? "descending" : "ascending") +
+           " counter=" + (X.CounterPerFolder ? "folder" : "run");
+}
+
 std::string JournalHeaderText(const TJournalHeader& Header) {
     std::string head = "tavrix-journal " + std::to_string(kJournalVersion) + "\n";
     head += "id " + Header.Id + "\n";
@@ -159,6 +168,7 @@ std::string JournalHeaderText(const TJournalHeader& Header) {
     head += "old " + JournalEscape(Header.Run.OldPattern) + "\n";
     head += "new " + JournalEscape(Header.Run.NewPattern) + "\n";
     head += std::string("subfolders ") + (Header.Run.SubFolders ? "yes" : "no") + "\n";
+    if (Header.Run.Extended.On) head += "extended " + ExtendedText(Header.Run.Extended) + "\n";
     if (!Header.Undoes.empty()) head += "undoes " + Header.Undoes + "\n";
     head += "\n";
     return head;
@@ -166,10 +176,59 @@ std::string JournalHeaderText(const TJournalHeader& Header) {
 
 namespace {
 
-// The header keys in the order the writer writes them; all but the last are required.
-constexpr const char* kKeys[] = {"id",  "started", "folder",     "device", "inode",
-                                 "old", "new",     "subfolders", "undoes"};
-constexpr uint32_t kRequiredKeys = (1u << (std::size(kKeys) - 1)) - 1;
+// The header keys in the order the writer writes them; all but the last two are required.
+constexpr const char* kKeys[] = {"id",  "started", "folder",     "device",   "inode",
+                                 "old", "new",     "subfolders", "extended", "undoes"};
+constexpr uint32_t kRequiredKeys = (1u << (std::size(kKeys) - 2)) - 1;
+
+// "regex=no case-sensitive=no start=1 step=1 sort=name order=ascending counter=run" into X.
+bool ReadExtended(std::string_view Value, TExtendedOptions& X) {
+    X = TExtendedOptions{};
+    X.On = true;
+    uint32_t seen = 0;
+    while (!Value.empty()) {
+        const size_t space = Value.find(' ');
+        const std::string_view item = Value.substr(0, space);
+        Value = space == std::string_view::npos ? std::string_view() : Value.substr(space + 1);
+        const size_t equals = item.find('=');
+        if (equals == std::string_view::npos) return false;
+        const std::string_view key = item.substr(0, equals);
+        const std::string value(item.substr(equals + 1));
+        const auto yesNo = [&](bool& Flag) {
+            if (value != "yes" && value != "no") return false;
+            Flag = value == "yes";
+            return true;
+        };
+        const auto number = [&](int64_t& Number) {
+            const bool negative = !value.empty() && value[0] == '-';
+            const std::string digits = negative ? value.substr(1) : value;
+            if (!IsDigits(digits) || digits.size() > 18) return false;
+            Number = std::stoll(value);
+            return true;
+        };
+        bool ok = false;
+        uint32_t bit = 0;
+        if (key == "regex")
+            ok = yesNo(X.Regex), bit = 1;
+        else if (key == "case-sensitive")
+            ok = yesNo(X.CaseSensitive), bit = 2;
+        else if (key == "start")
+            ok = number(X.Start), bit = 4;
+        else if (key == "step")
+            ok = number(X.Step), bit = 8;
+        else if (key == "sort")
+            ok = SortKeyFromWord(value, X.Sort), bit = 16;
+        else if (key == "order")
+            ok = (value == "ascending" || value == "descending"),
+            X.Descending = value == "descending", bit = 32;
+        else if (key == "counter")
+            ok = (value == "run" || value == "folder"), X.CounterPerFolder = value == "folder",
+            bit = 64;
+        if (!ok || (seen & bit)) return false;
+        seen |= bit;
+    }
+    return seen == 127;
+}
 
 // Reads one "key value" header line into Header, marking its key in Seen; "" or what is wrong.
 std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, uint32_t& Seen) {
@@ -215,6 +274,8 @@ std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, uint32_t& S
             if (value != "yes" && value != "no") return "neither yes nor no";
             H.Run.SubFolders = value == "yes";
             return {};
+        case 8:
+            return ReadExtended(value, H.Run.Extended) ? "" : "damaged extended settings";
         default:
             if (!IsJournalId(value)) return "not an id";
             H.Undoes = value;

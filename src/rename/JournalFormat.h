@@ -78,6 +78,9 @@ bool JournalUnescape(std::string_view Text, std::string& Bytes);
 bool IsJournalId(std::string_view Id);
 
 // The header's text, from the first line to the empty line that ends it.
+// The extended mode's settings as the journal header (and --runs) writes them:
+// "regex=no case-sensitive=no start=1 step=1 sort=name order=ascending counter=run".
+std::string ExtendedText(const TExtendedOptions& X);
 std::string JournalHeaderText(const TJournalHeader& Header);
 
 // How much of a journal to read.

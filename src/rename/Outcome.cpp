@@ -26,6 +26,10 @@ class RefusalCategoryImpl final : public std::error_category {
                 return N_("the renamed entry is no longer there");
             case TRefusal::FolderGone:
                 return N_("its folder cannot be opened any more");
+            case TRefusal::NoCaptureDate:
+                return N_("it has no capture date");
+            case TRefusal::NoModifiedTime:
+                return N_("its modification time cannot be read");
         }
         return N_("the new name is refused");
     }

@@ -10,13 +10,15 @@ namespace tavrix {
 // New names that a run refuses before asking the file system: they would move the entry out of
 // its folder, or are no name at all; and moves that an undo leaves alone.
 enum class TRefusal {
-    EmptyName = 1,  // the new name is empty
-    DotName,        // the new name is "." or ".."
-    Separator,      // the new name holds "/"
-    Nul,            // the new name holds a NUL byte
-    OldNameTaken,   // undo: an entry has taken the old name since the run
-    EntryGone,      // undo: the renamed entry is no longer under its new name
-    FolderGone,     // undo: the folder of the entry cannot be opened any more
+    EmptyName = 1,   // the new name is empty
+    DotName,         // the new name is "." or ".."
+    Separator,       // the new name holds "/"
+    Nul,             // the new name holds a NUL byte
+    OldNameTaken,    // undo: an entry has taken the old name since the run
+    EntryGone,       // undo: the renamed entry is no longer under its new name
+    FolderGone,      // undo: the folder of the entry cannot be opened any more
+    NoCaptureDate,   // extended mode: {date} or the date order, and the entry has no capture date
+    NoModifiedTime,  // extended mode: {mtime}, and the entry's time could not be read
 };
 
 const std::error_category& RefusalCategory();

@@ -1,11 +1,21 @@
 #include "RenameRun.h"
 
+#include <algorithm>
+
 #include "patterns/FastStringUtils.h"
 #include "platform/Path.h"
 
 namespace tavrix {
 
-namespace {}  // namespace
+namespace {
+
+// "NEW_PATTERN: {foo} is no token (see --help), at character 3".
+std::string PatternWords(const TPatternError& Error) {
+    return std::string(Error.InNewPattern ? "NEW_PATTERN: " : "OLD_PATTERN: ") + Error.Message +
+           ", at character " + std::to_string(Error.Position);
+}
+
+}  // namespace
 
 TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileSystem& Files,
                        std::stop_token Stop)
@@ -38,6 +48,29 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
         ++tally_.Listed;
         view_.Walking(Directory, tally_);
     });
+    if (Options.Extended.On) SetUpExtendedMode();
+}
+
+void TRenameRun::SetUpExtendedMode() {
+    const TExtendedOptions& x = options_.Extended;
+    TPatternError error;
+    extended_ = TExtendedPattern::Make(options_.OldPattern, options_.NewPattern,
+                                       {x.Regex, x.CaseSensitive}, error);
+    if (!extended_) {
+        refusal_ = {std::make_error_code(std::errc::invalid_argument), PatternWords(error)};
+        return;
+    }
+    finder_.NameTest = [this](const std::string& Name) { return extended_->NamePasses(Name); };
+    // Times and sizes only when the order or a token uses them (one lstat an entry).
+    finder_.SetReadDetails(extended_->UsesModified() || x.Sort == TSortKey::Modified ||
+                           x.Sort == TSortKey::Size);
+    finder_.OnListed = [this](TFileFinder&, const std::string& Directory, FolderHandle& Folder) {
+        HandleListedFolder(Directory, Folder);
+    };
+    finder_.SortSubFolders = [](std::vector<std::string>& Names) {
+        std::sort(Names.begin(), Names.end(),
+                  [](const std::string& A, const std::string& B) { return NaturalLess(A, B); });
+    };
 }
 
 std::unique_ptr<FolderHandle> TRenameRun::Begin() {
@@ -76,6 +109,12 @@ void TRenameRun::End() {
 }
 
 TJobResult TRenameRun::Execute() {
+    if (refusal_) {
+        TJobResult refused;
+        refused.Refused = refusal_;
+        view_.Finished(refused);
+        return refused;
+    }
     if (const auto root = Begin()) {
         struct Ending {
             TRenameRun* run;
@@ -142,25 +181,107 @@ void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec
                                   FolderHandle& Folder) {
     const std::string& name = SearchRec.Name;
     if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
+    if (extended_) {
+        gathered_.push_back(SearchRec);  // handled when the folder's listing has ended
+        return;
+    }
     EnterFolder(Directory);
     if (produced_.Contains(TNameSet::Hash(name))) return;
+    HandleEntry(Directory, SearchRec, NewNameFor(name), Folder, {});
+}
 
-    const std::string newName = NewNameFor(name);
-    if (newName == name) {
-        ++tally_.Unchanged;
-        Report(TOutcomeKind::Unchanged, Directory, name, newName, {});
-    } else if (const std::error_code err = Move(Folder, Directory, name, newName)) {
+void TRenameRun::HandleEntry(const std::string& Directory, const TSearchRec& Entry,
+                             const std::string& NewName, FolderHandle& Folder,
+                             std::error_code Refusal) {
+    const std::string& name = Entry.Name;
+    if (Refusal) {
         ++tally_.Skipped;
-        Report(TOutcomeKind::Skipped, Directory, name, newName, err);
+        Report(TOutcomeKind::Skipped, Directory, name, NewName, Refusal);
+    } else if (NewName == name) {
+        ++tally_.Unchanged;
+        Report(TOutcomeKind::Unchanged, Directory, name, NewName, {});
+    } else if (const std::error_code err = Move(Folder, Directory, name, NewName)) {
+        ++tally_.Skipped;
+        Report(TOutcomeKind::Skipped, Directory, name, NewName, err);
     } else {
         ++tally_.Renamed;
-        produced_.Insert(TNameSet::Hash(newName));
+        produced_.Insert(TNameSet::Hash(NewName));
         if (options_.DryRun) vacated_.Insert(TNameSet::Hash(name));
-        if (SearchRec.Attr & faDirectory) {
+        if (Entry.Attr & faDirectory) {
             renamedFolders_.insert(Directory + name + "/");
-            producedFolders_.insert(Directory + newName + "/");
+            producedFolders_.insert(Directory + NewName + "/");
         }
-        Report(TOutcomeKind::Renamed, Directory, name, newName, {});
+        Report(TOutcomeKind::Renamed, Directory, name, NewName, {});
+    }
+}
+
+void TRenameRun::HandleListedFolder(const std::string& Directory, FolderHandle& Folder) {
+    std::vector<TSearchRec> entries = std::move(gathered_);
+    gathered_.clear();
+    EnterFolder(Directory);
+    const TExtendedOptions& x = options_.Extended;
+    if (x.CounterPerFolder) numbered_ = 0;
+
+    struct Item {
+        const TSearchRec* Entry;
+        std::optional<std::tm> Captured;
+    };
+    std::vector<Item> items;
+    items.reserve(entries.size());
+    const bool dates = extended_->UsesCaptured() || x.Sort == TSortKey::Captured;
+    for (const TSearchRec& e : entries) {
+        Item item{&e, std::nullopt};
+        std::tm captured{};
+        if (dates && !stop_.stop_requested() && !files_.CaptureTime(Folder, e.Name, captured))
+            item.Captured = captured;
+        items.push_back(item);
+    }
+    // The run's order; entries without what the order needs (no capture date) come last, and
+    // ties go by name, so that the preview and the run number alike whatever the listing order.
+    const auto less = [&](const Item& A, const Item& B) {
+        const TSearchRec& a = *A.Entry;
+        const TSearchRec& b = *B.Entry;
+        switch (x.Sort) {
+            case TSortKey::Modified:
+                if (a.Time != b.Time) return (a.Time < b.Time) != x.Descending;
+                break;
+            case TSortKey::Size:
+                if (a.Size != b.Size) return (a.Size < b.Size) != x.Descending;
+                break;
+            case TSortKey::Captured:
+                if (A.Captured.has_value() != B.Captured.has_value()) return A.Captured.has_value();
+                if (A.Captured) {
+                    std::tm ta = *A.Captured, tb = *B.Captured;
+                    const time_t sa = timegm(&ta), sb = timegm(&tb);
+                    if (sa != sb) return (sa < sb) != x.Descending;
+                }
+                break;
+            case TSortKey::Name:
+                return x.Descending ? NaturalLess(b.Name, a.Name) : NaturalLess(a.Name, b.Name);
+        }
+        return NaturalLess(a.Name, b.Name);
+    };
+    std::sort(items.begin(), items.end(), less);
+
+    std::string newName, missing;
+    for (const Item& item : items) {
+        if (stop_.stop_requested()) break;
+        const TSearchRec& e = *item.Entry;
+        TEntryFacts facts;
+        facts.Counter = x.Start + x.Step * numbered_++;
+        if (extended_->UsesModified()) {
+            std::tm local{};
+            const time_t when = static_cast<time_t>(e.Time);
+            if (localtime_r(&when, &local) != nullptr) facts.Modified = local;
+        }
+        facts.Captured = item.Captured;
+        std::error_code refusal;
+        if (!extended_->NewName(e.Name, facts, newName, missing)) {
+            refusal = extended_->UsesCaptured() && !facts.Captured ? TRefusal::NoCaptureDate
+                                                                   : TRefusal::NoModifiedTime;
+            newName.clear();
+        }
+        HandleEntry(Directory, e, newName, Folder, refusal);
     }
 }
 

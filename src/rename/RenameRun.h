@@ -15,11 +15,18 @@
 //    it would move the entry out of its folder or is no name at all;
 //  - a name that this run has already produced in the folder being listed is not handled again
 //    when the listing shows it once more (see TNameSet).
+//
+// The extended mode (Options.Extended) plans each folder before its first move: the entries that
+// pass the name test are gathered while the folder is listed, put in the run's order (natural
+// order of the names, or by time, size or capture date), numbered for {#}, and then handled one
+// after another as above. Subfolders are entered in natural order. Patterns it cannot use refuse
+// the whole run before anything is listed.
 #pragma once
 
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <stop_token>
 #include "JobObserver.h"
@@ -28,8 +35,10 @@
 #include "ProducedNames.h"
 #include "RunOptions.h"
 #include "finder/FileFinder.h"
+#include "patterns/Extended.h"
 #include "patterns/Text.h"
 #include "platform/FileSystem.h"
+#include "platform/Problem.h"
 
 namespace tavrix {
 
@@ -58,7 +67,13 @@ class TRenameRun {
     void End();
     void HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec,
                           FolderHandle& Folder);
+    // The entry under NewName (its outcome reported), or skipped for Refusal when it is set.
+    void HandleEntry(const std::string& Directory, const TSearchRec& Entry,
+                     const std::string& NewName, FolderHandle& Folder, std::error_code Refusal);
+    // Extended mode: the gathered entries of the folder just listed, ordered, numbered, handled.
+    void HandleListedFolder(const std::string& Directory, FolderHandle& Folder);
     void HandleListingError(const std::string& Directory, std::error_code Error);
+    void SetUpExtendedMode();
     // Never a folder that this run renamed (a dry run: would rename), neither under its old
     // name, which is gone, nor under its new one, which a listing can show again.
     bool MayEnter(const std::string& Directory, const std::string& Name) const;
@@ -89,6 +104,12 @@ class TRenameRun {
     TNameSet vacated_;                       // dry run: names planned away from folder_
     std::set<std::string> renamedFolders_;   // folders renamed (dry run: planned), with "/"
     std::set<std::string> producedFolders_;  // their new paths, with "/"
+
+    // Extended mode
+    std::unique_ptr<TExtendedPattern> extended_;  // null in the default mode
+    TProblem refusal_;                            // the patterns cannot be used
+    std::vector<TSearchRec> gathered_;            // the entries of the folder being listed
+    int64_t numbered_ = 0;                        // entries numbered so far ({#})
 };
 
 }  // namespace tavrix

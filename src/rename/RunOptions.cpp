@@ -5,6 +5,7 @@
 namespace tavrix {
 
 std::vector<TUnfilledPlaceholder> UnfilledPlaceholders(const TRunOptions& Options) {
+    if (Options.Extended.On) return {};  // the extended mode refuses such patterns instead
     // Each run of '*' is one capture, "{$1}" the first.
     int stars = 0;
     for (size_t i = 0; i < Options.OldPattern.size(); ++i)
@@ -24,6 +25,36 @@ std::vector<TUnfilledPlaceholder> UnfilledPlaceholders(const TRunOptions& Option
         unfilled.push_back({placeholder, stars});
     }
     return unfilled;
+}
+
+TPatternError CheckExtendedPatterns(const TRunOptions& Options) {
+    TPatternError error;
+    if (Options.Extended.On)
+        TExtendedPattern::Make(Options.OldPattern, Options.NewPattern,
+                               {Options.Extended.Regex, Options.Extended.CaseSensitive}, error);
+    return error;
+}
+
+namespace {
+constexpr std::pair<TSortKey, const char*> kSortWords[] = {{TSortKey::Name, "name"},
+                                                           {TSortKey::Modified, "mtime"},
+                                                           {TSortKey::Size, "size"},
+                                                           {TSortKey::Captured, "date"}};
+}  // namespace
+
+const char* SortKeyWord(TSortKey Key) {
+    for (const auto& [key, word] : kSortWords)
+        if (key == Key) return word;
+    return "name";
+}
+
+bool SortKeyFromWord(const std::string& Word, TSortKey& Key) {
+    for (const auto& [key, word] : kSortWords)
+        if (Word == word) {
+            Key = key;
+            return true;
+        }
+    return false;
 }
 
 }  // namespace tavrix

@@ -1,17 +1,52 @@
 // What a rename run is asked to do, fixed before it starts and never changed during it.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "patterns/Extended.h"
 
 namespace tavrix {
 
+// The order in which the extended mode numbers the entries of each folder ({#}).
+enum class TSortKey { Name, Modified, Size, Captured };
+
+// The extended mode (patterns/Extended.h), off unless the user turns it on.
+struct TExtendedOptions {
+    bool On = false;
+    bool Regex = false;          // the old pattern is a PCRE2 regular expression
+    bool CaseSensitive = false;  // it matches letters in their case only
+    int64_t Start = 1;           // the first entry's {#}
+    int64_t Step = 1;            // added for each following entry
+    TSortKey Sort = TSortKey::Name;
+    bool Descending = false;
+    bool CounterPerFolder = false;  // {#} starts again in each folder
+    friend bool operator==(const TExtendedOptions&, const TExtendedOptions&) = default;
+};
+
+// "name", "mtime", "size", "date"; and back (false for another word).
+const char* SortKeyWord(TSortKey Key);
+bool SortKeyFromWord(const std::string& Word, TSortKey& Key);
+
 struct TRunOptions {
+    TRunOptions() = default;
+    TRunOptions(std::string Folder_, std::string OldPattern_, std::string NewPattern_,
+                bool SubFolders_ = false, bool DryRun_ = false, TExtendedOptions Extended_ = {})
+        : Folder(std::move(Folder_)),
+          OldPattern(std::move(OldPattern_)),
+          NewPattern(std::move(NewPattern_)),
+          SubFolders(SubFolders_),
+          DryRun(DryRun_),
+          Extended(Extended_) {}
+
     std::string Folder;       // the chosen folder, as the user named it ("/" at the end or not)
     std::string OldPattern;   // '*' any run, '?' one character; chooses and cuts the entries
     std::string NewPattern;   // "{$1}", "{$2}", ... stand for what each '*' matched
     bool SubFolders = false;  // also every folder below (but hidden ones and links)
     bool DryRun = false;      // rename nothing; report what the run would do
+    TExtendedOptions Extended;
 };
 
 // A "{$N}" of the new pattern for which the old pattern has no N-th '*': it is not filled, and
@@ -21,7 +56,12 @@ struct TUnfilledPlaceholder {
     int Stars = 0;            // the runs of '*' the old pattern has
 };
 
-// Each unfilled placeholder of Options once, in the order of the new pattern.
+// Each unfilled placeholder of Options once, in the order of the new pattern (none in the
+// extended mode, which refuses such patterns).
 std::vector<TUnfilledPlaceholder> UnfilledPlaceholders(const TRunOptions& Options);
+
+// In the extended mode, what is wrong with the patterns, if anything: a run with such patterns
+// renames nothing. Nothing in the default mode, where every pattern has a meaning.
+TPatternError CheckExtendedPatterns(const TRunOptions& Options);
 
 }  // namespace tavrix

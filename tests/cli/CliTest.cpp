@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageRow{"TwoArguments", {"@", "*"}, 2, "got 2 arguments", ""},
         // What an unquoted pattern that the shell expanded gives.
         UsageRow{"TooManyArguments", {"@", "a.txt", "b.txt", "{$1}.ini"}, 2, "got 4 arguments", ""},
-        UsageRow{"UnknownOption", {"-x", "@", "a", "b"}, 2, "unknown option '-x'", ""},
+        UsageRow{"UnknownOption", {"-k", "@", "a", "b"}, 2, "unknown option '-k'", ""},
         UsageRow{"MissingFolder",
                  {"/no/such/folder", "a", "b"},
                  1,

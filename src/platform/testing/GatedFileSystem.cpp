@@ -93,6 +93,11 @@ std::error_code GatedFileSystem::RemovePlaceholder(FolderHandle& Folder, const s
     return inner_.RemovePlaceholder(Folder, Name);
 }
 
+std::error_code GatedFileSystem::CaptureTime(FolderHandle& Folder, const std::string& Name,
+                                             std::tm& Out) {
+    return inner_.CaptureTime(Folder, Name, Out);
+}
+
 std::error_code GatedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
     return inner_.StatEntry(Path, F);
 }

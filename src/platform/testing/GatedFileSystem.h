@@ -44,6 +44,8 @@ class GatedFileSystem final : public FileSystem {
                            TEntryInfo& Info) override;
     std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
     std::error_code StatEntry(const std::string& Path, TSearchRec& F) override;
+    std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
+                                std::tm& Out) override;
 
   private:
     void Pass();

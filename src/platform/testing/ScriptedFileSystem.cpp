@@ -170,6 +170,14 @@ int ScriptedFileSystem::CheckPath(const std::string& From, const std::string& To
     return 0;
 }
 
+std::error_code ScriptedFileSystem::CaptureTime(FolderHandle& Folder, const std::string& Name,
+                                                std::tm& Out) {
+    const auto found = CaptureTimes.find(PathOf(Folder) + Name);
+    if (found == CaptureTimes.end()) return ErrnoCode(ENODATA);
+    Out = found->second;
+    return {};
+}
+
 std::error_code ScriptedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
     if (Folders.count(Path) != 0 || Folders.count(Path + "/") != 0) {
         F = TSearchRec{Path, faDirectory, 0, 0};

@@ -46,6 +46,9 @@ class ScriptedFileSystem final : public FileSystem {
                            TEntryInfo& Info) override;
     // Scripted entries are never placeholders.
     std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
+    // From CaptureTimes (by path); ENODATA for an entry that is not there.
+    std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
+                                std::tm& Out) override;
 
     // What happened, in order.
     std::vector<std::string> Opened;                         // folder paths opened
@@ -58,6 +61,7 @@ class ScriptedFileSystem final : public FileSystem {
     bool ListsMovedEntriesAgain = false;
 
     std::map<std::string, Folder> Folders;
+    std::map<std::string, std::tm> CaptureTimes;  // by the entry's path
 
   private:
     friend class ScriptedListing;

@@ -1,0 +1,405 @@
+#include "Extended.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <locale.h>
+#include <clocale>
+#include <cstdio>
+#include <cwctype>
+#include <vector>
+
+#include "FastStringUtils.h"
+#include "Text.h"
+#include "WildcardMatch.h"
+
+namespace tavrix {
+
+namespace {
+
+enum class TKind { Literal, Capture, Counter, Modified, Captured };
+enum class TCase { Keep, Upper, Lower, Title };
+
+struct TToken {
+    TKind Kind = TKind::Literal;
+    std::string Text;  // Literal: the text; Modified, Captured: the strftime format
+    int Group = 0;     // Capture: the group's number (0 the whole match)
+    TCase Case = TCase::Keep;
+    int Width = 0;  // Counter: at least this many digits
+};
+
+// Characters of Bytes (UTF-8) before byte Offset, plus one: a position for people.
+int CharacterPosition(std::string_view Bytes, size_t Offset) {
+    int position = 1;
+    for (size_t i = 0; i < Offset && i < Bytes.size(); ++i)
+        if ((static_cast<unsigned char>(Bytes[i]) & 0xC0) != 0x80) ++position;
+    return position;
+}
+
+bool AllDigits(std::string_view S) {
+    if (S.empty()) return false;
+    for (const char c : S)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Letters and digits belong to words for :title; anything else separates them.
+bool InWord(char32_t C) {
+    if ((C >= U'0' && C <= U'9') || UpCase(C) != C || LowCase(C) != C) return true;
+    // Letters without case ("ß", CJK): the Unicode locale's word, when the system has one.
+    static const locale_t unicode = [] {
+        locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return loc != static_cast<locale_t>(nullptr)
+                   ? loc
+                   : newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
+    }();
+    return unicode != static_cast<locale_t>(nullptr) && (C < 0xD800 || C > 0xDFFF) &&
+           iswalnum_l(static_cast<wint_t>(C), unicode);
+}
+
+std::string ChangeCase(std::string_view Bytes, TCase Case) {
+    if (Case == TCase::Keep) return std::string(Bytes);
+    Text text = FromUtf8(Bytes);
+    bool wordStart = true;
+    for (char32_t& c : text) {
+        switch (Case) {
+            case TCase::Upper:
+                c = UpCase(c);
+                break;
+            case TCase::Lower:
+                c = LowCase(c);
+                break;
+            case TCase::Title: {
+                const bool inWord = InWord(c);
+                c = inWord && wordStart ? UpCase(c) : LowCase(c);
+                wordStart = !inWord;
+                break;
+            }
+            case TCase::Keep:
+                break;
+        }
+    }
+    return ToUtf8(text);
+}
+
+std::string FormatTime(const std::string& Format, const std::tm& Time) {
+    char buffer[512];
+    const size_t n = std::strftime(buffer, sizeof buffer, Format.c_str(), &Time);
+    return std::string(buffer, n);
+}
+
+}  // namespace
+
+struct TExtendedPattern::Impl {
+    std::vector<TToken> Tokens;
+    bool Regex = false;
+    bool UsesCounter = false, UsesModified = false, UsesCaptured = false;
+    // Wildcard
+    Text OldText;
+    // Regular expression
+    pcre2_code* Code = nullptr;
+    pcre2_match_data* Match = nullptr;
+    mutable TSubStrPosArray Parts;
+
+    ~Impl() {
+        if (Match) pcre2_match_data_free(Match);
+        if (Code) pcre2_code_free(Code);
+    }
+
+    // Appends the new pattern filled for one match; Group(n) gives the n-th capture's bytes.
+    template <typename GroupFn>
+    void Fill(std::string& Out, const TEntryFacts& Facts, GroupFn Group) const {
+        for (const TToken& t : Tokens) {
+            switch (t.Kind) {
+                case TKind::Literal:
+                    Out += t.Text;
+                    break;
+                case TKind::Capture:
+                    Out += ChangeCase(Group(t.Group), t.Case);
+                    break;
+                case TKind::Counter: {
+                    char digits[64];
+                    std::snprintf(digits, sizeof digits, "%0*lld", t.Width,
+                                  static_cast<long long>(Facts.Counter));
+                    Out += digits;
+                    break;
+                }
+                case TKind::Modified:
+                    Out += FormatTime(t.Text, *Facts.Modified);
+                    break;
+                case TKind::Captured:
+                    Out += FormatTime(t.Text, *Facts.Captured);
+                    break;
+            }
+        }
+    }
+};
+
+namespace {
+
+// Reads the new pattern into tokens; Groups is how many numbered groups the old pattern has,
+// NameToGroup turns a group's name into its number (or -1).
+template <typename NameFn>
+TPatternError ParseNewPattern(const std::string& P, int Groups, NameFn NameToGroup,
+                              std::vector<TToken>& Tokens) {
+    const auto fail = [&](size_t At, std::string Message) {
+        return TPatternError{true, CharacterPosition(P, At), std::move(Message)};
+    };
+    std::string literal;
+    const auto flush = [&] {
+        if (!literal.empty()) Tokens.push_back(TToken{TKind::Literal, std::move(literal)});
+        literal.clear();
+    };
+    for (size_t i = 0; i < P.size();) {
+        if (P[i] == '}') {
+            if (i + 1 < P.size() && P[i + 1] == '}') {
+                literal += '}';
+                i += 2;
+                continue;
+            }
+            return fail(i, "a lone '}' (write '}}' for a brace)");
+        }
+        if (P[i] != '{') {
+            literal += P[i++];
+            continue;
+        }
+        if (i + 1 < P.size() && P[i + 1] == '{') {
+            literal += '{';
+            i += 2;
+            continue;
+        }
+        const size_t close = P.find('}', i);
+        if (close == std::string::npos) return fail(i, "a '{' that is not closed");
+        const std::string body = P.substr(i + 1, close - i - 1);
+        const size_t colon = body.find(':');
+        const std::string head = body.substr(0, colon);
+        const std::string arg = colon == std::string::npos ? "" : body.substr(colon + 1);
+        const bool hasArg = colon != std::string::npos;
+        TToken token;
+        if (head.size() > 1 && head[0] == '$') {
+            token.Kind = TKind::Capture;
+            const std::string which = head.substr(1);
+            if (AllDigits(which)) {
+                token.Group = which.size() > 4 ? Groups + 1 : std::stoi(which);
+                if (token.Group > Groups)
+                    return fail(i, "{" + head + "}, but the old pattern has only " +
+                                       std::to_string(Groups) +
+                                       (Groups == 1 ? " capture" : " captures"));
+            } else {
+                token.Group = NameToGroup(which);
+                if (token.Group < 0) return fail(i, "{" + head + "}: no group of that name");
+            }
+            if (!hasArg)
+                token.Case = TCase::Keep;
+            else if (arg == "upper")
+                token.Case = TCase::Upper;
+            else if (arg == "lower")
+                token.Case = TCase::Lower;
+            else if (arg == "title")
+                token.Case = TCase::Title;
+            else
+                return fail(i, "{" + body + "}: the case is upper, lower or title");
+        } else if (head == "#") {
+            token.Kind = TKind::Counter;
+            if (hasArg) {
+                if (!AllDigits(arg) || arg.size() > 2)
+                    return fail(i, "{" + body + "}: the width is a number up to 40");
+                token.Width = std::stoi(arg);
+                if (token.Width > 40)
+                    return fail(i, "{" + body + "}: the width is a number up to 40");
+            }
+        } else if (head == "mtime" || head == "date") {
+            token.Kind = head == "mtime" ? TKind::Modified : TKind::Captured;
+            token.Text = hasArg ? arg : "%Y-%m-%d";
+            if (token.Text.empty()) return fail(i, "{" + body + "}: an empty date format");
+        } else {
+            return fail(i, "{" + body + "} is no token (see --help)");
+        }
+        flush();
+        Tokens.push_back(std::move(token));
+        i = close + 1;
+    }
+    flush();
+    return {};
+}
+
+int StarRuns(const Text& Pattern) {
+    int runs = 0;
+    for (size_t i = 0; i < Pattern.size(); ++i)
+        if (Pattern[i] == U'*' && (i == 0 || Pattern[i - 1] != U'*')) ++runs;
+    return runs;
+}
+
+}  // namespace
+
+TExtendedPattern::TExtendedPattern(std::unique_ptr<Impl> Inside) : impl_(std::move(Inside)) {}
+TExtendedPattern::~TExtendedPattern() = default;
+
+std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldPattern,
+                                                         const std::string& NewPattern,
+                                                         TExtendedSyntax Syntax,
+                                                         TPatternError& Error) {
+    auto impl = std::make_unique<Impl>();
+    impl->Regex = Syntax.Regex;
+    int groups = 0;
+    if (Syntax.Regex) {
+        int code = 0;
+        PCRE2_SIZE offset = 0;
+        const uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP |
+                                 (Syntax.CaseSensitive ? 0u : PCRE2_CASELESS);
+        impl->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(OldPattern.data()),
+                                   OldPattern.size(), options, &code, &offset, nullptr);
+        if (impl->Code == nullptr) {
+            PCRE2_UCHAR message[256];
+            pcre2_get_error_message(code, message, sizeof message);
+            Error = {false, CharacterPosition(OldPattern, offset),
+                     reinterpret_cast<const char*>(message)};
+            return nullptr;
+        }
+        pcre2_jit_compile(impl->Code, PCRE2_JIT_COMPLETE);  // without JIT it still matches
+        impl->Match = pcre2_match_data_create_from_pattern(impl->Code, nullptr);
+        uint32_t count = 0;
+        pcre2_pattern_info(impl->Code, PCRE2_INFO_CAPTURECOUNT, &count);
+        groups = static_cast<int>(count);
+    } else {
+        impl->OldText = FromUtf8(OldPattern);
+        groups = StarRuns(impl->OldText);
+    }
+    pcre2_code* code = impl->Code;
+    Error = ParseNewPattern(
+        NewPattern, groups,
+        [code](const std::string& Name) {
+            if (code == nullptr) return -1;
+            const int n =
+                pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(Name.c_str()));
+            return n > 0 ? n : -1;
+        },
+        impl->Tokens);
+    if (Error) return nullptr;
+    for (const TToken& t : impl->Tokens) {
+        impl->UsesCounter |= t.Kind == TKind::Counter;
+        impl->UsesModified |= t.Kind == TKind::Modified;
+        impl->UsesCaptured |= t.Kind == TKind::Captured;
+    }
+    return std::unique_ptr<TExtendedPattern>(new TExtendedPattern(std::move(impl)));
+}
+
+bool TExtendedPattern::UsesCounter() const {
+    return impl_->UsesCounter;
+}
+bool TExtendedPattern::UsesModified() const {
+    return impl_->UsesModified;
+}
+bool TExtendedPattern::UsesCaptured() const {
+    return impl_->UsesCaptured;
+}
+
+bool TExtendedPattern::NamePasses(std::string_view Name) const {
+    if (!impl_->Regex)
+        return !impl_->OldText.empty() && WildcardMatch(FromUtf8(Name), impl_->OldText, true);
+    return pcre2_match(impl_->Code, reinterpret_cast<PCRE2_SPTR>(Name.data()), Name.size(), 0, 0,
+                       impl_->Match, nullptr) >= 0;
+}
+
+bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, std::string& Out,
+                               std::string& Missing) const {
+    Out.clear();
+    if (impl_->UsesModified && !Facts.Modified) {
+        Missing = "no modification time";
+        return false;
+    }
+    if (impl_->UsesCaptured && !Facts.Captured) {
+        Missing = "no capture date";
+        return false;
+    }
+    if (!impl_->Regex) {
+        // The occurrences as the default mode finds them (ReplaceByPattern).
+        const Text source = FromUtf8(Name);
+        const auto sourceLen = static_cast<int32_t>(source.size());
+        int32_t searchStart = 1, matchStart = 0, matchEnd = 0;
+        Text out;
+        TSubStrPosArray& parts = impl_->Parts;
+        while (FindPatternParts(matchStart, matchEnd, parts, source, impl_->OldText, sourceLen,
+                                true, static_cast<uint32_t>(searchStart), false, true)) {
+            out.append(source, static_cast<size_t>(searchStart - 1),
+                       static_cast<size_t>(matchStart - searchStart));
+            std::string filled;
+            impl_->Fill(filled, Facts, [&](int Group) {
+                if (Group == 0)
+                    return ToUtf8(
+                        TextView(source).substr(static_cast<size_t>(matchStart - 1),
+                                                static_cast<size_t>(matchEnd - matchStart + 1)));
+                const TSubStrPos& p = parts[static_cast<size_t>(Group - 1)];
+                return ToUtf8(TextView(source).substr(static_cast<size_t>(p.Start - 1),
+                                                      static_cast<size_t>(p.Len)));
+            });
+            out += FromUtf8(filled);
+            searchStart = matchEnd + 1;
+            if (searchStart > sourceLen) break;
+        }
+        if (searchStart == 1) {
+            Out.assign(Name);
+            return true;
+        }
+        if (searchStart <= sourceLen) out.append(source, static_cast<size_t>(searchStart - 1));
+        Out = ToUtf8(out);
+        return true;
+    }
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(Name.data());
+    size_t copied = 0;
+    size_t offset = 0;
+    while (offset <= Name.size()) {
+        const int rc =
+            pcre2_match(impl_->Code, subject, Name.size(), offset, 0, impl_->Match, nullptr);
+        if (rc < 0) break;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(impl_->Match);
+        const size_t start = ov[0], end = ov[1];
+        Out.append(Name.substr(copied, start - copied));
+        impl_->Fill(Out, Facts, [&](int Group) {
+            const PCRE2_SIZE from = ov[2 * Group], to = ov[2 * Group + 1];
+            return from == PCRE2_UNSET ? std::string() : std::string(Name.substr(from, to - from));
+        });
+        copied = end;
+        if (end > start) {
+            offset = end;
+            continue;
+        }
+        // An empty match: the next search begins one character on.
+        if (end >= Name.size()) break;
+        offset = end + 1;
+        while (offset < Name.size() && (static_cast<unsigned char>(Name[offset]) & 0xC0) == 0x80)
+            ++offset;
+    }
+    Out.append(Name.substr(copied));
+    return true;
+}
+
+bool NaturalLess(std::string_view A, std::string_view B) {
+    const Text a = FromUtf8(A), b = FromUtf8(B);
+    const auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie])) ++ie;
+            while (je < b.size() && digit(b[je])) ++je;
+            size_t is = i, js = j;  // without leading zeros
+            while (is + 1 < ie && a[is] == U'0') ++is;
+            while (js + 1 < je && b[js] == U'0') ++js;
+            if (ie - is != je - js) return ie - is < je - js;
+            for (size_t k = 0; k < ie - is; ++k)
+                if (a[is + k] != b[js + k]) return a[is + k] < b[js + k];
+            i = ie;
+            j = je;
+            continue;
+        }
+        const char32_t x = LowCase(a[i]), y = LowCase(b[j]);
+        if (x != y) return x < y;
+        ++i;
+        ++j;
+    }
+    if ((i < a.size()) != (j < b.size())) return j < b.size();
+    return A < B;
+}
+
+}  // namespace tavrix

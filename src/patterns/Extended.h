@@ -1,0 +1,85 @@
+// The extended mode's patterns: richer new names, for a user who turns the mode on (tavrix-cli
+// -x, the window's "Extended names" box). The default mode never comes here: its patterns keep
+// their meaning byte for byte (FastStringUtils.h).
+//
+// The old pattern is a wildcard pattern, matched as in the default mode ('*' any run, '?' one
+// character in the name test; every occurrence in the name is replaced), or with Regex a PCRE2
+// regular expression matched against the name alone, ignoring case unless CaseSensitive; every
+// match in the name is replaced.
+//
+// Tokens in the new pattern:
+//   {$1} .. {$N}   what the N-th '*' (the N-th group of a regular expression) matched
+//   {$0}           the whole match
+//   {$name}        a named group of a regular expression
+//   {$1:upper}     a capture upper-cased; also :lower and :title (each word's first letter up,
+//                  the rest down); Unicode letters, bytes that are not UTF-8 kept as they are
+//   {#}, {#:3}     the entry's number in the run's order, at least 3 digits wide (001)
+//   {mtime}, {mtime:FORMAT}   the modification time, strftime's FORMAT (default %Y-%m-%d)
+//   {date}, {date:FORMAT}     a photo's or video's capture date from its metadata
+//   {{ and }}      a literal brace
+// Anything else in braces, a '{' that is not closed and a lone '}' are errors, with the position.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrix {
+
+struct TExtendedSyntax {
+    bool Regex = false;          // the old pattern is a PCRE2 regular expression
+    bool CaseSensitive = false;  // a regular expression matches letters in their case only
+};
+
+// What is wrong with a pattern and where: Position counts the pattern's characters from 1.
+struct TPatternError {
+    bool InNewPattern = false;  // else the old pattern
+    int Position = 0;
+    std::string Message;
+    explicit operator bool() const { return !Message.empty(); }
+};
+
+// What an entry's new name may need beyond its name.
+struct TEntryFacts {
+    int64_t Counter = 0;
+    std::optional<std::tm> Modified;  // local time
+    std::optional<std::tm> Captured;  // the camera's own clock, as the metadata gives it
+};
+
+class TExtendedPattern {
+  public:
+    // The patterns made ready, or null with Error saying what is wrong.
+    static std::unique_ptr<TExtendedPattern> Make(const std::string& OldPattern,
+                                                  const std::string& NewPattern,
+                                                  TExtendedSyntax Syntax, TPatternError& Error);
+    ~TExtendedPattern();
+    TExtendedPattern(const TExtendedPattern&) = delete;
+    TExtendedPattern& operator=(const TExtendedPattern&) = delete;
+
+    // Whether the entry Name is handled at all (the name test).
+    bool NamePasses(std::string_view Name) const;
+    // Which facts the new pattern uses.
+    bool UsesCounter() const;
+    bool UsesModified() const;
+    bool UsesCaptured() const;
+
+    // Builds Name's new name into Out. False, with Missing saying what, when Facts lack what a
+    // token needs ("no capture date"): the entry must not be renamed to a half-built name.
+    // Not for two threads at once (it reuses its match buffers).
+    bool NewName(std::string_view Name, const TEntryFacts& Facts, std::string& Out,
+                 std::string& Missing) const;
+
+  private:
+    struct Impl;
+    explicit TExtendedPattern(std::unique_ptr<Impl> Inside);
+    std::unique_ptr<Impl> impl_;
+};
+
+// The order of file managers: runs of digits compare by value ("img2" before "img10"), the rest
+// by letter ignoring case; names equal that way, by their bytes.
+bool NaturalLess(std::string_view A, std::string_view B);
+
+}  // namespace tavrix

@@ -1,0 +1,233 @@
+// The extended mode from the command line: tokens against names through -n --json -x, the order
+// and numbering of {#}, a photo series by capture date with its undo, the settings in --runs,
+// and the default mode left exactly as it was.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <exiv2/exiv2.hpp>
+
+#include <map>
+
+#include "CliRunner.h"
+#include "support/Rows.h"
+#include "support/TempTree.h"
+
+namespace tavrix {
+namespace {
+
+using test::operator<<;
+
+using test::Cli;
+using test::Lines;
+using test::ProcessResult;
+using test::TempTree;
+using Strings = std::vector<std::string>;
+
+// The "new" of every renamed entry of a --json dry run, by the entry's name.
+std::map<std::string, std::string> Planned(const ProcessResult& R, const TempTree& Tree) {
+    std::map<std::string, std::string> planned;
+    for (const std::string& line : Lines(R.out)) {
+        if (line.find("\"status\": \"renamed\"") == std::string::npos) continue;
+        const auto field = [&](const std::string& Key) {
+            const size_t at = line.find("\"" + Key + "\": \"") + Key.size() + 5;
+            return line.substr(at, line.find('"', at) - at);
+        };
+        planned[field("path").substr(Tree.Root().size())] = field("new");
+    }
+    return planned;
+}
+
+struct TokenRow {
+    const char* name;
+    Strings options;
+    Strings entries;
+    const char* oldPattern;
+    const char* newPattern;
+    std::map<std::string, std::string> expected;  // path below the folder -> new name
+};
+
+class CliExtendedTokens : public ::testing::TestWithParam<TokenRow> {};
+
+TEST_P(CliExtendedTokens, PlanAsTheTableSays) {
+    const TokenRow& r = GetParam();
+    TempTree tree;
+    for (const std::string& e : r.entries) tree.Add(e);
+    const Strings before = tree.List();
+    Strings args = {"-n", "--json"};
+    args.insert(args.end(), r.options.begin(), r.options.end());
+    args.insert(args.end(), {tree.Folder(), r.oldPattern, r.newPattern});
+    const ProcessResult plan = Cli(args);
+    EXPECT_EQ(plan.exitCode, 0) << plan.err;
+    EXPECT_EQ(Planned(plan, tree), r.expected) << plan.out;
+    EXPECT_EQ(tree.List(), before) << "a dry run renames nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliExtendedTokens,
+    ::testing::Values(
+        TokenRow{"CounterNaturalOrder",
+                 {"-x"},
+                 {"img10.jpg", "img9.jpg", "IMG1.jpg", "notes.txt"},
+                 "img*.jpg",
+                 "photo_{#:3}.jpg",
+                 {{"IMG1.jpg", "photo_001.jpg"},
+                  {"img9.jpg", "photo_002.jpg"},
+                  {"img10.jpg", "photo_003.jpg"}}},
+        TokenRow{"StartStepDescending",
+                 {"-x", "--start", "10", "--step", "-2", "--descending"},
+                 {"a", "b", "c"},
+                 "*",
+                 "{#}{$0}",
+                 {{"c", "10c"}, {"b", "8b"}, {"a", "6a"}}},
+        TokenRow{"CounterAcrossFoldersInNaturalOrder",
+                 {"-x", "-r"},
+                 {"d10/x.txt", "d2/x.txt", "d2/y.txt", "top.txt"},
+                 "*.txt",
+                 "{#:2}_{$1}.txt",
+                 {{"top.txt", "01_top.txt"},
+                  {"d2/x.txt", "02_x.txt"},
+                  {"d2/y.txt", "03_y.txt"},
+                  {"d10/x.txt", "04_x.txt"}}},
+        TokenRow{"CounterPerFolder",
+                 {"-x", "-r", "--counter-per-folder"},
+                 {"a/p.txt", "a/q.txt", "b/p.txt"},
+                 "*.txt",
+                 "{#}.txt",
+                 {{"a/p.txt", "1.txt"}, {"a/q.txt", "2.txt"}, {"b/p.txt", "1.txt"}}},
+        TokenRow{"CaseOnUtf8AndInvalidBytes",
+                 {"-x"},
+                 {"été à lyon.TXT", "ab\xff.TXT"},
+                 "*.txt",
+                 "{$1:title}.txt",
+                 {{"été à lyon.TXT", "Été À Lyon.txt"}, {"ab\\udcff.TXT", "Ab\\udcff.txt"}}},  // JSON's escape of the byte
+        TokenRow{"RegexGroupsAndNames",
+                 {"--regex"},
+                 {"IMG_0042-beach.JPG", "IMG_7-x.jpg", "other.jpg"},
+                 "^img_(?<num>\\d+)-(\\w+)",
+                 "{$2:upper}_{$num}",
+                 {{"IMG_0042-beach.JPG", "BEACH_0042.JPG"}, {"IMG_7-x.jpg", "X_7.jpg"}}},
+        TokenRow{"RegexCaseSensitive",
+                 {"--regex", "--case-sensitive"},
+                 {"a.JPG", "b.jpg"},
+                 "\\.jpg$",
+                 ".jpeg",
+                 {{"b.jpg", "b.jpeg"}}},
+        TokenRow{
+            "LiteralBraces", {"-x"}, {"a.txt"}, "*.txt", "{{{$1}}}.txt", {{"a.txt", "{a}.txt"}}},
+        // Without -x the new pattern means what it always meant: {$0}, {$01} and {$9} stay.
+        TokenRow{"DefaultModeKeepsTokensLiteral",
+                 {},
+                 {"a.txt"},
+                 "*.txt",
+                 "{$0}{$01}{$9}{#}{$1:upper}.txt",
+                 {{"a.txt", "{$0}{$01}{$9}{#}{$1:upper}.txt"}}}),
+    test::RowName());
+
+struct ErrorRow {
+    const char* name;
+    Strings args;  // "@" is the folder
+    const char* says;
+};
+
+class CliExtendedErrors : public ::testing::TestWithParam<ErrorRow> {};
+
+TEST_P(CliExtendedErrors, RefusedBeforeAnythingIsRenamed) {
+    TempTree tree{"a.txt"};
+    Strings args;
+    for (const std::string& a : GetParam().args) args.push_back(a == "@" ? tree.Folder() : a);
+    const ProcessResult r = Cli(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(tree.List(), Strings{"a.txt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliExtendedErrors,
+    ::testing::Values(
+        ErrorRow{"UnknownTokenWithCaret",
+                 {"-x", "@", "*.txt", "ab{nope}.txt"},
+                 "NEW_PATTERN: {nope} is no token (see --help), at character 3:\n"
+                 "  ab{nope}.txt\n    ^\n"},
+        ErrorRow{"InvalidRegex",
+                 {"--regex", "@", "a(b", "x"},
+                 "OLD_PATTERN: missing closing parenthesis, at character 4"},
+        ErrorRow{"SortNeedsExtended", {"--sort", "date", "@", "*", "x"}, "add -x"},
+        ErrorRow{"UnknownSortKey", {"-x", "--sort", "colour", "@", "*", "x"}, "not 'colour'"},
+        ErrorRow{"StartNotANumber", {"-x", "--start", "1a", "@", "*", "x"}, "not '1a'"}),
+    test::RowName());
+
+// A JPEG with DateTimeOriginal = When ("2024:07:09 14:03:59"), or none when When is empty.
+void MakePhoto(const std::string& Path, const std::string& When) {
+    auto image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, Path);
+    ASSERT_TRUE(image.get() != nullptr);
+    if (!When.empty()) {
+        Exiv2::ExifData exif;
+        exif["Exif.Photo.DateTimeOriginal"] = When;
+        image->setExifData(exif);
+        image->writeMetadata();
+    }
+}
+
+// A series of photos named in no useful order, renamed by their capture date and numbered in
+// that order; one without a date is skipped, never half-named; the undo puts every name back.
+TEST(CliExtended, PhotoSeriesByCaptureDateThenUndone) {
+    TempTree state;  // this test's own journals: its undo takes back its own run
+    setenv("XDG_STATE_HOME", state.Folder().c_str(), 1);
+    TempTree tree;
+    MakePhoto(tree.Path("DSC_9.jpg"), "2024:07:09 18:00:00");
+    MakePhoto(tree.Path("DSC_10.jpg"), "2024:07:08 09:30:00");
+    MakePhoto(tree.Path("IMG_1.jpg"), "2024:07:09 07:15:00");
+    MakePhoto(tree.Path("scan.jpg"), "");
+    const Strings before = tree.Contents();
+
+    const Strings args = {"-x",          "--sort", "date",
+                          tree.Folder(), "*.jpg",  "{date:%Y-%m-%d}_{#:3}.jpg"};
+    Strings dry = args;
+    dry.insert(dry.begin(), "-n");
+    const ProcessResult plan = Cli(dry);
+    const ProcessResult run = Cli(args);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(tree.List(), (Strings{"2024-07-08_001.jpg", "2024-07-09_002.jpg",
+                                    "2024-07-09_003.jpg", "scan.jpg"}));
+    EXPECT_NE(run.err.find("skipped: " + tree.Path("scan.jpg") + " -> : it has no capture date"),
+              std::string::npos)
+        << run.err;
+    // The dry run predicted it line for line.
+    const Strings planned = Lines(plan.out);
+    ASSERT_EQ(planned.size(), 4u) << plan.out;
+    EXPECT_EQ(planned[0], tree.Path("DSC_10.jpg") + " -> 2024-07-08_001.jpg");
+    EXPECT_EQ(planned[1], tree.Path("IMG_1.jpg") + " -> 2024-07-09_002.jpg");
+    EXPECT_EQ(planned[2], tree.Path("DSC_9.jpg") + " -> 2024-07-09_003.jpg");
+
+    const ProcessResult runs = Cli({"--runs"});
+    EXPECT_NE(runs.out.find("(-x regex=no case-sensitive=no start=1 step=1 sort=date "
+                            "order=ascending counter=run)"),
+              std::string::npos)
+        << runs.out;
+
+    const ProcessResult undo = Cli({"--undo"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.err;
+    EXPECT_EQ(tree.Contents(), before);
+}
+
+// Modification times, in the order of the times, formatted as asked.
+TEST(CliExtended, ModificationTimeTokenAndOrder) {
+    TempTree tree{"late.txt", "early.txt", "middle.txt"};
+    const auto touch = [&](const char* Name, time_t When) {
+        const timespec times[2] = {{When, 0}, {When, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, tree.Path(Name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    touch("early.txt", 1'700'000'000);   // 2023-11-14 22:13:20 UTC
+    touch("middle.txt", 1'710'000'000);  // 2024-03-09
+    touch("late.txt", 1'720'000'000);    // 2024-07-03
+    const ProcessResult r =
+        Cli({"-x", "--sort", "mtime", tree.Folder(), "*.txt", "{#}_{mtime:%Y%m}_{$1}.txt"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree.List(),
+              (Strings{"1_202311_early.txt", "2_202403_middle.txt", "3_202407_late.txt"}));
+}
+
+}  // namespace
+}  // namespace tavrix

@@ -1,0 +1,182 @@
+// The extended mode's patterns: tokens, case, counters, regular expressions, dates, and the
+// errors that stop a run before it starts.
+#include "patterns/Extended.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "patterns/FastStringUtils.h"
+#include "patterns/Text.h"
+#include "support/Rows.h"
+
+namespace tavrix {
+namespace {
+
+using test::operator<<;
+
+struct NameRow {
+    const char* name;
+    const char* oldPattern;
+    const char* newPattern;
+    bool regex;
+    bool caseSensitive;
+    std::string entry;
+    int64_t counter;
+    std::string expected;  // the new name; "" when the name test refuses the entry
+};
+
+class ExtendedNames : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(ExtendedNames, BuildsTheNewName) {
+    const NameRow& r = GetParam();
+    TPatternError error;
+    const auto pattern =
+        TExtendedPattern::Make(r.oldPattern, r.newPattern, {r.regex, r.caseSensitive}, error);
+    ASSERT_TRUE(pattern) << error.Message << " at " << error.Position;
+    if (r.expected.empty()) {
+        EXPECT_FALSE(pattern->NamePasses(r.entry));
+        return;
+    }
+    EXPECT_TRUE(pattern->NamePasses(r.entry));
+    TEntryFacts facts;
+    facts.Counter = r.counter;
+    std::tm when{};
+    when.tm_year = 2024 - 1900;
+    when.tm_mon = 6;
+    when.tm_mday = 9;
+    when.tm_hour = 14;
+    facts.Modified = when;
+    facts.Captured = when;
+    std::string out, missing;
+    ASSERT_TRUE(pattern->NewName(r.entry, facts, out, missing)) << missing;
+    EXPECT_EQ(out, r.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtendedNames,
+    ::testing::Values(
+        NameRow{"PlainCapture", "*.txt", "{$1}.ini", false, false, "notes.txt", 1, "notes.ini"},
+        NameRow{"WholeMatch", "*.txt", "[{$0}]", false, false, "a.txt", 1, "[a.txt]"},
+        NameRow{"Upper", "*.txt", "{$1:upper}.txt", false, false, "straße.txt", 1,
+                "STRAßE.txt"},  // the simple mapping: one letter for one
+        NameRow{"LowerAccents", "*.JPG", "{$1:lower}.jpg", false, false, "ÉTÉ À LYON.JPG", 1,
+                "été à lyon.jpg"},
+        NameRow{"TitleWords", "*.txt", "{$1:title}.txt", false, false, "the QUICK-brown fox.txt", 1,
+                "The Quick-Brown Fox.txt"},
+        NameRow{"TitleUncasedLetter", "*", "{$1:title}", false, false, "straße nach", 1,
+                "Straße Nach"},
+        NameRow{"TitleGreek", "*", "{$1:title}", false, false, "αθήνα", 1, "Αθήνα"},
+        NameRow{"InvalidBytesKept", "*.txt", "{$1:upper}.txt", false, false,
+                std::string("ab\xff") + "c.txt", 1, std::string("AB\xff") + "C.txt"},
+        NameRow{"CounterWidth", "img*.jpg", "photo_{#:3}.jpg", false, false, "img7.jpg", 7,
+                "photo_007.jpg"},
+        NameRow{"CounterWiderThanWidth", "*", "{#:2}-{$1}", false, false, "x", 1234, "1234-x"},
+        NameRow{"CounterNoWidth", "*", "{#}{$1}", false, false, "x", 5, "5x"},
+        NameRow{"Braces", "*.txt", "{{{$1}}}.txt", false, false, "a.txt", 1, "{a}.txt"},
+        NameRow{"EveryOccurrence", "a*b", "<{$1}>", false, false, "a1ba2b", 1, "<1><2>"},
+        NameRow{"WildcardIgnoresCase", "*.TXT", "{$1}.md", false, false, "Read.txt", 1, "Read.md"},
+        NameRow{"WildcardNoMatch", "*.doc", "{$1}", false, false, "a.txt", 1, ""},
+        NameRow{"MTime", "*.txt", "{mtime}_{$1}.txt", false, false, "a.txt", 1, "2024-07-09_a.txt"},
+        NameRow{"DateFormat", "*.jpg", "{date:%Y%m%d-%H}_{#:2}.jpg", false, false, "p.jpg", 3,
+                "20240709-14_03.jpg"},
+        NameRow{"RegexGroups", "^IMG_(\\d+)-(\\w+)\\.jpg$", "{$2}_{$1}.jpg", true, false,
+                "IMG_0042-beach.jpg", 1, "beach_0042.jpg"},
+        NameRow{"RegexNamedGroup", "(?<num>\\d+)", "n{$num}", true, false, "a12b3", 1, "an12bn3"},
+        NameRow{"RegexIgnoresCaseByDefault", "jpe?g$", "jpg", true, false, "x.JPEG", 1, "x.jpg"},
+        NameRow{"RegexCaseSensitive", "jpe?g$", "jpg", true, true, "x.JPEG", 1, ""},
+        NameRow{"RegexUnicodeCase", "été", "summer", true, false, "ÉTÉ.txt", 1, "summer.txt"},
+        NameRow{"RegexEmptyMatches", "x*", "-", true, false, "ab", 1, "-a-b-"},
+        NameRow{"RegexUnsetGroup", "(a)|(b)", "[{$1}{$2}]", true, false, "ab", 1, "[a][b]"},
+        NameRow{"RegexOnInvalidBytes", "\\.txt$", ".md", true, false, std::string("\xff\xfe.txt"),
+                1, std::string("\xff\xfe.md")},
+        NameRow{"RegexUpperGroup", "^(.)(.*)$", "{$1:upper}{$2}", true, false, "ñandú", 1,
+                "Ñandú"}),
+    test::RowName());
+
+struct ErrorRow {
+    const char* name;
+    const char* oldPattern;
+    const char* newPattern;
+    bool regex;
+    bool inNew;
+    int position;
+    const char* says;
+};
+
+class ExtendedErrors : public ::testing::TestWithParam<ErrorRow> {};
+
+TEST_P(ExtendedErrors, RefusesWithThePosition) {
+    const ErrorRow& r = GetParam();
+    TPatternError error;
+    EXPECT_FALSE(TExtendedPattern::Make(r.oldPattern, r.newPattern, {r.regex, false}, error));
+    EXPECT_EQ(error.InNewPattern, r.inNew);
+    EXPECT_EQ(error.Position, r.position);
+    EXPECT_NE(error.Message.find(r.says), std::string::npos) << error.Message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtendedErrors,
+    ::testing::Values(
+        ErrorRow{"UnknownToken", "*", "ab{foo}", false, true, 3, "{foo} is no token"},
+        ErrorRow{"PositionInCharacters", "*", "éé{x}", false, true, 3, "{x} is no token"},
+        ErrorRow{"Unclosed", "*", "a{$1", false, true, 2, "not closed"},
+        ErrorRow{"LoneClosingBrace", "*", "a}b", false, true, 2, "lone '}'"},
+        ErrorRow{"BeyondTheStars", "*.*", "{$3}", false, true, 1, "only 2 captures"},
+        ErrorRow{"NamedGroupOfWildcard", "*", "{$name}", false, true, 1, "no group of that name"},
+        ErrorRow{"UnknownCase", "*", "{$1:shout}", false, true, 1, "upper, lower or title"},
+        ErrorRow{"BadWidth", "*", "{#:x}", false, true, 1, "width"},
+        ErrorRow{"UnknownGroupName", "(?<a>x)", "{$b}", true, true, 1, "no group of that name"},
+        ErrorRow{"InvalidRegex", "ab(c", "x", true, false, 5, "missing closing parenthesis"},
+        ErrorRow{"RegexGroupBeyond", "(a)", "{$2}", true, true, 1, "only 1 capture"}),
+    test::RowName());
+
+// An entry lacking what a token needs gets no name at all, never a half-built one.
+TEST(ExtendedPattern, MissingFactsGiveNoName) {
+    TPatternError error;
+    const auto pattern = TExtendedPattern::Make("*.jpg", "{date}_{$1}.jpg", {}, error);
+    ASSERT_TRUE(pattern);
+    EXPECT_TRUE(pattern->UsesCaptured());
+    EXPECT_FALSE(pattern->UsesModified());
+    std::string out = "left over", missing;
+    EXPECT_FALSE(pattern->NewName("a.jpg", TEntryFacts{}, out, missing));
+    EXPECT_EQ(missing, "no capture date");
+    EXPECT_EQ(out, "");
+}
+
+// Where the extended mode's wildcard replacement and the default mode's agree: every default
+// pattern with only "{$N}" placeholders that exist gives the same name in both modes.
+TEST(ExtendedPattern, WildcardReplacementAgreesWithTheDefaultMode) {
+    const char* names[] = {"IMG_0001-edit.JPG", "abc-def", "a.b.c", "xxyxx", "read.me.txt"};
+    const std::pair<const char*, const char*> patterns[] = {{"IMG*-*.JPG", "IMG{$2}--{$1}.JPG"},
+                                                            {"*-*", "{$2}-{$1}"},
+                                                            {"*.*", "{$2}.{$1}"},
+                                                            {"x*x", "<{$1}>"},
+                                                            {"*.txt", "{$1}"},
+                                                            {"?.*", "{$1}"}};
+    for (const auto& [oldPattern, newPattern] : patterns) {
+        TPatternError error;
+        const auto pattern = TExtendedPattern::Make(oldPattern, newPattern, {}, error);
+        ASSERT_TRUE(pattern) << oldPattern;
+        for (const char* name : names) {
+            std::string out, missing;
+            ASSERT_TRUE(pattern->NewName(name, {}, out, missing));
+            EXPECT_EQ(out, ToUtf8(ReplaceByPattern(FromUtf8(name), FromUtf8(oldPattern),
+                                                   FromUtf8(newPattern), 0)))
+                << oldPattern << " " << name;
+        }
+    }
+}
+
+TEST(NaturalOrder, SortsLikeFileManagers) {
+    std::vector<std::string> names = {"img10.jpg", "IMG2.jpg", "img1.jpg", "img02.jpg", "b",
+                                      "A",         "a10b2",    "a10b10",   "a9"};
+    std::sort(names.begin(), names.end(),
+              [](const std::string& A, const std::string& B) { return NaturalLess(A, B); });
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "a9", "a10b2", "a10b10", "b", "img1.jpg",
+                                               "IMG2.jpg", "img02.jpg", "img10.jpg"}));
+}
+
+}  // namespace
+}  // namespace tavrix
