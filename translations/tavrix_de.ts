@@ -334,5 +334,93 @@
         <source>The folder to open; the current folder when none is given.</source>
         <translation>Der zu öffnende Ordner; ohne Angabe der aktuelle Ordner.</translation>
     </message>
+    <message>
+        <source>Options</source>
+        <translation>Optionen</translation>
+    </message>
+    <message>
+        <source>&amp;Extended names: tokens in the new pattern</source>
+        <translation>&amp;Erweiterte Namen: Platzhalter im neuen Muster</translation>
+    </message>
+    <message>
+        <source>Old pattern is a &amp;regular expression</source>
+        <translation>Altes Muster ist ein &amp;regulärer Ausdruck</translation>
+    </message>
+    <message>
+        <source>Regular expression matches letters in their &amp;case</source>
+        <translation>Regulärer Ausdruck beachtet Groß- und &amp;Kleinschreibung</translation>
+    </message>
+    <message>
+        <source>Counter {#} &amp;starts at</source>
+        <translation>Zähler {#} &amp;beginnt bei</translation>
+    </message>
+    <message>
+        <source>S&amp;tep</source>
+        <translation>S&amp;chritt</translation>
+    </message>
+    <message>
+        <source>&amp;Number in each folder by</source>
+        <translation>&amp;Nummerieren in jedem Ordner nach</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Modification time</source>
+        <translation>Änderungszeit</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Capture date</source>
+        <translation>Aufnahmedatum</translation>
+    </message>
+    <message>
+        <source>&amp;Descending</source>
+        <translation>&amp;Absteigend</translation>
+    </message>
+    <message>
+        <source>Count again in each &amp;folder</source>
+        <translation>In jedem &amp;Ordner neu zählen</translation>
+    </message>
+    <message>
+        <source>Tokens of the new pattern, with an example each:
+{$1}, {$2}, …  what each * (each group) matched: *-* → {$2}-{$1}
+{$0}  the whole match;  {$name}  a named group of a regular expression
+{$1:upper}, {$1:lower}, {$1:title}  in other case: *.JPG → {$1:title}.jpg
+{#}, {#:3}  the entry&apos;s number, 3 digits: img* → photo_{#:3}
+{mtime}, {mtime:%Y-%m}  the modification time (strftime)
+{date}, {date:%Y-%m-%d}  a photo&apos;s capture date: {date}_{#:3}.jpg
+{{ and }}  a brace.
+Without extended names, the patterns mean what the page File says.</source>
+        <translation>Platzhalter des neuen Musters, mit je einem Beispiel:
+{$1}, {$2}, …  was jeder * (jede Gruppe) traf: *-* → {$2}-{$1}
+{$0}  der ganze Treffer;  {$name}  eine benannte Gruppe eines regulären Ausdrucks
+{$1:upper}, {$1:lower}, {$1:title}  in anderer Schreibung: *.JPG → {$1:title}.jpg
+{#}, {#:3}  die Nummer des Eintrags, 3 Ziffern: img* → foto_{#:3}
+{mtime}, {mtime:%Y-%m}  die Änderungszeit (strftime)
+{date}, {date:%Y-%m-%d}  das Aufnahmedatum eines Fotos: {date}_{#:3}.jpg
+{{ und }}  eine Klammer.
+Ohne erweiterte Namen bedeuten die Muster, was die Seite Datei sagt.</translation>
+    </message>
+    <message>
+        <source>Tokens of the new pattern</source>
+        <translation>Platzhalter des neuen Musters</translation>
+    </message>
+    <message>
+        <source>New pattern: %1, at character %2.</source>
+        <translation>Neues Muster: %1, bei Zeichen %2.</translation>
+    </message>
+    <message>
+        <source>Old pattern: %1, at character %2.</source>
+        <translation>Altes Muster: %1, bei Zeichen %2.</translation>
+    </message>
+    <message>
+        <source>Orders</source>
+        <translation>Reihenfolgen</translation>
+    </message>
 </context>
 </TS>

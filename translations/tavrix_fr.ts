@@ -334,5 +334,93 @@
         <source>The folder to open; the current folder when none is given.</source>
         <translation>Le dossier à ouvrir ; le dossier courant si aucun n&apos;est donné.</translation>
     </message>
+    <message>
+        <source>Options</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>&amp;Extended names: tokens in the new pattern</source>
+        <translation>Noms &amp;étendus : jetons dans le nouveau modèle</translation>
+    </message>
+    <message>
+        <source>Old pattern is a &amp;regular expression</source>
+        <translation>L&apos;ancien modèle est une expression &amp;régulière</translation>
+    </message>
+    <message>
+        <source>Regular expression matches letters in their &amp;case</source>
+        <translation>L&apos;expression régulière tient compte de la &amp;casse</translation>
+    </message>
+    <message>
+        <source>Counter {#} &amp;starts at</source>
+        <translation>Le compteur {#} &amp;commence à</translation>
+    </message>
+    <message>
+        <source>S&amp;tep</source>
+        <translation>&amp;Pas</translation>
+    </message>
+    <message>
+        <source>&amp;Number in each folder by</source>
+        <translation>&amp;Numéroter dans chaque dossier par</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Nom</translation>
+    </message>
+    <message>
+        <source>Modification time</source>
+        <translation>Date de modification</translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation>Taille</translation>
+    </message>
+    <message>
+        <source>Capture date</source>
+        <translation>Date de prise de vue</translation>
+    </message>
+    <message>
+        <source>&amp;Descending</source>
+        <translation>&amp;Décroissant</translation>
+    </message>
+    <message>
+        <source>Count again in each &amp;folder</source>
+        <translation>Recompter dans chaque &amp;dossier</translation>
+    </message>
+    <message>
+        <source>Tokens of the new pattern, with an example each:
+{$1}, {$2}, …  what each * (each group) matched: *-* → {$2}-{$1}
+{$0}  the whole match;  {$name}  a named group of a regular expression
+{$1:upper}, {$1:lower}, {$1:title}  in other case: *.JPG → {$1:title}.jpg
+{#}, {#:3}  the entry&apos;s number, 3 digits: img* → photo_{#:3}
+{mtime}, {mtime:%Y-%m}  the modification time (strftime)
+{date}, {date:%Y-%m-%d}  a photo&apos;s capture date: {date}_{#:3}.jpg
+{{ and }}  a brace.
+Without extended names, the patterns mean what the page File says.</source>
+        <translation>Jetons du nouveau modèle, avec un exemple chacun :
+{$1}, {$2}, …  ce que chaque * (chaque groupe) a trouvé : *-* → {$2}-{$1}
+{$0}  la correspondance entière ;  {$name}  un groupe nommé d&apos;une expression régulière
+{$1:upper}, {$1:lower}, {$1:title}  dans une autre casse : *.JPG → {$1:title}.jpg
+{#}, {#:3}  le numéro de l&apos;élément, 3 chiffres : img* → photo_{#:3}
+{mtime}, {mtime:%Y-%m}  la date de modification (strftime)
+{date}, {date:%Y-%m-%d}  la date de prise de vue d&apos;une photo : {date}_{#:3}.jpg
+{{ et }}  une accolade.
+Sans noms étendus, les modèles signifient ce que dit la page Fichier.</translation>
+    </message>
+    <message>
+        <source>Tokens of the new pattern</source>
+        <translation>Jetons du nouveau modèle</translation>
+    </message>
+    <message>
+        <source>New pattern: %1, at character %2.</source>
+        <translation>Nouveau modèle : %1, au caractère %2.</translation>
+    </message>
+    <message>
+        <source>Old pattern: %1, at character %2.</source>
+        <translation>Ancien modèle : %1, au caractère %2.</translation>
+    </message>
+    <message>
+        <source>Orders</source>
+        <translation>Ordres</translation>
+    </message>
 </context>
 </TS>

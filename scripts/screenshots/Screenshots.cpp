@@ -3,6 +3,7 @@
 // --dark the page "File" in a dark palette (page-file-dark.png). Usage (see
 // scripts/screenshots.sh): tavrix_screenshots DEMO_FOLDER OUT_DIR [--scale2 | --dark]
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPalette>
@@ -53,8 +54,11 @@ int main(int argc, char** argv) {
         ->SetDirectory(folder);
     form.findChild<QLineEdit*>(QStringLiteral("SearchPattern_Edt"))
         ->setText(QStringLiteral("IMG_*-*.JPG"));
+    const bool options = mode == QStringLiteral("--options");
+    if (options) form.findChild<QCheckBox*>(QStringLiteral("Extended_Chk"))->setChecked(true);
     form.findChild<QLineEdit*>(QStringLiteral("NewText_Edt"))
-        ->setText(QStringLiteral("{$2}_{$1}.JPG"));
+        ->setText(options ? QStringLiteral("{$2:title}_{#:3}.jpg")
+                          : QStringLiteral("{$2}_{$1}.JPG"));
     // The preview of these patterns, shown.
     auto* delay = form.findChild<QTimer*>(QStringLiteral("PreviewDelay"));
     auto* previewer = form.findChild<tavrix::TPreviewer*>(QStringLiteral("Previewer"));
@@ -65,6 +69,15 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     if (mode == QStringLiteral("--scale2")) {
         form.grab().save(out + QStringLiteral("/page-file-scale2.png"));
+        return 0;
+    }
+    if (options) {                  // the extended mode: its page, and the preview it gives
+        pages->setCurrentIndex(3);  // "Options"
+        QApplication::processEvents();
+        form.grab().save(out + QStringLiteral("/page-options.png"));
+        pages->setCurrentIndex(2);
+        QApplication::processEvents();
+        form.grab().save(out + QStringLiteral("/page-preview-extended.png"));
         return 0;
     }
     if (mode == QStringLiteral("--dark")) {

@@ -1,16 +1,27 @@
-# bash completion for tavrix-cli: its options, and folders for FOLDER.
+# bash completion for tavrix-cli: its options, the orders of --sort, and folders for FOLDER.
 _tavrix_cli() {
-    local cur=${COMP_WORDS[COMP_CWORD]}
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
+    case $prev in
+        --sort) COMPREPLY=($(compgen -W 'name mtime size date' -- "$cur")); return ;;
+        --start | --step) return ;;  # a number
+    esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-r --subfolders -n --dry-run -q --quiet -v --verbose -0 --null
-                                 --json --undo --runs --no-journal -h --help --version --' \
+                                 --json --undo --runs --no-journal -x --extended --regex
+                                 --case-sensitive --start --step --sort --descending
+                                 --counter-per-folder -h --help --version --' \
                                  -- "$cur"))
         return
     fi
-    # The first word that is no option is FOLDER; the patterns after it are typed freely.
+    # The first word that is no option (nor an option's number or order) is FOLDER; the
+    # patterns after it are typed freely.
     local i words=0
     for ((i = 1; i < COMP_CWORD; i++)); do
-        [[ ${COMP_WORDS[i]} == -* ]] || words=$((words + 1))
+        case ${COMP_WORDS[i]} in
+            --sort | --start | --step) i=$((i + 1)) ;;
+            -*) ;;
+            *) words=$((words + 1)) ;;
+        esac
     done
     if ((words == 0)); then
         compopt -o filenames 2>/dev/null

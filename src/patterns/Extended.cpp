@@ -213,7 +213,7 @@ TPatternError ParseNewPattern(const std::string& P, int Groups, NameFn NameToGro
             token.Text = hasArg ? arg : "%Y-%m-%d";
             if (token.Text.empty()) return fail(i, "{" + body + "}: an empty date format");
         } else {
-            return fail(i, "{" + body + "} is no token (see --help)");
+            return fail(i, "{" + body + "} is no token");
         }
         flush();
         Tokens.push_back(std::move(token));

@@ -1,10 +1,13 @@
 // The window's controls: made, named and placed as the window is designed (client 495 x 568).
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -78,6 +81,7 @@ void TMain_Frm::CreateControls() {
     CreateProgressPanel();
     CreateResultPage();
     CreatePreviewPage();
+    CreateOptionsPage();
     presenter_->SetControls(
         {CurFileName_Lab, Progress_Lab, ProgressBar, ResultFileNames_Memo, Stop_Chk});
     PopupMenu = Named(new QMenu(this), "PopupMenu");
@@ -276,6 +280,67 @@ void TMain_Frm::CreatePreviewPage() {
     PreviewSummary_Lab->setCursor(Qt::PointingHandCursor);
     PreviewSummary_Lab->setToolTip(Tr("Show the Preview page"));
     PreviewSummary_Lab->SetKeyboardReachable(true);
+}
+
+void TMain_Frm::CreateOptionsPage() {
+    // A page of its own: the page "File" keeps every control where it was.
+    Options_TS = Named(new QWidget(), "Options_TS");
+    PC->addTab(Options_TS, Tr("Options"));
+    Extended_Chk =
+        Named(new QCheckBox(Tr("&Extended names: tokens in the new pattern"), Options_TS),
+              "Extended_Chk", {8, 8, 450, 22});
+    Regex_Chk = Named(new QCheckBox(Tr("Old pattern is a &regular expression"), Options_TS),
+                      "Regex_Chk", {28, 34, 430, 22});
+    CaseSensitive_Chk =
+        Named(new QCheckBox(Tr("Regular expression matches letters in their &case"), Options_TS),
+              "CaseSensitive_Chk", {28, 58, 430, 22});
+    auto* startLabel =
+        Named(new QLabel(Tr("Counter {#} &starts at"), Options_TS), "Start_Lab", {28, 88, 180, 22});
+    Start_Spn = Named(new QSpinBox(Options_TS), "Start_Spn", {210, 88, 100, 22});
+    auto* stepLabel = Named(new QLabel(Tr("S&tep"), Options_TS), "Step_Lab", {320, 88, 40, 22});
+    Step_Spn = Named(new QSpinBox(Options_TS), "Step_Spn", {360, 88, 98, 22});
+    for (QSpinBox* spin : {Start_Spn, Step_Spn}) spin->setRange(-999'999'999, 999'999'999);
+    Start_Spn->setValue(1);
+    Step_Spn->setValue(1);
+    startLabel->setBuddy(Start_Spn);
+    stepLabel->setBuddy(Step_Spn);
+    auto* sortLabel = Named(new QLabel(Tr("&Number in each folder by"), Options_TS), "Sort_Lab",
+                            {28, 116, 180, 22});
+    Sort_Cmb = Named(new QComboBox(Options_TS), "Sort_Cmb", {210, 116, 150, 22});
+    // In the order of TSortKey.
+    Sort_Cmb->addItems({Tr("Name"), Tr("Modification time"), Tr("Size"), Tr("Capture date")});
+    sortLabel->setBuddy(Sort_Cmb);
+    Descending_Chk =
+        Named(new QCheckBox(Tr("&Descending"), Options_TS), "Descending_Chk", {368, 116, 90, 22});
+    PerFolder_Chk = Named(new QCheckBox(Tr("Count again in each &folder"), Options_TS),
+                          "PerFolder_Chk", {28, 142, 430, 22});
+    Tokens_Lab = Named(new QLabel(Options_TS), "Tokens_Lab", {8, 174, 456, 310});
+    Tokens_Lab->setWordWrap(true);
+    Tokens_Lab->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Tokens_Lab->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Tokens_Lab->setText(
+        Tr("Tokens of the new pattern, with an example each:\n"
+           "{$1}, {$2}, \u2026  what each * (each group) matched: *-* \u2192 {$2}-{$1}\n"
+           "{$0}  the whole match;  {$name}  a named group of a regular expression\n"
+           "{$1:upper}, {$1:lower}, {$1:title}  in other case: *.JPG \u2192 {$1:title}.jpg\n"
+           "{#}, {#:3}  the entry's number, 3 digits: img* \u2192 photo_{#:3}\n"
+           "{mtime}, {mtime:%Y-%m}  the modification time (strftime)\n"
+           "{date}, {date:%Y-%m-%d}  a photo's capture date: {date}_{#:3}.jpg\n"
+           "{{ and }}  a brace.\n"
+           "Without extended names, the patterns mean what the page File says."));
+    Tokens_Lab->setAccessibleName(Tr("Tokens of the new pattern"));
+    Sort_Cmb->setAccessibleName(sortLabel->text().remove(QLatin1Char('&')));
+    Sort_Cmb->view()->setAccessibleName(Tr("Orders"));
+    Start_Spn->setAccessibleName(startLabel->text().remove(QLatin1Char('&')));
+    Step_Spn->setAccessibleName(stepLabel->text().remove(QLatin1Char('&')));
+    const auto enable = [this](bool On) {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{Regex_Chk, CaseSensitive_Chk, Start_Spn, Step_Spn,
+                                             Sort_Cmb, Descending_Chk, PerFolder_Chk})
+            w->setEnabled(On);
+    };
+    enable(false);
+    connect(Extended_Chk, &QCheckBox::toggled, this, enable);
 }
 
 }  // namespace tavrix

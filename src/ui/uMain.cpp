@@ -45,6 +45,14 @@ QString ExpandHome(const QString& Path) {
 }
 
 // 1234567 as "1,234,567".
+// "New pattern: {foo} is no token (see --help), at character 3." for the extended mode.
+QString PatternProblem(const TPatternError& Error) {
+    return (Error.InNewPattern ? Tr("New pattern: %1, at character %2.")
+                               : Tr("Old pattern: %1, at character %2."))
+        .arg(Display(Error.Message))
+        .arg(Error.Position);
+}
+
 QString Thousands(int64_t Value) {
     QString digits = QString::number(Value);
     for (int at = digits.size() - 3; at > (digits.startsWith('-') ? 1 : 0); at -= 3)
@@ -124,6 +132,12 @@ void TMain_Frm::ConnectHandlers() {
     connect(SearchPattern_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(NewText_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(SubFolders_Chk, &QCheckBox::toggled, this, &TMain_Frm::PreviewInputsChanged);
+    for (QCheckBox* box :
+         {Extended_Chk, Regex_Chk, CaseSensitive_Chk, Descending_Chk, PerFolder_Chk})
+        connect(box, &QCheckBox::toggled, this, &TMain_Frm::PreviewInputsChanged);
+    for (QSpinBox* spin : {Start_Spn, Step_Spn})
+        connect(spin, &QSpinBox::valueChanged, this, &TMain_Frm::PreviewInputsChanged);
+    connect(Sort_Cmb, &QComboBox::currentIndexChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(PreviewSummary_Lab, &TLinkLabel::Clicked, this, [this] {
         PC->setCurrentWidget(Preview_TS);
         Preview_Grid->setFocus(Qt::OtherFocusReason);  // the keyboard follows to the page
@@ -272,11 +286,32 @@ void TMain_Frm::JobIsOver() {
     if (next->isVisible()) next->setFocus(Qt::OtherFocusReason);
 }
 
+TExtendedOptions TMain_Frm::ExtendedOptions() const {
+    TExtendedOptions x;
+    x.On = Extended_Chk->isChecked();
+    if (!x.On) return x;
+    x.Regex = Regex_Chk->isChecked();
+    x.CaseSensitive = CaseSensitive_Chk->isChecked();
+    x.Start = Start_Spn->value();
+    x.Step = Step_Spn->value();
+    x.Sort = static_cast<TSortKey>(std::max(0, Sort_Cmb->currentIndex()));
+    x.Descending = Descending_Chk->isChecked();
+    x.CounterPerFolder = PerFolder_Chk->isChecked();
+    return x;
+}
+
+TRunOptions TMain_Frm::AskedRun() const {
+    return TRunOptions(DirectoryListBox->DirectoryBytes(), Bytes(SearchPattern_Edt->text()),
+                       Bytes(NewText_Edt->text()), SubFolders_Chk->isChecked(), false,
+                       ExtendedOptions());
+}
+
 int32_t TMain_Frm::ForeseenCount(const TRunOptions& Options) const {
     if (!previewFor_ || previewModel_->After()) return 0;
     const TRunOptions& p = *previewFor_;
     if (p.Folder != Options.Folder || p.OldPattern != Options.OldPattern ||
-        p.NewPattern != Options.NewPattern || p.SubFolders != Options.SubFolders)
+        p.NewPattern != Options.NewPattern || p.SubFolders != Options.SubFolders ||
+        !(p.Extended == Options.Extended))
         return 0;
     return static_cast<int32_t>(CountRows(previewModel_->Rows()).Renamed);
 }
@@ -285,11 +320,11 @@ void TMain_Frm::Execute_BtnClick() {
     if (Busy()) return;
     FOldPattern = Bytes(SearchPattern_Edt->text());
     FNewPattern = Bytes(NewText_Edt->text());
-    TRunOptions options;
-    options.Folder = DirectoryListBox->DirectoryBytes();
-    options.OldPattern = FOldPattern;
-    options.NewPattern = FNewPattern;
-    options.SubFolders = SubFolders_Chk->isChecked();
+    const TRunOptions options = AskedRun();
+    if (const TPatternError error = CheckExtendedPatterns(options)) {
+        ShowError(this, PatternProblem(error));
+        return;
+    }
     // The bar goes up to what the preview foresaw; without one, it fills at every hundredth
     // entry, or (without subfolders) up to the number of files listed.
     int32_t expected = ForeseenCount(options);
@@ -379,15 +414,12 @@ void TMain_Frm::PreviewInputsChanged() {
 
 void TMain_Frm::StartPreview() {
     if (Busy()) return;
-    TRunOptions options;
-    options.Folder = DirectoryListBox->DirectoryBytes();
-    options.OldPattern = Bytes(SearchPattern_Edt->text());
-    options.NewPattern = Bytes(NewText_Edt->text());
-    options.SubFolders = SubFolders_Chk->isChecked();
-    if (options.OldPattern.empty()) {
+    const TRunOptions options = AskedRun();
+    const TPatternError error = CheckExtendedPatterns(options);
+    if (options.OldPattern.empty() || error) {
         StopPreview();
         previewModel_->SetRows({}, false);
-        SetSummary({});
+        SetSummary(error ? PatternProblem(error) : QString());
         return;
     }
     previewAsked_ = options;
@@ -404,15 +436,14 @@ void TMain_Frm::ShowPreviewRows(TPreviewRows Rows, bool After) {
 }
 
 QString TMain_Frm::PatternWarning() const {
-    TRunOptions options;
-    options.OldPattern = Bytes(SearchPattern_Edt->text());
-    options.NewPattern = Bytes(NewText_Edt->text());
+    const TRunOptions options = AskedRun();
     QStringList parts;
     for (const TUnfilledPlaceholder& u : UnfilledPlaceholders(options))
         parts << (u.Stars == 0 ? Tr("%1 stays as typed: the old pattern has no '*'")
-                               : Tr("%1 stays as typed: the old pattern has only %2 '*'"))
-                     .arg(Display(u.Placeholder))
-                     .arg(u.Stars);
+                                     .arg(Display(u.Placeholder))
+                               : Tr("%1 stays as typed: the old pattern has only %2 '*'")
+                                     .arg(Display(u.Placeholder))
+                                     .arg(u.Stars));
     return parts.join(QStringLiteral("; "));
 }
 

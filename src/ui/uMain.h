@@ -6,6 +6,8 @@
 // goes by below), by which tests find it.
 #pragma once
 
+#include <QComboBox>
+#include <QSpinBox>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -107,6 +109,11 @@ class TMain_Frm : public QWidget {
     void CreateProgressPanel();
     void CreateResultPage();
     void CreatePreviewPage();
+    void CreateOptionsPage();
+    // The page "Options": the extended mode's settings as the run takes them.
+    TExtendedOptions ExtendedOptions() const;
+    // The run the controls ask for.
+    TRunOptions AskedRun() const;
     // Names and descriptions for screen readers, and each caption linked to its field.
     void NameForScreenReaders();
     void ShowPreviewRows(TPreviewRows Rows, bool After);
@@ -173,6 +180,16 @@ class TMain_Frm : public QWidget {
     QWidget* Preview_TS = nullptr;
     QTableView* Preview_Grid = nullptr;
     TLinkLabel* PreviewSummary_Lab = nullptr;  // on the page "File"; a click opens "Preview"
+    QWidget* Options_TS = nullptr;             // the extended mode, off unless ticked
+    QCheckBox* Extended_Chk = nullptr;
+    QCheckBox* Regex_Chk = nullptr;
+    QCheckBox* CaseSensitive_Chk = nullptr;
+    QSpinBox* Start_Spn = nullptr;
+    QSpinBox* Step_Spn = nullptr;
+    QComboBox* Sort_Cmb = nullptr;
+    QCheckBox* Descending_Chk = nullptr;
+    QCheckBox* PerFolder_Chk = nullptr;
+    QLabel* Tokens_Lab = nullptr;
     TPreviewModel* previewModel_ = nullptr;
     TPreviewer* previewer_ = nullptr;
     QTimer* previewDelay_ = nullptr;     // the pause in typing before a preview starts

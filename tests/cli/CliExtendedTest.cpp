@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ErrorRow{"UnknownTokenWithCaret",
                  {"-x", "@", "*.txt", "ab{nope}.txt"},
-                 "NEW_PATTERN: {nope} is no token (see --help), at character 3:\n"
+                 "NEW_PATTERN: {nope} is no token, at character 3:\n"
                  "  ab{nope}.txt\n    ^\n"},
         ErrorRow{"InvalidRegex",
                  {"--regex", "@", "a(b", "x"},

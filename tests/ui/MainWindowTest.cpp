@@ -4,13 +4,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -343,20 +343,29 @@ class MainWindowTest : public QObject {
         QTest::addColumn<QString>("newPattern");
         QTest::addColumn<bool>("subFolders");
         QTest::addColumn<int>("skipped");
+        QTest::addColumn<QString>("mode");  // "", or the page Options: "extended", "regex"
         QTest::newRow("collision") << QStringList{"a.txt", "a.ini", "b.txt"} << "*.txt"
-                                   << "{$1}.ini" << false << 1;
+                                   << "{$1}.ini" << false << 1 << "";
         QTest::newRow("manyAimAtOneName") << QStringList{"x1.txt", "x2.txt", "x3.txt"} << "*.txt"
-                                          << "same.txt" << false << 2;
+                                          << "same.txt" << false << 2 << "";
         QTest::newRow("namesVacatedEarlier") << QStringList{"xa", "xxa", "xxxa"} << "x*"
-                                             << "{$1}" << false << 0;
+                                             << "{$1}" << false << 0 << "";
         QTest::newRow("renamedFoldersWithSubfolders")
             << QStringList{"d1/x.txt", "d1/sub/y.txt", "d2/z.txt", "e/d3/w.txt"} << "d*"
-            << "folder{$1}" << true << 0;
+            << "folder{$1}" << true << 0 << "";
         QTest::newRow("refusedNames") << QStringList{"a.txt", "b.txt"} << "*.txt"
-                                      << "dir/{$1}" << false << 2;
+                                      << "dir/{$1}" << false << 2 << "";
         QTest::newRow("oddBytes") << QStringList{"new\nline.txt", "bad\xff.txt", "ok.txt"}
                                   << "*.txt"
-                                  << "{$1}.ini" << false << 0;
+                                  << "{$1}.ini" << false << 0 << "";
+        // The extended mode: the same numbers in the preview and the run, whatever the listing.
+        QTest::newRow("extendedCounter")
+            << QStringList{"img10.jpg", "img2.jpg", "IMG1.jpg", "d10/img3.jpg", "d9/img4.jpg"}
+            << "img*.jpg"
+            << "{#:3}_{$1:upper}.jpg" << true << 0 << "extended";
+        QTest::newRow("extendedRegex")
+            << QStringList{"IMG_0042-beach.JPG", "x.jpg"} << "^img_(\\d+)-(?<what>\\w+)"
+            << "{$what:title}-{$1}" << false << 0 << "regex";
     }
 
     // The preview is exactly what "&Execute" then does, entry by entry.
@@ -366,6 +375,9 @@ class MainWindowTest : public QObject {
         QFETCH(QString, newPattern);
         QFETCH(bool, subFolders);
         QFETCH(int, skipped);
+        QFETCH(QString, mode);
+        Control<QCheckBox>("Extended_Chk")->setChecked(!mode.isEmpty());
+        Control<QCheckBox>("Regex_Chk")->setChecked(mode == "regex");
         TempTree state;
         UseStateFolder(state.Folder());
         TempTree files;
@@ -381,6 +393,40 @@ class MainWindowTest : public QObject {
         Execute();
         QVERIFY(Model()->After());
         QCOMPARE(RowTexts(), planned);
+    }
+
+    // The extended mode's numbers as the preview shows them, then on disk; a pattern it cannot
+    // use is shown in the summary and refused by Execute with its place, renaming nothing.
+    void extendedModeFromTheOptionsPage() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree files{"b10.txt", "b9.txt", "a.txt"};
+        ChooseFolder(files.Folder());
+        Control<QCheckBox>("Extended_Chk")->setChecked(true);
+        Control<QSpinBox>("Start_Spn")->setValue(5);
+        Control<QSpinBox>("Step_Spn")->setValue(5);
+        Control<QCheckBox>("Descending_Chk")->setChecked(true);
+        TypePatterns("*.txt", "{#:2}_{$1}.txt");
+        WaitForPreview();
+        QCOMPARE(RowTexts(), (QStringList{"a.txt -> 15_a.txt: 0 ", "b10.txt -> 05_b10.txt: 0 ",
+                                          "b9.txt -> 10_b9.txt: 0 "}));
+        Execute();
+        QCOMPARE(files.List(), (std::vector<std::string>{"05_b10.txt", "10_b9.txt", "15_a.txt"}));
+
+        TypePatterns("*", "x{nope}");
+        WaitForPreview();
+        QCOMPARE(Control<TLinkLabel>("PreviewSummary_Lab")->text(),
+                 QStringLiteral("New pattern: {nope} is no token, at character 2."));
+        errors_.clear();
+        Start();
+        WaitIdle();
+        QCOMPARE(errors_, QStringList{"New pattern: {nope} is no token, at character 2."});
+        QCOMPARE(files.List(), (std::vector<std::string>{"05_b10.txt", "10_b9.txt", "15_a.txt"}));
+        // Off again: the same pattern means what it always meant, braces and all.
+        Control<QCheckBox>("Extended_Chk")->setChecked(false);
+        WaitForPreview();
+        QCOMPARE(RowTexts().size(), 3);
+        QVERIFY(RowTexts()[0].endsWith(" -> x{nope}: 0 "));
     }
 
     // Typing fast: each change cancels the preview in flight, and only the last state's rows

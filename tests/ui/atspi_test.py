@@ -40,7 +40,7 @@ def check_window(session, program, work):
     for name in ("a.txt", "b.txt", "keep.doc"):
         open(os.path.join(folder, name), "w").close()
     env = dict(os.environ, XDG_STATE_HOME=os.path.join(work, "state"))
-    app, accessible = session.start_window([program], folder, os.path.join(work, "tavrix.log"),
+    app, accessible = session.start_window([os.path.abspath(program)], folder, os.path.join(work, "tavrix.log"),
                                            env)
     try:
         problems = []
