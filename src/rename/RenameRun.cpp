@@ -237,7 +237,8 @@ void TRenameRun::HandleListedFolder(const std::string& Directory, FolderHandle& 
         items.push_back(item);
     }
     // The run's order; entries without what the order needs (no capture date) come last, and
-    // ties go by name, so that the preview and the run number alike whatever the listing order.
+    // ties go by name (backwards too when descending), so that the preview and the run number
+    // alike whatever the listing order.
     const auto less = [&](const Item& A, const Item& B) {
         const TSearchRec& a = *A.Entry;
         const TSearchRec& b = *B.Entry;
@@ -257,9 +258,9 @@ void TRenameRun::HandleListedFolder(const std::string& Directory, FolderHandle& 
                 }
                 break;
             case TSortKey::Name:
-                return x.Descending ? NaturalLess(b.Name, a.Name) : NaturalLess(a.Name, b.Name);
+                break;
         }
-        return NaturalLess(a.Name, b.Name);
+        return x.Descending ? NaturalLess(b.Name, a.Name) : NaturalLess(a.Name, b.Name);
     };
     std::sort(items.begin(), items.end(), less);
 

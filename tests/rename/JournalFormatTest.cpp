@@ -107,5 +107,52 @@ TEST(JournalHeader, TextRoundTripsThroughTheParserAndRefusesItsFaults) {
               "an incomplete header");
 }
 
+// The extended mode's settings go into the header and come back whole, so that --runs shows them
+// and a run can be repeated; a damaged or partial settings line refuses the journal.
+TEST(JournalHeader, ExtendedSettingsRoundTrip) {
+    TExtendedOptions x;
+    x.On = true;
+    x.Regex = true;
+    x.Start = -5;
+    x.Step = 10;
+    x.Sort = TSortKey::Captured;
+    x.Descending = true;
+    x.CounterPerFolder = true;
+    TJournalHeader header{"20261215-125531-123456",
+                          "2026-12-15T12:55:31Z",
+                          {"/photos", "^(\\d+)", "{#:3}", false, false, x},
+                          {3, 4},
+                          ""};
+    const std::string text = JournalHeaderText(header);
+    EXPECT_NE(text.find("extended regex=yes case-sensitive=no start=-5 step=10 sort=date "
+                        "order=descending counter=folder\n"),
+              std::string::npos)
+        << text;
+    TJournal back;
+    ASSERT_EQ(Parse(text, header.Id + ".journal", TJournalPart::Header, back), "");
+    EXPECT_EQ(back.Header.Run.Extended, x);
+    // Without the line, the default mode.
+    header.Run.Extended = {};
+    TJournal plain;
+    ASSERT_EQ(Parse(JournalHeaderText(header), header.Id + ".journal", TJournalPart::Header, plain),
+              "");
+    EXPECT_FALSE(plain.Header.Run.Extended.On);
+    // The last: a key missing.
+    for (const char* damage : {"sort=colour", "order=up", "start=1x", "regex=maybe", "", "x"}) {
+        std::string bad = text;
+        const size_t at = bad.find("extended ");
+        bad.replace(at, bad.find('\n', at) - at,
+                    std::string("extended regex=yes case-sensitive=no start=1 step=1 sort=name "
+                                "order=ascending ") +
+                        (std::string(damage) == "x" ? ""
+                         : *damage                  ? damage
+                                                    : "counter=run counter=run"));
+        TJournal refused;
+        EXPECT_EQ(Parse(bad, header.Id + ".journal", TJournalPart::Header, refused),
+                  "line 10: damaged extended settings")
+            << damage;
+    }
+}
+
 }  // namespace
 }  // namespace tavrix

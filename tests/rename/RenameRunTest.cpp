@@ -505,3 +505,88 @@ INSTANTIATE_TEST_SUITE_P(Names, NewNameGuard,
 
 }  // namespace
 }  // namespace tavrix
+
+namespace tavrix {
+namespace {
+
+// The extended mode numbers in its own order, never the listing's: each folder's entries in
+// natural order (or by capture date), the folders in natural order too.
+TEST(ExtendedRun, NumbersInNaturalOrderWhateverTheListing) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "img10.jpg", 0);
+    fs.AddEntry("/r/", "d10", faDirectory);
+    fs.AddEntry("/r/", "img2.jpg", 0);
+    fs.AddEntry("/r/", "d9", faDirectory);
+    fs.AddEntry("/r/d10/", "img1.jpg", 0);
+    fs.AddEntry("/r/d9/", "img1.jpg", 0);
+    TExtendedOptions x;
+    x.On = true;
+    RecordingView view;
+    RunJob({"/r", "img*.jpg", "{#}.jpg", true, false, x}, view, fs);
+    EXPECT_EQ(view.renames, (Strings{"/r/img2.jpg -> 1.jpg", "/r/img10.jpg -> 2.jpg",
+                                     "/r/d9/img1.jpg -> 3.jpg", "/r/d10/img1.jpg -> 4.jpg"}));
+}
+
+// By capture date, entries without one last (and skipped for {date}); ties by name.
+TEST(ExtendedRun, CaptureDateOrderAndMissingDates) {
+    ScriptedFileSystem fs;
+    for (const char* name : {"c.jpg", "b.jpg", "a.jpg", "nodate.jpg"}) fs.AddEntry("/r/", name, 0);
+    const auto day = [](int Day) {
+        std::tm t{};
+        t.tm_year = 124;
+        t.tm_mon = 6;
+        t.tm_mday = Day;
+        return t;
+    };
+    fs.CaptureTimes["/r/c.jpg"] = day(1);
+    fs.CaptureTimes["/r/b.jpg"] = day(3);
+    fs.CaptureTimes["/r/a.jpg"] = day(3);
+    TExtendedOptions x;
+    x.On = true;
+    x.Sort = TSortKey::Captured;
+    RecordingView view;
+    RunJob({"/r", "*.jpg", "{date:%d}-{#}.jpg", false, false, x}, view, fs);
+    EXPECT_EQ(view.renames,
+              (Strings{"/r/c.jpg -> 01-1.jpg", "/r/a.jpg -> 03-2.jpg", "/r/b.jpg -> 03-3.jpg"}));
+    EXPECT_EQ(view.refused, Strings{"/r/nodate.jpg -> : it has no capture date"});
+    x.Descending = true;
+    ScriptedFileSystem again;
+    for (const char* name : {"c.jpg", "b.jpg", "a.jpg", "nodate.jpg"})
+        again.AddEntry("/r/", name, 0);
+    again.CaptureTimes = fs.CaptureTimes;
+    RecordingView backwards;
+    RunJob({"/r", "*.jpg", "{#}.jpg", false, false, x}, backwards, again);
+    EXPECT_EQ(backwards.renames, (Strings{"/r/b.jpg -> 1.jpg", "/r/a.jpg -> 2.jpg",
+                                          "/r/c.jpg -> 3.jpg", "/r/nodate.jpg -> 4.jpg"}));
+}
+
+// The stop box is read after each handled entry, also when a folder is handled as a whole.
+TEST(ExtendedRun, StopsAfterTheEntryInHand) {
+    ScriptedFileSystem fs;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) fs.AddEntry("/r/", name, 0);
+    TExtendedOptions x;
+    x.On = true;
+    RecordingView view;
+    view.stopBox = true;
+    const TJobResult result = RunJob({"/r", "*.txt", "{#}.txt", false, false, x}, view, fs);
+    EXPECT_EQ(view.renames, Strings{"/r/a.txt -> 1.txt"});
+    EXPECT_TRUE(result.Stopped);
+}
+
+// Patterns the extended mode cannot use refuse the whole run: nothing is listed or moved.
+TEST(ExtendedRun, AnUnusablePatternRefusesTheRun) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "a.txt", 0);
+    TExtendedOptions x;
+    x.On = true;
+    RecordingView view;
+    const TJobResult result = RunJob({"/r", "*.txt", "{$2}.txt", false, false, x}, view, fs);
+    EXPECT_TRUE(result.Refused);
+    EXPECT_EQ(result.Refused.Words,
+              "NEW_PATTERN: {$2}, but the old pattern has only 1 capture, at character 1");
+    EXPECT_TRUE(fs.Opened.empty());
+    EXPECT_EQ(view.finished, 1);
+}
+
+}  // namespace
+}  // namespace tavrix
