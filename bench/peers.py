@@ -150,6 +150,9 @@ def main():
                     tree = os.path.join(work, "t")
                     if mode == "dry":  # a dry run changes nothing: one copy serves the round
                         subprocess.check_call(["cp", "-a", template, tree])
+                        # Untimed, once: the folders read into the cache, so that the round's
+                        # first tool does not pay for all of them.
+                        subprocess.check_call([floor, "-n", tree], stdout=subprocess.DEVNULL)
                     for name in order:
                         if mode == "real":
                             subprocess.check_call(["cp", "-a", template, tree])

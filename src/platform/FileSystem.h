@@ -46,6 +46,10 @@ struct TSearchRec {
     int64_t Time = 0;  // last write, seconds since 1970 UTC; filled only with details
 };
 
+// The names a file system can hold: any bytes but "/" and NUL, or also none of < > : " \ | ? *
+// and control characters, no trailing dot or space, and no device name (CON, NUL.txt, ...).
+enum class TNameRules { Posix, Windows };
+
 // The code of a system error: Error in std::generic_category(); no error for 0.
 inline std::error_code ErrnoCode(int Error) {
     return Error == 0 ? std::error_code() : std::error_code(Error, std::generic_category());
@@ -185,6 +189,10 @@ class FileSystem {
     // Fills F (Name = the last component, Attr, Size, Time) for the entry at Path, without
     // following a final symbolic link.
     virtual std::error_code StatEntry(const std::string& Path, TSearchRec& F) = 0;
+
+    // Which names the file system that holds Folder can store: Windows's rules on vfat, exFAT,
+    // NTFS and SMB/CIFS mounts (kernel or FUSE), found from the mount's type.
+    virtual TNameRules NameRules(FolderHandle& Folder) = 0;
 
     // The capture date that the file Name in Folder (a photo, a video) holds in its metadata,
     // not following a link (platform/Metadata.h). ENODATA when it has none or is no file.

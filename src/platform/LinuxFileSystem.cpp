@@ -203,8 +203,13 @@ bool IsLinkImpossible(int Error) {
 }
 
 // The type of the file system that holds the open folder Fd as the mount table names it
-// ("ext4", "fuse.fusefat", ...); empty when it cannot be told.
-std::string MountTypeOf(int Fd) {
+// ("ext4", "fuse.fusefat", ...), and its source (a device, an image, "host:/path"); empty when
+// it cannot be told.
+struct TMount {
+    std::string Type;
+    std::string Source;
+};
+TMount MountOf(int Fd) {
     struct stat st;
     if (fstat(Fd, &st) != 0) return {};
     const std::string device =
@@ -220,11 +225,46 @@ std::string MountTypeOf(int Fd) {
         const size_t dash = line.find(" - ");
         if (dash == std::string::npos) continue;
         std::istringstream tail(line.substr(dash + 3));
-        std::string type;
-        tail >> type;
-        return type;
+        TMount mount;
+        tail >> mount.Type >> mount.Source;
+        return mount;
     }
     return {};
+}
+
+std::string MountTypeOf(int Fd) {
+    return MountOf(Fd).Type;
+}
+
+// Windows's rules for names on the file systems that follow them: FAT, exFAT, NTFS and SMB, in
+// the kernel (by the super block's magic) or through FUSE (by the mount table's type).
+TNameRules NameRulesOf(int Fd) {
+    struct statfs fs;
+    if (fstatfs(Fd, &fs) != 0) return TNameRules::Posix;
+    switch (static_cast<uint64_t>(fs.f_type)) {
+        case 0x4d44:      // msdos, vfat
+        case 0x2011BAB0:  // exfat
+        case 0x7366746e:  // ntfs3
+        case 0x5346544e:  // ntfs
+        case 0xFF534D42:  // cifs
+        case 0xFE534D42:  // smb2, smb3
+        case 0x517B:      // smbfs
+            return TNameRules::Windows;
+        case 0x65735546: {  // FUSE: ntfs-3g and exfat-fuse mount as fuseblk, or as plain
+                            // "fuse" when they mount an image file
+            const TMount mount = MountOf(Fd);
+            for (const char* windows : {"fuseblk", "fuse.fusefat", "fuse.exfat", "fuse.exfat-fuse",
+                                        "fuse.ntfs-3g", "fuse.lowntfs-3g", "fuse.smbnetfs"})
+                if (mount.Type == windows) return TNameRules::Windows;
+            struct stat source;
+            if (mount.Type == "fuse" && !mount.Source.empty() && mount.Source[0] == '/' &&
+                stat(mount.Source.c_str(), &source) == 0 &&
+                (S_ISREG(source.st_mode) || S_ISBLK(source.st_mode)))
+                return TNameRules::Windows;  // a disk image or a device: a FUSE driver of a disk
+            return TNameRules::Posix;
+        }
+    }
+    return TNameRules::Posix;
 }
 
 // File systems that refuse every safe way to rename a folder: no renameat2 flag, and no
@@ -389,6 +429,8 @@ class LinuxFileSystem final : public FileSystem {
             return ErrnoCode(-r);
         return {};
     }
+
+    TNameRules NameRules(FolderHandle& Folder) override { return NameRulesOf(FdOf(Folder)); }
 
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
                                 std::tm& Out) override {

@@ -30,6 +30,18 @@ class RefusalCategoryImpl final : public std::error_category {
                 return N_("it has no capture date");
             case TRefusal::NoModifiedTime:
                 return N_("its modification time cannot be read");
+            case TRefusal::ForbiddenCharacter:
+                return N_(
+                    "the file system of this folder allows none of < > : \" \\ | ? * and no "
+                    "control characters in names");
+            case TRefusal::TrailingDotOrSpace:
+                return N_(
+                    "the file system of this folder allows no name that ends in a dot or a "
+                    "space");
+            case TRefusal::DeviceName:
+                return N_(
+                    "the file system of this folder keeps this name for a device (CON, PRN, "
+                    "AUX, NUL, COM1-9, LPT1-9)");
         }
         return N_("the new name is refused");
     }
@@ -51,6 +63,26 @@ std::error_code CheckNewName(const std::string& NewName) {
     if (IsDotOrDotDot(NewName)) return TRefusal::DotName;
     if (NewName.find('/') != std::string::npos) return TRefusal::Separator;
     if (NewName.find('\0') != std::string::npos) return TRefusal::Nul;
+    return {};
+}
+
+std::error_code CheckNameRules(TNameRules Rules, const std::string& NewName) {
+    if (Rules == TNameRules::Posix || NewName.empty()) return {};
+    for (const unsigned char c : NewName)
+        if (c < 0x20 ||
+            std::string_view("<>:\"\\|?*").find(static_cast<char>(c)) != std::string_view::npos)
+            return TRefusal::ForbiddenCharacter;
+    if (NewName.back() == '.' || NewName.back() == ' ') return TRefusal::TrailingDotOrSpace;
+    // The part before the first dot, ignoring case and trailing blanks: "nul.txt", "Com1 .x".
+    std::string base = NewName.substr(0, NewName.find('.'));
+    while (!base.empty() && base.back() == ' ') base.pop_back();
+    for (char& c : base)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL")
+        return TRefusal::DeviceName;
+    if (base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+        base[3] >= '1' && base[3] <= '9')
+        return TRefusal::DeviceName;
     return {};
 }
 

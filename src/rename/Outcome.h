@@ -5,6 +5,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/FileSystem.h"
+
 namespace tavrix {
 
 // New names that a run refuses before asking the file system: they would move the entry out of
@@ -19,6 +21,9 @@ enum class TRefusal {
     FolderGone,      // undo: the folder of the entry cannot be opened any more
     NoCaptureDate,   // extended mode: {date} or the date order, and the entry has no capture date
     NoModifiedTime,  // extended mode: {mtime}, and the entry's time could not be read
+    ForbiddenCharacter,  // Windows's rules: < > : " \ | ? * or a control character
+    TrailingDotOrSpace,  // Windows's rules: the name ends in "." or " "
+    DeviceName,          // Windows's rules: CON, PRN, AUX, NUL, COM1-9, LPT1-9, any extension
 };
 
 const std::error_category& RefusalCategory();
@@ -26,6 +31,9 @@ std::error_code make_error_code(TRefusal Refusal);
 
 // The refusal for a new name, or no error when it is a name that stays in its folder.
 std::error_code CheckNewName(const std::string& NewName);
+// The refusal for a new name that a file system under Rules cannot hold (found before the move,
+// which would fail with a bare EINVAL), or no error.
+std::error_code CheckNameRules(TNameRules Rules, const std::string& NewName);
 
 // Why a move did not happen, in words: a refusal above, or the file system's errno (generic
 // category); an existing target reads "an entry with the new name already exists".

@@ -135,9 +135,10 @@ std::string TRenameRun::NewNameFor(const std::string& Name) const {
     return ToUtf8(ReplaceByPattern(FromUtf8(Name), oldPattern_, newPattern_, 0));
 }
 
-void TRenameRun::EnterFolder(const std::string& Directory) {
+void TRenameRun::EnterFolder(const std::string& Directory, FolderHandle& Folder) {
     if (Directory == folder_) return;
     folder_ = Directory;
+    rules_ = files_.NameRules(Folder);
     produced_.Clear();
     vacated_.Clear();
 }
@@ -145,6 +146,7 @@ void TRenameRun::EnterFolder(const std::string& Directory) {
 std::error_code TRenameRun::Move(FolderHandle& Folder, const std::string& Directory,
                                  const std::string& Name, const std::string& NewName) {
     if (const std::error_code refused = CheckNewName(NewName)) return refused;
+    if (const std::error_code refused = CheckNameRules(rules_, NewName)) return refused;
     if (options_.DryRun) return PlanMove(Folder, Directory, Name, NewName);
     return MoveJournaled(
         journal_, view_, BelowFolder(Directory, root_), Name, NewName,
@@ -185,7 +187,7 @@ void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec
         gathered_.push_back(SearchRec);  // handled when the folder's listing has ended
         return;
     }
-    EnterFolder(Directory);
+    EnterFolder(Directory, Folder);
     if (produced_.Contains(TNameSet::Hash(name))) return;
     HandleEntry(Directory, SearchRec, NewNameFor(name), Folder, {});
 }
@@ -218,7 +220,7 @@ void TRenameRun::HandleEntry(const std::string& Directory, const TSearchRec& Ent
 void TRenameRun::HandleListedFolder(const std::string& Directory, FolderHandle& Folder) {
     std::vector<TSearchRec> entries = std::move(gathered_);
     gathered_.clear();
-    EnterFolder(Directory);
+    EnterFolder(Directory, Folder);
     const TExtendedOptions& x = options_.Extended;
     if (x.CounterPerFolder) numbered_ = 0;
 

@@ -77,7 +77,7 @@ class TRenameRun {
     // Never a folder that this run renamed (a dry run: would rename), neither under its old
     // name, which is gone, nor under its new one, which a listing can show again.
     bool MayEnter(const std::string& Directory, const std::string& Name) const;
-    void EnterFolder(const std::string& Directory);
+    void EnterFolder(const std::string& Directory, FolderHandle& Folder);
     std::error_code Move(FolderHandle& Folder, const std::string& Directory,
                          const std::string& Name, const std::string& NewName);
     std::error_code PlanMove(FolderHandle& Folder, const std::string& Directory,
@@ -100,6 +100,7 @@ class TRenameRun {
     Text oldPattern_;
     Text newPattern_;
     std::string folder_;                     // the folder whose names the sets below describe
+    TNameRules rules_ = TNameRules::Posix;   // the names folder_'s file system can hold
     TNameSet produced_;                      // names this run produced in folder_
     TNameSet vacated_;                       // dry run: names planned away from folder_
     std::set<std::string> renamedFolders_;   // folders renamed (dry run: planned), with "/"

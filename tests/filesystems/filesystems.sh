@@ -187,6 +187,28 @@ check_racing_runs() {
         fail "the g names are not the renames ($total) plus the created files ($created)"
 }
 
+# On file systems with Windows's rules for names: a new name with ':' or '?', a trailing dot or a
+# device name is skipped with its reason by the dry run and by the run, which moves none of them.
+check_windows_names() {
+    local d=$1/winnames pair out status
+    mkdir -p "$d"
+    for f in a1 a2 a3 a4; do echo "$f" >"$d/$f.txt"; done
+    local before
+    before=$(names "$d")
+    for pair in "a1.txt|a:1.txt|allows none of" "a2.txt|a?2.txt|allows none of" \
+        "a3.txt|a3.|ends in a dot" "a4.txt|NUL.txt|for a device"; do
+        IFS='|' read -r old new why <<<"$pair"
+        for dry in -n ""; do
+            out=$("$cli" $dry "$d" "$old" "$new" 2>&1)
+            status=$?
+            [ $status = 3 ] || fail "windows names: $old -> $new $dry: exit status $status: $out"
+            grep -q "skipped: $d/$old -> $new: .*$why" <<<"$out" ||
+                fail "windows names: $old -> $new $dry said: $out"
+        done
+    done
+    [ "$(names "$d")" = "$before" ] || fail "windows names: a name was moved: $(names "$d" | tr '\n' ' ')"
+}
+
 # Runs every check on the file system just mounted ($dir), if any.
 check() {
     label=$1
@@ -197,6 +219,7 @@ check() {
     check_plain_run "$dir"
     check_no_replace "$dir"
     check_racing_runs "$dir"
+    [ -n "${windows_names:-}" ] && check_windows_names "$dir"
     check_case_only "$dir"  # the last: it may remount the file system
     [ $failures = "$before" ] && echo "ok [$label] in $((SECONDS - started)) s"
 }
@@ -209,16 +232,16 @@ check btrfs
 mount_image xfs 300M "mkfs.xfs -q" "mount -o loop" file
 check xfs
 mount_image ntfs 64M "mkntfs -F -Q -q" ntfs-3g file
-check ntfs-3g
+windows_names=1 check ntfs-3g
 mount_image ntfs-ic 64M "mkntfs -F -Q -q" "lowntfs-3g -o ignore_case" file
 # lowntfs-3g with ignore_case shows every name in lower case; the names are read back through
 # ntfs-3g.
-remount="ntfs-3g $work/ntfs-ic.img" check "lowntfs-3g ignore_case"
+windows_names=1 remount="ntfs-3g $work/ntfs-ic.img" check "lowntfs-3g ignore_case"
 mount_image exfat 64M mkfs.exfat mount.exfat-fuse loop
-check exfat-fuse
+windows_names=1 check exfat-fuse
 mount_image fat 64M mkfs.vfat "fusefat -o rw+" file
 # fusefat renames about 20 files a second: fewer files.
-folders_refused=1 plain_folders=2 plain_files=10 race_files=30 check fusefat
+windows_names=1 folders_refused=1 plain_folders=2 plain_files=10 race_files=30 check fusefat
 
 echo "$tested file systems tested, $failures failures"
 [ $tested -gt 0 ] || exit 77

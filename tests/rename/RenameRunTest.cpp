@@ -590,3 +590,64 @@ TEST(ExtendedRun, AnUnusablePatternRefusesTheRun) {
 
 }  // namespace
 }  // namespace tavrix
+
+namespace tavrix {
+namespace {
+
+using test::operator<<;
+
+class WindowsNameRules : public ::testing::TestWithParam<NameRow> {};
+
+TEST_P(WindowsNameRules, RefuseWhatFatExfatNtfsAndSmbCannotHold) {
+    EXPECT_EQ(CheckNameRules(TNameRules::Windows, GetParam().newName), GetParam().expected);
+    EXPECT_EQ(CheckNameRules(TNameRules::Posix, GetParam().newName), std::error_code())
+        << "any name but / and NUL elsewhere";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, WindowsNameRules,
+    ::testing::Values(NameRow{"Plain", "photo 1.jpg", {}},
+                      NameRow{"Colon", "a:b.txt", TRefusal::ForbiddenCharacter},
+                      NameRow{"Question", "a?.txt", TRefusal::ForbiddenCharacter},
+                      NameRow{"Star", "*.txt", TRefusal::ForbiddenCharacter},
+                      NameRow{"Quote", "say \"hi\"", TRefusal::ForbiddenCharacter},
+                      NameRow{"Backslash", "a\\b", TRefusal::ForbiddenCharacter},
+                      NameRow{"Pipe", "a|b", TRefusal::ForbiddenCharacter},
+                      NameRow{"Angles", "<a>", TRefusal::ForbiddenCharacter},
+                      NameRow{"Control", "a\tb", TRefusal::ForbiddenCharacter},
+                      NameRow{"TrailingDot", "a.", TRefusal::TrailingDotOrSpace},
+                      NameRow{"TrailingSpace", "a ", TRefusal::TrailingDotOrSpace},
+                      NameRow{"InnerDotsAndSpaces", "a. b .c", {}},
+                      NameRow{"Nul", "NUL", TRefusal::DeviceName},
+                      NameRow{"NulWithExtension", "nul.txt", TRefusal::DeviceName},
+                      NameRow{"ConTwoExtensions", "Con.tar.gz", TRefusal::DeviceName},
+                      NameRow{"Com1", "COM1.log", TRefusal::DeviceName},
+                      NameRow{"Lpt9", "lpt9", TRefusal::DeviceName},
+                      NameRow{"Com0IsAName", "COM0", {}}, NameRow{"Com10IsAName", "COM10.txt", {}},
+                      NameRow{"ConInsideAName", "console.txt", {}},
+                      NameRow{"Unicode", "été – ok.txt", {}}),
+    test::RowName());
+
+// Both modes, the dry run and the run: such a name is skipped with its reason before the move.
+TEST(WindowsNameRules, SkippedByThePlanAndTheRunAlike) {
+    for (const bool extended : {false, true}) {
+        for (const bool dry : {true, false}) {
+            ScriptedFileSystem fs;
+            fs.Rules = TNameRules::Windows;
+            fs.AddEntry("/r/", "a.txt", 0);
+            fs.AddEntry("/r/", "b.txt", 0);
+            TExtendedOptions x;
+            x.On = extended;
+            RecordingView view;
+            RunJob({"/r", "a.txt", "a:b.txt", false, dry, x}, view, fs);
+            RunJob({"/r", "b.txt", "b.txt.", false, dry, x}, view, fs);
+            EXPECT_EQ(view.refused.size(), 2u);
+            EXPECT_NE(view.refused[0].find("allows none of"), std::string::npos) << view.refused[0];
+            EXPECT_NE(view.refused[1].find("ends in a dot"), std::string::npos) << view.refused[1];
+            EXPECT_TRUE(fs.Moves.empty());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tavrix

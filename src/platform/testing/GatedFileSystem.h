@@ -46,6 +46,7 @@ class GatedFileSystem final : public FileSystem {
     std::error_code StatEntry(const std::string& Path, TSearchRec& F) override;
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
                                 std::tm& Out) override;
+    TNameRules NameRules(FolderHandle& Folder) override { return inner_.NameRules(Folder); }
 
   private:
     void Pass();

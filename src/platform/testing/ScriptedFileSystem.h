@@ -46,6 +46,7 @@ class ScriptedFileSystem final : public FileSystem {
                            TEntryInfo& Info) override;
     // Scripted entries are never placeholders.
     std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
+    TNameRules NameRules(FolderHandle&) override { return Rules; }
     // From CaptureTimes (by path); ENODATA for an entry that is not there.
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
                                 std::tm& Out) override;
@@ -62,6 +63,7 @@ class ScriptedFileSystem final : public FileSystem {
 
     std::map<std::string, Folder> Folders;
     std::map<std::string, std::tm> CaptureTimes;  // by the entry's path
+    TNameRules Rules = TNameRules::Posix;         // of every folder
 
   private:
     friend class ScriptedListing;
