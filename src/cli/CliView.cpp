@@ -120,6 +120,11 @@ void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
     // The reason in the user's language where the catalogue has it (the program's own words; a
     // system error's words are the system's).
     if (Outcome.Reason) std::fprintf(err_, ": %s", _(RefusalReason(Outcome.Reason).c_str()));
+    if (!Outcome.Other.empty()) {
+        std::fputs(" (", err_);
+        WritePrintable(Outcome.Other, err_);
+        std::fputc(')', err_);
+    }
     std::fputc('\n', err_);
 }
 
@@ -139,7 +144,11 @@ void TCliView::Record(const TEntryOutcome& Outcome) {
             "\", \"path\": " + JsonString(Outcome.OldPath()) +
             ", \"new\": " + (unreadable ? std::string("null") : JsonString(Outcome.NewName)) +
             ", \"reason\": " +
-            (Outcome.Reason ? JsonString(RefusalReason(Outcome.Reason)) : std::string("null")) +
+            (Outcome.Reason
+                 ? JsonString(RefusalReason(Outcome.Reason) +
+                              (Outcome.Other.empty() ? std::string()
+                                                     : " (" + std::string(Outcome.Other) + ")"))
+                 : std::string("null")) +
             "}\n";
         Write(line, out_);
     }

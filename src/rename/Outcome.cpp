@@ -38,6 +38,8 @@ class RefusalCategoryImpl final : public std::error_category {
                 return N_(
                     "the file system of this folder allows no name that ends in a dot or a "
                     "space");
+            case TRefusal::SameNewName:
+                return N_("another entry gets the same name");
             case TRefusal::DeviceName:
                 return N_(
                     "the file system of this folder keeps this name for a device (CON, PRN, "

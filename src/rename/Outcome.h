@@ -24,6 +24,7 @@ enum class TRefusal {
     ForbiddenCharacter,  // Windows's rules: < > : " \ | ? * or a control character
     TrailingDotOrSpace,  // Windows's rules: the name ends in "." or " "
     DeviceName,          // Windows's rules: CON, PRN, AUX, NUL, COM1-9, LPT1-9, any extension
+    SameNewName,         // extended mode: another entry of the folder would get the same name
 };
 
 const std::error_category& RefusalCategory();
@@ -54,6 +55,8 @@ struct TEntryOutcome {
     std::string_view Name;       // its name before the run
     std::string_view NewName;    // the name the patterns gave it
     std::error_code Reason;      // Skipped, Unreadable: why
+    std::string_view Other;      // Skipped: the entry it concerns (SameNewName: the other entry's
+                                 // path), or where a failed cycle left it; often empty
 
     // Directory + Name.
     std::string OldPath() const;

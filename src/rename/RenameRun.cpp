@@ -1,6 +1,8 @@
 #include "RenameRun.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "patterns/FastStringUtils.h"
 #include "platform/Path.h"
@@ -164,8 +166,9 @@ std::error_code TRenameRun::PlanMove(FolderHandle& Folder, const std::string&,
 }
 
 void TRenameRun::Report(TOutcomeKind Kind, const std::string& Directory, const std::string& Name,
-                        const std::string& NewName, std::error_code Reason) {
-    view_.EntryDone(TEntryOutcome{Kind, Directory, Name, NewName, Reason}, tally_);
+                        const std::string& NewName, std::error_code Reason,
+                        const std::string& Other) {
+    view_.EntryDone(TEntryOutcome{Kind, Directory, Name, NewName, Reason, Other}, tally_);
 }
 
 bool TRenameRun::MayEnter(const std::string& Directory, const std::string& Name) const {
@@ -189,22 +192,32 @@ void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec
     }
     EnterFolder(Directory, Folder);
     if (produced_.Contains(TNameSet::Hash(name))) return;
-    HandleEntry(Directory, SearchRec, NewNameFor(name), Folder, {});
+    HandleEntry(Directory, SearchRec, NewNameFor(name), Folder, {}, {});
 }
 
 void TRenameRun::HandleEntry(const std::string& Directory, const TSearchRec& Entry,
                              const std::string& NewName, FolderHandle& Folder,
-                             std::error_code Refusal) {
+                             std::error_code Refusal, const std::string& Other,
+                             const std::string* Parked) {
     const std::string& name = Entry.Name;
     if (Refusal) {
         ++tally_.Skipped;
-        Report(TOutcomeKind::Skipped, Directory, name, NewName, Refusal);
+        Report(TOutcomeKind::Skipped, Directory, name, NewName, Refusal, Other);
     } else if (NewName == name) {
         ++tally_.Unchanged;
         Report(TOutcomeKind::Unchanged, Directory, name, NewName, {});
-    } else if (const std::error_code err = Move(Folder, Directory, name, NewName)) {
+    } else if (const std::error_code err =
+                   Move(Folder, Directory, Parked != nullptr && !options_.DryRun ? *Parked : name,
+                        NewName)) {
         ++tally_.Skipped;
-        Report(TOutcomeKind::Skipped, Directory, name, NewName, err);
+        // An entry that stepped aside and cannot take its new name goes back, or says where it is.
+        std::string where;
+        if (Parked != nullptr && !options_.DryRun &&
+            MoveJournaled(
+                journal_, view_, BelowFolder(Directory, root_), *Parked, name,
+                [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, *Parked, name, Notes); }))
+            where = "left as " + Directory + *Parked;
+        Report(TOutcomeKind::Skipped, Directory, name, NewName, err, where);
     } else {
         ++tally_.Renamed;
         produced_.Insert(TNameSet::Hash(NewName));
@@ -266,10 +279,13 @@ void TRenameRun::HandleListedFolder(const std::string& Directory, FolderHandle& 
     };
     std::sort(items.begin(), items.end(), less);
 
-    std::string newName, missing;
+    // Every entry's new name first, numbered in that order.
+    std::vector<TPlanned> plan;
+    plan.reserve(items.size());
+    std::string missing;
     for (const Item& item : items) {
-        if (stop_.stop_requested()) break;
         const TSearchRec& e = *item.Entry;
+        TPlanned p{&e, {}, {}, {}};
         TEntryFacts facts;
         facts.Counter = x.Start + x.Step * numbered_++;
         if (extended_->UsesModified()) {
@@ -278,14 +294,106 @@ void TRenameRun::HandleListedFolder(const std::string& Directory, FolderHandle& 
             if (localtime_r(&when, &local) != nullptr) facts.Modified = local;
         }
         facts.Captured = item.Captured;
-        std::error_code refusal;
-        if (!extended_->NewName(e.Name, facts, newName, missing)) {
-            refusal = extended_->UsesCaptured() && !facts.Captured ? TRefusal::NoCaptureDate
-                                                                   : TRefusal::NoModifiedTime;
-            newName.clear();
+        if (!extended_->NewName(e.Name, facts, p.NewName, missing)) {
+            p.Refusal = extended_->UsesCaptured() && !facts.Captured ? TRefusal::NoCaptureDate
+                                                                     : TRefusal::NoModifiedTime;
+            p.NewName.clear();
         }
-        HandleEntry(Directory, e, newName, Folder, refusal);
+        plan.push_back(std::move(p));
     }
+    CarryOutPlan(Directory, Folder, plan);
+}
+
+void TRenameRun::CarryOutPlan(const std::string& Directory, FolderHandle& Folder,
+                              std::vector<TPlanned>& Plan) {
+    const auto moves = [&](const TPlanned& P) {
+        return !P.Refusal && !P.NewName.empty() && P.NewName != P.Entry->Name;
+    };
+    // Two or more entries that would get one name: none of them moves.
+    std::unordered_map<std::string_view, size_t> firstWith;
+    for (size_t i = 0; i < Plan.size(); ++i) {
+        if (!moves(Plan[i])) continue;
+        const auto [at, fresh] = firstWith.emplace(Plan[i].NewName, i);
+        if (fresh) continue;
+        TPlanned& first = Plan[at->second];
+        if (first.Refusal != TRefusal::SameNewName) {
+            first.Refusal = TRefusal::SameNewName;
+            first.Other = Directory + Plan[i].Entry->Name;
+        }
+        Plan[i].Refusal = TRefusal::SameNewName;
+        Plan[i].Other = Directory + first.Entry->Name;
+    }
+    // Each move waits for the entry whose present name it takes, if that entry moves too: the
+    // moves form chains, which go from the free end, and cycles, of which one entry first steps
+    // aside to a temporary name. No two moves share a target, so each waits for one at most.
+    std::unordered_map<std::string_view, size_t> moving;  // present name -> entry
+    for (size_t i = 0; i < Plan.size(); ++i)
+        if (moves(Plan[i])) moving.emplace(Plan[i].Entry->Name, i);
+    constexpr size_t kNone = static_cast<size_t>(-1);
+    std::vector<size_t> waitsFor(Plan.size(), kNone), waitedBy(Plan.size(), kNone);
+    for (size_t i = 0; i < Plan.size(); ++i) {
+        if (!moves(Plan[i])) continue;
+        if (const auto found = moving.find(Plan[i].NewName); found != moving.end()) {
+            waitsFor[i] = found->second;
+            waitedBy[found->second] = i;
+        }
+    }
+    std::vector<char> done(Plan.size(), 0);
+    // From entry i on: i, then the entry that waited for i's name, and so on.
+    const auto chain = [&](size_t i, bool Checked) {
+        for (bool first = true; i != kNone && !done[i]; i = waitedBy[i], first = false) {
+            if (!(first && Checked) && stop_.stop_requested()) return false;
+            done[i] = 1;
+            HandleEntry(Directory, *Plan[i].Entry, Plan[i].NewName, Folder, Plan[i].Refusal,
+                        Plan[i].Other);
+        }
+        return true;
+    };
+    // In the planned order: each entry that waits for no other, with the chain behind it.
+    for (size_t i = 0; i < Plan.size(); ++i) {
+        if (done[i] || (moves(Plan[i]) && waitsFor[i] != kNone)) continue;
+        if (stop_.stop_requested() || !chain(i, true)) return;
+    }
+    // What is left are cycles: the first entry of each steps aside, the others follow, and it
+    // takes its new name last. A cycle is carried out whole once begun.
+    for (size_t i = 0; i < Plan.size(); ++i) {
+        if (done[i]) continue;
+        if (stop_.stop_requested()) return;
+        done[i] = 1;
+        std::string parked;
+        const std::error_code stepAside = StepAside(Directory, Folder, Plan[i].Entry->Name, parked);
+        size_t next = waitedBy[i];
+        while (next != kNone && next != i && !done[next]) {
+            done[next] = 1;
+            HandleEntry(Directory, *Plan[next].Entry, Plan[next].NewName, Folder, {}, {});
+            next = waitedBy[next];
+        }
+        if (stepAside) {
+            HandleEntry(Directory, *Plan[i].Entry, Plan[i].NewName, Folder, stepAside, {});
+            continue;
+        }
+        HandleEntry(Directory, *Plan[i].Entry, Plan[i].NewName, Folder, {}, {}, &parked);
+    }
+}
+
+std::error_code TRenameRun::StepAside(const std::string& Directory, FolderHandle& Folder,
+                                      const std::string& Name, std::string& Parked) {
+    // A dry run only notes that the name will be free.
+    if (options_.DryRun) {
+        vacated_.Insert(TNameSet::Hash(Name));
+        Parked = Name;
+        return {};
+    }
+    std::error_code err;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Parked = ".tavrix-cycle-" + std::to_string(++parkings_) + "-" +
+                 std::to_string(TNameSet::Hash(Name) % 1'000'000);
+        err = MoveJournaled(
+            journal_, view_, BelowFolder(Directory, root_), Name, Parked,
+            [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, Parked, Notes); });
+        if (err != std::errc::file_exists) break;
+    }
+    return err;
 }
 
 }  // namespace tavrix

@@ -67,9 +67,26 @@ class TRenameRun {
     void End();
     void HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec,
                           FolderHandle& Folder);
-    // The entry under NewName (its outcome reported), or skipped for Refusal when it is set.
+    // The entry under NewName (its outcome reported), or skipped for Refusal (with the Other
+    // entry it concerns) when it is set. Parked: the temporary name the entry stepped aside to.
     void HandleEntry(const std::string& Directory, const TSearchRec& Entry,
-                     const std::string& NewName, FolderHandle& Folder, std::error_code Refusal);
+                     const std::string& NewName, FolderHandle& Folder, std::error_code Refusal,
+                     const std::string& Other, const std::string* Parked = nullptr);
+    // One entry of a folder's plan: its new name, or why it keeps its name.
+    struct TPlanned {
+        const TSearchRec* Entry;
+        std::string NewName;
+        std::error_code Refusal;
+        std::string Other;  // SameNewName: another entry that would get the name
+    };
+    // Carries out a folder's plan: collisions refused, chains from their free end, cycles
+    // through a temporary name.
+    void CarryOutPlan(const std::string& Directory, FolderHandle& Folder,
+                      std::vector<TPlanned>& Plan);
+    // Moves Name to a free temporary name of the run in its folder (a dry run: notes the name
+    // as free), journaled like any move.
+    std::error_code StepAside(const std::string& Directory, FolderHandle& Folder,
+                              const std::string& Name, std::string& Parked);
     // Extended mode: the gathered entries of the folder just listed, ordered, numbered, handled.
     void HandleListedFolder(const std::string& Directory, FolderHandle& Folder);
     void HandleListingError(const std::string& Directory, std::error_code Error);
@@ -83,7 +100,7 @@ class TRenameRun {
     std::error_code PlanMove(FolderHandle& Folder, const std::string& Directory,
                              const std::string& Name, const std::string& NewName);
     void Report(TOutcomeKind Kind, const std::string& Directory, const std::string& Name,
-                const std::string& NewName, std::error_code Reason);
+                const std::string& NewName, std::error_code Reason, const std::string& Other = {});
 
     TJobObserver& view_;
     FileSystem& files_;
@@ -111,6 +128,7 @@ class TRenameRun {
     TProblem refusal_;                            // the patterns cannot be used
     std::vector<TSearchRec> gathered_;            // the entries of the folder being listed
     int64_t numbered_ = 0;                        // entries numbered so far ({#})
+    uint64_t parkings_ = 0;                       // temporary names made so far
 };
 
 }  // namespace tavrix

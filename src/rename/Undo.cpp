@@ -129,7 +129,7 @@ FolderHandle* TUndoRun::OpenDirectory(FolderHandle& Root, const std::string& Dir
 
 void TUndoRun::Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason) {
     directoryPath_ = rootPath_ + Move.Directory;
-    view_.EntryDone(TEntryOutcome{Kind, directoryPath_, Move.NewName, Move.OldName, Reason},
+    view_.EntryDone(TEntryOutcome{Kind, directoryPath_, Move.NewName, Move.OldName, Reason, {}},
                     tally_);
 }
 

@@ -41,6 +41,7 @@ TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root) {
     // The program's own words for the reason, in the user's language where the catalogue has
     // them (platform/Messages.h).
     if (Outcome.Reason) row.Reason = _(RefusalReason(Outcome.Reason).c_str());
+    if (!Outcome.Other.empty()) row.Reason += " (" + std::string(Outcome.Other) + ")";
     return row;
 }
 

@@ -7,10 +7,14 @@
 #include <sys/stat.h>
 #include <exiv2/exiv2.hpp>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "CliRunner.h"
 #include "support/Rows.h"
+#include "support/Subprocess.h"
 #include "support/TempTree.h"
 
 namespace tavrix {
@@ -100,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"été à lyon.TXT", "ab\xff.TXT"},
                  "*.txt",
                  "{$1:title}.txt",
-                 {{"été à lyon.TXT", "Été À Lyon.txt"}, {"ab\\udcff.TXT", "Ab\\udcff.txt"}}},  // JSON's escape of the byte
+                 {{"été à lyon.TXT", "Été À Lyon.txt"},
+                  {"ab\\udcff.TXT", "Ab\\udcff.txt"}}},  // JSON's escape of the byte
         TokenRow{"RegexGroupsAndNames",
                  {"--regex"},
                  {"IMG_0042-beach.JPG", "IMG_7-x.jpg", "other.jpg"},
@@ -227,6 +232,182 @@ TEST(CliExtended, ModificationTimeTokenAndOrder) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(tree.List(),
               (Strings{"1_202311_early.txt", "2_202403_middle.txt", "3_202407_late.txt"}));
+}
+
+}  // namespace
+}  // namespace tavrix
+
+namespace tavrix {
+namespace {
+
+// A tree, a run of the extended mode, and what the run must give: "old -> new" for each entry
+// that moves (the rest keep their names).
+struct PlanRow {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // name, content ("" a folder)
+    Strings args;                                            // before FOLDER OLD NEW
+    const char* oldPattern;
+    const char* newPattern;
+    std::map<std::string, std::string> moves;  // old name -> new name
+    Strings skipped;                           // the skipped lines' ends, in any order
+};
+
+class CliPlannedRuns : public ::testing::TestWithParam<PlanRow> {};
+
+// The run carries out the plan whatever the listing order: every entry under its planned name
+// with its own content, nothing replaced or lost; the dry run predicted it line for line; the
+// undo restores the tree exactly.
+TEST_P(CliPlannedRuns, GiveThePlannedTreeAndUndoRestoresIt) {
+    const PlanRow& r = GetParam();
+    TempTree state;
+    setenv("XDG_STATE_HOME", state.Folder().c_str(), 1);
+    TempTree tree;
+    for (const auto& [name, content] : r.files)  // a folder holds x, its own name
+        tree.Write(content.empty() ? name + "/x" : name, content.empty() ? name : content);
+    const Strings before = tree.Contents();
+    Strings args = r.args;
+    args.insert(args.end(), {tree.Folder(), r.oldPattern, r.newPattern});
+    Strings dry = args;
+    dry.insert(dry.begin(), "-n");
+    const ProcessResult plan = Cli(dry);
+    const ProcessResult run = Cli(args);
+    // Line for line: the dry run's "path -> new" are the run's paths, in the same order.
+    const Strings planned = Lines(plan.out), done = Lines(run.out);
+    ASSERT_EQ(planned.size(), done.size()) << plan.out << run.out;
+    for (size_t i = 0; i + 1 < planned.size(); ++i)
+        EXPECT_EQ(planned[i].substr(0, planned[i].find(" -> ")), done[i]);
+    EXPECT_EQ(plan.err, run.err);
+    // The planned tree: each moved entry's content under its new name.
+    for (const auto& [name, content] : r.files) {
+        const auto moved = r.moves.find(name);
+        const std::string now = moved == r.moves.end() ? name : moved->second;
+        if (content.empty())
+            EXPECT_EQ(tree.Read(now + "/x"), name) << now << " is " << name << ", contents and all";
+        else
+            EXPECT_EQ(tree.Read(now), content) << now;
+    }
+    EXPECT_EQ(tree.Contents().size(), before.size()) << "nothing lost, nothing left behind";
+    for (const std::string& end : r.skipped)
+        EXPECT_NE(run.err.find(end), std::string::npos) << run.err;
+    EXPECT_EQ(static_cast<int>(done.size()) - 1, static_cast<int>(r.moves.size()));
+    const ProcessResult undo = Cli({"--undo"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.err;
+    EXPECT_EQ(tree.Contents(), before);
+}
+
+std::vector<std::pair<std::string, std::string>> Numbered(const char* Prefix, int From, int To,
+                                                          int Width) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = From; i <= To; ++i) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%s%0*d.txt", Prefix, Width, i);
+        files.emplace_back(name, std::string("content of ") + name);
+    }
+    return files;
+}
+
+std::map<std::string, std::string> Shifted(const char* Prefix, int From, int To, int By) {
+    std::map<std::string, std::string> moves;
+    for (int i = From; i <= To; ++i) {
+        char from[64], to[64];
+        std::snprintf(from, sizeof from, "%s%02d.txt", Prefix, i);
+        std::snprintf(to, sizeof to, "%s%02d.txt", Prefix, i + By);
+        moves[from] = to;
+    }
+    return moves;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliPlannedRuns,
+    ::testing::Values(PlanRow{"ShiftUpByOne",
+                              Numbered("file", 1, 5, 2),
+                              {"-x", "--start", "2"},
+                              "file*.txt",
+                              "file{#:2}.txt",
+                              Shifted("file", 1, 5, 1),
+                              {}},
+                      PlanRow{"ShiftDownByOne",
+                              Numbered("file", 2, 6, 2),
+                              {"-x"},
+                              "file*.txt",
+                              "file{#:2}.txt",
+                              Shifted("file", 2, 6, -1),
+                              {}},
+                      PlanRow{"ShiftUpByTen",
+                              Numbered("file", 1, 25, 2),
+                              {"-x", "--start", "11"},
+                              "file*.txt",
+                              "file{#:2}.txt",
+                              Shifted("file", 1, 25, 10),
+                              {}},
+                      PlanRow{"ShiftDownByTen",
+                              Numbered("file", 11, 35, 2),
+                              {"-x"},
+                              "file*.txt",
+                              "file{#:2}.txt",
+                              Shifted("file", 11, 35, -10),
+                              {}},
+                      PlanRow{"Swap",
+                              {{"1", "one"}, {"2", "two"}},
+                              {"-x", "--descending"},
+                              "*",
+                              "{#}",
+                              {{"1", "2"}, {"2", "1"}},
+                              {}},
+                      // By size: "3" (1 byte) -> 1, "1" (2 bytes) -> 2, "2" (3 bytes) -> 3.
+                      PlanRow{"ThreeCycle",
+                              {{"1", "xx"}, {"2", "xxx"}, {"3", "x"}},
+                              {"-x", "--sort", "size"},
+                              "*",
+                              "{#}",
+                              {{"3", "1"}, {"1", "2"}, {"2", "3"}},
+                              {}},
+                      PlanRow{"ChainThroughRenamedFolders",
+                              {{"d1", ""}, {"d2", ""}, {"d3", ""}},
+                              {"-x", "--start", "2"},
+                              "d*",
+                              "d{#}",
+                              {{"d1", "d2"}, {"d2", "d3"}, {"d3", "d4"}},
+                              {}},
+                      PlanRow{"TwoToOneCollision",
+                              {{"a1.txt", "a"}, {"b1.txt", "b"}, {"c2.txt", "c"}},
+                              {"--regex"},
+                              "^\\w(\\d)\\.txt$",
+                              "n{$1}.txt",
+                              {{"c2.txt", "n2.txt"}},
+                              {"a1.txt -> n1.txt: another entry gets the same name (",
+                               "b1.txt -> n1.txt: another entry gets the same name ("}}),
+    test::RowName());
+
+// Killed at any move of chains and cycles, the run is still undone exactly.
+TEST(CliPlannedRuns, KilledAtRandomMovesUndoStillRestores) {
+    std::srand(20261216);
+    int midway = 0;  // kills that left a tree neither as before nor finished
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        TempTree state;
+        setenv("XDG_STATE_HOME", state.Folder().c_str(), 1);
+        TempTree tree;
+        for (int i = 1; i <= 400; ++i) tree.Write("f" + std::to_string(i), "c" + std::to_string(i));
+        const Strings before = tree.Contents();
+        // Even attempts: 200 swaps; odd ones: chains of a shift by ten.
+        Strings args = {TAVRIX_CLI, "-x"};
+        if (attempt % 2 == 0)
+            args.push_back("--descending");
+        else
+            args.insert(args.end(), {"--start", "11"});
+        args.insert(args.end(), {tree.Folder(), "f*", "f{#}"});
+        {
+            test::RunningProcess p(args);
+            p.WaitForLines(1 + static_cast<size_t>(std::rand() % 300));
+            p.Signal(SIGKILL);
+            const ProcessResult killed = p.Wait();
+            midway += killed.out.find("Finished!") == std::string::npos;
+        }
+        const ProcessResult undo = Cli({"--undo"});
+        EXPECT_EQ(undo.exitCode, 0) << undo.err;
+        EXPECT_EQ(tree.Contents(), before) << "attempt " << attempt;
+    }
+    EXPECT_GT(midway, 0) << "no kill came before the end of its run";
 }
 
 }  // namespace

@@ -209,6 +209,28 @@ check_windows_names() {
     [ "$(names "$d")" = "$before" ] || fail "windows names: a name was moved: $(names "$d" | tr '\n' ' ')"
 }
 
+# The extended mode's plans: a shift by one (a chain), swaps and a three-cycle (through a
+# temporary name); the tree as planned, nothing lost, no temporary name left; the undo restores
+# the tree exactly.
+check_planned() {
+    local d=$1/planned out status before
+    mkdir -p "$d"
+    for i in 1 2 3 4 5 6; do echo "file $i" >"$d/$i"; done
+    echo xx >"$d/c1"; echo xxx >"$d/c2"; echo x >"$d/c3"  # by size: c3, c1, c2
+    before=$(cd "$d" && grep -r . | sort)
+    for args in "--start 2|^[1-6]\$|{#}" "--descending|^[1-6]\$|{#}" "--sort size|^c\\d\$|c{#}"; do
+        IFS='|' read -r opts old new <<<"$args"
+        out=$(XDG_STATE_HOME=$work/state "$cli" --regex $opts "$d" "$old" "$new" 2>&1)
+        status=$?
+        [ $status = 0 ] || fail "planned run $opts: exit status $status: $out"
+        grep -q "Renamed [1-9]" <<<"$out" || fail "planned run $opts renamed nothing: $out"
+        [ "$(find "$d" -name '.tavrix-*' | wc -l)" = 0 ] || fail "planned run $opts left a temporary name"
+        [ "$(find "$d" -type f | wc -l)" = 9 ] || fail "planned run $opts: $(names "$d" | tr '\n' ' ')"
+        out=$(XDG_STATE_HOME=$work/state "$cli" --undo 2>&1) || fail "undo of $opts: $out"
+        [ "$(cd "$d" && grep -r . | sort)" = "$before" ] || fail "undo of $opts: $(cd "$d" && grep -r . | sort | tr '\n' ' ')"
+    done
+}
+
 # Runs every check on the file system just mounted ($dir), if any.
 check() {
     label=$1
@@ -220,6 +242,7 @@ check() {
     check_no_replace "$dir"
     check_racing_runs "$dir"
     [ -n "${windows_names:-}" ] && check_windows_names "$dir"
+    check_planned "$dir"
     check_case_only "$dir"  # the last: it may remount the file system
     [ $failures = "$before" ] && echo "ok [$label] in $((SECONDS - started)) s"
 }

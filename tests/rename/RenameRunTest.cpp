@@ -573,6 +573,21 @@ TEST(ExtendedRun, StopsAfterTheEntryInHand) {
     EXPECT_TRUE(result.Stopped);
 }
 
+// Inside a chain too: after the entry in hand, the rest of the chain keeps its names.
+TEST(ExtendedRun, StopsInsideAChain) {
+    ScriptedFileSystem fs;
+    for (const char* name : {"1", "2", "3"}) fs.AddEntry("/r/", name, 0);
+    TExtendedOptions x;
+    x.On = true;
+    x.Start = 2;
+    RecordingView view;
+    view.stopBox = true;
+    const TJobResult result = RunJob({"/r", "*", "{#}", false, false, x}, view, fs);
+    EXPECT_EQ(view.renames, Strings{"/r/3 -> 4"});
+    EXPECT_EQ(fs.Moves.size(), 1u);
+    EXPECT_TRUE(result.Stopped);
+}
+
 // Patterns the extended mode cannot use refuse the whole run: nothing is listed or moved.
 TEST(ExtendedRun, AnUnusablePatternRefusesTheRun) {
     ScriptedFileSystem fs;
