@@ -5,6 +5,8 @@ CPU 0, each run on a fresh copy of the tree:
 1. 100,000 empty files "file000000.txt" ..., flat and in 500 folders of 200: the default mode's
    '*.txt' -> '{$1}.ini' against the extended mode's '*.txt' -> '{#:6}_{$1:upper}.ini' (a
    counter, which also orders every folder in natural order, and a case modifier).
+   Then planning: a shift of every name by one (each new name another entry's present name: one
+   chain per folder) against the same numbering into free names.
 2. 1,000 JPEGs of 256 KiB with EXIF capture dates (bench/MakePhotos.cpp): listing and renaming
    them without dates ('*.jpg' -> '{$1}.jpeg') against numbering them in capture-date order with
    the date in the name (-x --sort date '*.jpg' -> '{date:%Y-%m-%d}_{#:4}.jpg').
@@ -82,12 +84,29 @@ def main():
                 if n != args.files:
                     sys.exit("%s renamed %d of %d" % (name, n, args.files))
 
-            compare(label, template, {
+            cases = {
                 "default: '*.txt' '{$1}.ini'":
                     lambda t: pin + [cli] + nested + [t, "*.txt", "{$1}.ini"],
                 "-x: '*.txt' '{#:6}_{$1:upper}.ini'":
                     lambda t: pin + [cli, "-x"] + nested + [t, "*.txt", "{#:6}_{$1:upper}.ini"],
-            }, args.rounds, work, renamed_all)
+            }
+            compare(label, template, cases, args.rounds, work, renamed_all)
+
+            # Planning: every new name is another entry's present name (one chain per folder,
+            # file000000 -> file000001 -> ...), against the same numbering into free names.
+            def shifted(name, tree):
+                n = sum(1 for _, _, ns in os.walk(tree) for f in ns if f.startswith("file"))
+                if n != args.files:
+                    sys.exit("%s left %d of %d" % (name, n, args.files))
+
+            compare(label, template, {
+                "-x, free names: 'file*.txt' 'new{#:6}.txt'":
+                    lambda t: pin + [cli, "-x"] + nested + [t, "file*.txt", "new{#:6}.txt"],
+                "-x, chains: 'file*.txt' 'file{#:6}.txt' (each the next one's name)":
+                    lambda t: pin + [cli, "-x", "--counter-per-folder"] + nested +
+                    [t, "file*.txt", "file{#:6}.txt"],
+            }, args.rounds, work,
+                lambda name, tree: None if "free" in name else shifted(name, tree))
             shutil.rmtree(template)
 
         template = os.path.join(work, "photos")
