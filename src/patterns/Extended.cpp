@@ -2,10 +2,15 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#include <unictype.h>
+#include <uninorm.h>
+#include <unistr.h>
 
 #include <locale.h>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <vector>
 
@@ -82,6 +87,70 @@ std::string ChangeCase(std::string_view Bytes, TCase Case) {
     return ToUtf8(text);
 }
 
+// Bytes in Unicode's composed form (NFC), or as they are when they are not valid UTF-8.
+std::string Composed(std::string_view Bytes) {
+    size_t length = 0;
+    uint8_t* nfc = u8_normalize(UNINORM_NFC, reinterpret_cast<const uint8_t*>(Bytes.data()),
+                                Bytes.size(), nullptr, &length);
+    if (nfc == nullptr) return std::string(Bytes);
+    std::string out(reinterpret_cast<const char*>(nfc), length);
+    std::free(nfc);
+    return out;
+}
+
+// A name in NFC, so that a pattern's "é" matches an "e" with a combining accent and the other way
+// round, with the way back to the name's own bytes: the name is cut into segments (a starter and
+// the combining marks after it, or one byte that is not UTF-8), each composed on its own.
+struct TComposedName {
+    std::string Nfc;
+    std::vector<size_t> NfcAt;  // each segment's start in Nfc, then Nfc.size()
+    std::vector<size_t> OwnAt;  // its start in the name, then the name's size
+
+    explicit TComposedName(std::string_view Name) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(Name.data());
+        bool ascii = true;
+        for (const char c : Name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii) {  // nothing to compose; the offsets are the name's
+            Nfc.assign(Name);
+            return;
+        }
+        size_t i = 0;
+        while (i < Name.size()) {
+            const size_t start = i;
+            ucs4_t c = 0;
+            const int n = u8_mbtoucr(&c, bytes + i, Name.size() - i);
+            i += n > 0 ? static_cast<size_t>(n) : 1;
+            if (n > 0) {
+                while (i < Name.size()) {
+                    const int m = u8_mbtoucr(&c, bytes + i, Name.size() - i);
+                    if (m <= 0 || uc_combining_class(c) == 0) break;
+                    i += static_cast<size_t>(m);
+                }
+            }
+            NfcAt.push_back(Nfc.size());
+            OwnAt.push_back(start);
+            const std::string_view segment = Name.substr(start, i - start);
+            Nfc += n > 0 ? Composed(segment) : std::string(segment);
+        }
+        NfcAt.push_back(Nfc.size());
+        OwnAt.push_back(Name.size());
+    }
+    // The name's offset for a match's start in Nfc (to its segment's start) or end (to the end
+    // of the segment it ends in).
+    size_t OwnStart(size_t At) const {
+        if (NfcAt.empty()) return At;
+        const size_t k =
+            static_cast<size_t>(std::upper_bound(NfcAt.begin(), NfcAt.end(), At) - NfcAt.begin());
+        return OwnAt[k == 0 ? 0 : k - 1];
+    }
+    size_t OwnEnd(size_t At) const {
+        if (NfcAt.empty()) return At;
+        const size_t k =
+            static_cast<size_t>(std::lower_bound(NfcAt.begin(), NfcAt.end(), At) - NfcAt.begin());
+        return OwnAt[std::min(k, OwnAt.size() - 1)];
+    }
+};
+
 std::string FormatTime(const std::string& Format, const std::tm& Time) {
     char buffer[512];
     const size_t n = std::strftime(buffer, sizeof buffer, Format.c_str(), &Time);
@@ -100,6 +169,7 @@ struct TExtendedPattern::Impl {
     pcre2_code* Code = nullptr;
     pcre2_match_data* Match = nullptr;
     mutable TSubStrPosArray Parts;
+    mutable std::vector<size_t> ByteAt;
 
     ~Impl() {
         if (Match) pcre2_match_data_free(Match);
@@ -247,8 +317,9 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldP
         PCRE2_SIZE offset = 0;
         const uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_UCP |
                                  (Syntax.CaseSensitive ? 0u : PCRE2_CASELESS);
-        impl->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(OldPattern.data()),
-                                   OldPattern.size(), options, &code, &offset, nullptr);
+        const std::string composed = Composed(OldPattern);
+        impl->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(composed.data()), composed.size(),
+                                   options, &code, &offset, nullptr);
         if (impl->Code == nullptr) {
             PCRE2_UCHAR message[256];
             pcre2_get_error_message(code, message, sizeof message);
@@ -262,7 +333,7 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldP
         pcre2_pattern_info(impl->Code, PCRE2_INFO_CAPTURECOUNT, &count);
         groups = static_cast<int>(count);
     } else {
-        impl->OldText = FromUtf8(OldPattern);
+        impl->OldText = FromUtf8(Composed(OldPattern));
         groups = StarRuns(impl->OldText);
     }
     pcre2_code* code = impl->Code;
@@ -295,10 +366,11 @@ bool TExtendedPattern::UsesCaptured() const {
 }
 
 bool TExtendedPattern::NamePasses(std::string_view Name) const {
+    const TComposedName name(Name);
     if (!impl_->Regex)
-        return !impl_->OldText.empty() && WildcardMatch(FromUtf8(Name), impl_->OldText, true);
-    return pcre2_match(impl_->Code, reinterpret_cast<PCRE2_SPTR>(Name.data()), Name.size(), 0, 0,
-                       impl_->Match, nullptr) >= 0;
+        return !impl_->OldText.empty() && WildcardMatch(FromUtf8(name.Nfc), impl_->OldText, true);
+    return pcre2_match(impl_->Code, reinterpret_cast<PCRE2_SPTR>(name.Nfc.data()), name.Nfc.size(),
+                       0, 0, impl_->Match, nullptr) >= 0;
 }
 
 bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, std::string& Out,
@@ -312,62 +384,73 @@ bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, 
         Missing = "no capture date";
         return false;
     }
+    // Matched in composed form; the name's own bytes are copied outside the matches and make up
+    // the captures.
+    const TComposedName composed(Name);
+    size_t copied = 0;                              // in the name
+    const auto own = [&](size_t From, size_t To) {  // Nfc offsets -> the name's bytes
+        const size_t a = composed.OwnStart(From), b = std::max(a, composed.OwnEnd(To));
+        return std::string(Name.substr(a, b - a));
+    };
+    const auto replace = [&](size_t From, size_t To, auto Group) {
+        const size_t start = std::max(copied, composed.OwnStart(From));
+        Out.append(Name.substr(copied, start - copied));
+        impl_->Fill(Out, Facts, Group);
+        copied = std::max(start, composed.OwnEnd(To));
+    };
     if (!impl_->Regex) {
-        // The occurrences as the default mode finds them (ReplaceByPattern).
-        const Text source = FromUtf8(Name);
+        // The occurrences as the default mode finds them (ReplaceByPattern), on code points.
+        const Text source = FromUtf8(composed.Nfc);
+        std::vector<size_t>& byteAt = impl_->ByteAt;  // each code point's offset in Nfc, then
+        byteAt.clear();                               // Nfc.size()
+        size_t at = 0;
+        for (const char32_t c : source) {
+            byteAt.push_back(at);
+            // As ToUtf8 writes it: U+DC80..U+DCFF stand for one byte that is not UTF-8.
+            at += c < 0x80                       ? 1
+                  : c < 0x800                    ? 2
+                  : (c >= 0xDC80 && c <= 0xDCFF) ? 1
+                  : c < 0x10000                  ? 3
+                                                 : 4;
+        }
+        byteAt.push_back(at);
         const auto sourceLen = static_cast<int32_t>(source.size());
         int32_t searchStart = 1, matchStart = 0, matchEnd = 0;
-        Text out;
         TSubStrPosArray& parts = impl_->Parts;
         while (FindPatternParts(matchStart, matchEnd, parts, source, impl_->OldText, sourceLen,
                                 true, static_cast<uint32_t>(searchStart), false, true)) {
-            out.append(source, static_cast<size_t>(searchStart - 1),
-                       static_cast<size_t>(matchStart - searchStart));
-            std::string filled;
-            impl_->Fill(filled, Facts, [&](int Group) {
-                if (Group == 0)
-                    return ToUtf8(
-                        TextView(source).substr(static_cast<size_t>(matchStart - 1),
-                                                static_cast<size_t>(matchEnd - matchStart + 1)));
+            const auto at = [&](int32_t Position) { return byteAt[static_cast<size_t>(Position)]; };
+            replace(at(matchStart - 1), at(matchEnd), [&](int Group) {
+                if (Group == 0) return own(at(matchStart - 1), at(matchEnd));
                 const TSubStrPos& p = parts[static_cast<size_t>(Group - 1)];
-                return ToUtf8(TextView(source).substr(static_cast<size_t>(p.Start - 1),
-                                                      static_cast<size_t>(p.Len)));
+                return own(at(p.Start - 1), at(p.Start - 1 + p.Len));
             });
-            out += FromUtf8(filled);
             searchStart = matchEnd + 1;
             if (searchStart > sourceLen) break;
         }
-        if (searchStart == 1) {
-            Out.assign(Name);
-            return true;
-        }
-        if (searchStart <= sourceLen) out.append(source, static_cast<size_t>(searchStart - 1));
-        Out = ToUtf8(out);
+        Out.append(Name.substr(copied));
         return true;
     }
-    const auto* subject = reinterpret_cast<PCRE2_SPTR>(Name.data());
-    size_t copied = 0;
+    const auto* subject = reinterpret_cast<PCRE2_SPTR>(composed.Nfc.data());
+    const size_t size = composed.Nfc.size();
     size_t offset = 0;
-    while (offset <= Name.size()) {
-        const int rc =
-            pcre2_match(impl_->Code, subject, Name.size(), offset, 0, impl_->Match, nullptr);
+    while (offset <= size) {
+        const int rc = pcre2_match(impl_->Code, subject, size, offset, 0, impl_->Match, nullptr);
         if (rc < 0) break;
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(impl_->Match);
         const size_t start = ov[0], end = ov[1];
-        Out.append(Name.substr(copied, start - copied));
-        impl_->Fill(Out, Facts, [&](int Group) {
+        replace(start, end, [&](int Group) {
             const PCRE2_SIZE from = ov[2 * Group], to = ov[2 * Group + 1];
-            return from == PCRE2_UNSET ? std::string() : std::string(Name.substr(from, to - from));
+            return from == PCRE2_UNSET ? std::string() : own(from, to);
         });
-        copied = end;
         if (end > start) {
             offset = end;
             continue;
         }
         // An empty match: the next search begins one character on.
-        if (end >= Name.size()) break;
+        if (end >= size) break;
         offset = end + 1;
-        while (offset < Name.size() && (static_cast<unsigned char>(Name[offset]) & 0xC0) == 0x80)
+        while (offset < size && (static_cast<unsigned char>(composed.Nfc[offset]) & 0xC0) == 0x80)
             ++offset;
     }
     Out.append(Name.substr(copied));

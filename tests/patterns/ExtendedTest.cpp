@@ -91,6 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"RegexUnsetGroup", "(a)|(b)", "[{$1}{$2}]", true, false, "ab", 1, "[a][b]"},
         NameRow{"RegexOnInvalidBytes", "\\.txt$", ".md", true, false, std::string("\xff\xfe.txt"),
                 1, std::string("\xff\xfe.md")},
+        // Composed and decomposed letters match alike; the name keeps its own bytes.
+        NameRow{"ComposedPatternDecomposedName", "*\u00e9.txt", "{$1}E.txt", false, false,
+                "cafe\u0301.txt", 1, "cafE.txt"},
+        NameRow{"DecomposedPatternComposedName", "*e\u0301.txt", "{$1}E.txt", false, false,
+                "caf\u00e9.txt", 1, "cafE.txt"},
+        NameRow{"OwnBytesOutsideTheMatch", "^caf", "CAF", true, false,
+                "cafe\u0301 au lait.txt", 1, "CAFe\u0301 au lait.txt"},
+        NameRow{"CapturesKeepTheirForm", "(\u00e9)", "[{$1}]", true, false,
+                "e\u0301t\u00e9", 1, "[e\u0301]t[\u00e9]"},
+        NameRow{"CaseOfADecomposedCapture", "^(.)(.*)$", "{$1:upper}{$2}", true, false,
+                "e\u0301te\u0301", 1, "E\u0301te\u0301"},
         NameRow{"RegexUpperGroup", "^(.)(.*)$", "{$1:upper}{$2}", true, false, "ñandú", 1,
                 "Ñandú"}),
     test::RowName());
