@@ -103,6 +103,25 @@ const char* const kCliExtendedHelp = N_(
     "  {{, }}        a literal brace\n"
     "Any other token is an error, shown with its place, before anything is renamed.\n");
 
+namespace {
+
+// --sort's keys as the help names them, and the other words people use for them.
+bool SortKeyOfArgument(const std::string& Word, TSortKey& Key) {
+    static const std::pair<const char*, TSortKey> kAliases[] = {
+        {"natural", TSortKey::Name},      {"time", TSortKey::Modified},
+        {"modified", TSortKey::Modified}, {"capture", TSortKey::Captured},
+        {"captured", TSortKey::Captured}, {"exif", TSortKey::Captured}};
+    if (SortKeyFromWord(Word, Key)) return true;
+    for (const auto& [alias, key] : kAliases)
+        if (Word == alias) {
+            Key = key;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
 std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Options) {
     enum : int {
         kVersion = 256,
@@ -136,6 +155,7 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {"step", required_argument, nullptr, kStep},
                                    {"sort", required_argument, nullptr, kSort},
                                    {"descending", no_argument, nullptr, kDescending},
+                                   {"reverse", no_argument, nullptr, kDescending},
                                    {"counter-per-folder", no_argument, nullptr, kPerFolder},
                                    {nullptr, 0, nullptr, 0}};
     TExtendedOptions& x = Options.Run.Extended;
@@ -207,7 +227,7 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                 extendedOnly = true;
                 break;
             case kSort:
-                if (!SortKeyFromWord(optarg, x.Sort))
+                if (!SortKeyOfArgument(optarg, x.Sort))
                     return Format(_("--sort takes name, mtime, size or date, not '%s'"), optarg);
                 extendedOnly = true;
                 break;

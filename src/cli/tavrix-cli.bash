@@ -8,7 +8,7 @@ _tavrix_cli() {
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-r --subfolders -n --dry-run -q --quiet -v --verbose -0 --null
                                  --json --undo --runs --no-journal -x --extended --regex
-                                 --case-sensitive --start --step --sort --descending
+                                 --case-sensitive --start --step --sort --descending --reverse
                                  --counter-per-folder -h --help --version --' \
                                  -- "$cur"))
         return

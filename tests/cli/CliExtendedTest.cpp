@@ -93,6 +93,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"d2/x.txt", "02_x.txt"},
                   {"d2/y.txt", "03_y.txt"},
                   {"d10/x.txt", "04_x.txt"}}},
+        // The words people use: --reverse for --descending, exif for date, time for mtime.
+        TokenRow{"SortAliases",
+                 {"-x", "--sort", "time", "--reverse"},
+                 {"a", "b"},
+                 "*",
+                 "{#}{$0}",
+                 {{"b", "1b"}, {"a", "2a"}}},
         TokenRow{"CounterPerFolder",
                  {"-x", "-r", "--counter-per-folder"},
                  {"a/p.txt", "a/q.txt", "b/p.txt"},
