@@ -76,10 +76,22 @@ class LinuxFolder final : public FolderHandle {
     LinuxFolder(SysCalls& calls, int fd) : calls_(calls), fd_(fd) {}
     ~LinuxFolder() override { calls_.Close(fd_); }
     int Fd() const { return fd_; }
+    // Whether the folder can take new names (write and search permission): asked once per
+    // folder, as a dry run asks it for every entry of the folder alike.
+    std::error_code Writable() {
+        if (!writableAsked_) {
+            writable_ =
+                faccessat(fd_, ".", W_OK | X_OK, 0) != 0 ? ErrnoCode(errno) : std::error_code();
+            writableAsked_ = true;
+        }
+        return writable_;
+    }
 
   private:
     SysCalls& calls_;
     int fd_;
+    bool writableAsked_ = false;
+    std::error_code writable_;
 };
 
 int FdOf(FolderHandle& Folder) {
@@ -352,7 +364,7 @@ class LinuxFileSystem final : public FileSystem {
         const int r = calls_.StatAt(dir, To.c_str(), &to, AT_SYMLINK_NOFOLLOW);
         if (r == 0 && !IsEntryItself(dir, From, To)) return ErrnoCode(EEXIST);
         if (r != 0 && r != -ENOENT) return ErrnoCode(-r);
-        if (faccessat(dir, ".", W_OK | X_OK, 0) != 0) return ErrnoCode(errno);
+        if (const std::error_code err = static_cast<LinuxFolder&>(Folder).Writable()) return err;
         if (S_ISDIR(from.stx_mode) && RefusesFolderMoves(dir)) return TMoveFault::NoSafeRename;
         return {};
     }
