@@ -7,12 +7,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "FileSystem.h"
 #include "Metadata.h"
@@ -87,11 +90,24 @@ class LinuxFolder final : public FolderHandle {
         return writable_;
     }
 
+    // The device of the file system that holds the folder (0 when it cannot be told): asked
+    // once per folder.
+    dev_t Device() {
+        if (!deviceAsked_) {
+            struct stat st;
+            device_ = calls_.StatAt(fd_, "", &st, AT_EMPTY_PATH) == 0 ? st.st_dev : 0;
+            deviceAsked_ = true;
+        }
+        return device_;
+    }
+
   private:
     SysCalls& calls_;
     int fd_;
     bool writableAsked_ = false;
     std::error_code writable_;
+    bool deviceAsked_ = false;
+    dev_t device_ = 0;
 };
 
 int FdOf(FolderHandle& Folder) {
@@ -339,11 +355,13 @@ class LinuxFileSystem final : public FileSystem {
             struct stat st;
             return ErrnoCode(-calls_.StatAt(dir, From.c_str(), &st, AT_SYMLINK_NOFOLLOW));
         }
-        const std::error_code err = MoveNoReplace(dir, From, To, Notes);
+        const dev_t device = static_cast<LinuxFolder&>(Folder).Device();
+        const std::error_code err = MoveNoReplace(dir, device, From, To, Notes);
         if (err != std::errc::file_exists) return err;
         // The name is taken; by the entry itself when To is another spelling of From. Any
         // other entry under To is left alone: the move fails.
-        if (IsEntryItself(dir, From, To)) return MoveThroughTemporaryName(dir, From, To, Notes);
+        if (IsEntryItself(dir, From, To))
+            return MoveThroughTemporaryName(dir, device, From, To, Notes);
         return err;
     }
 
@@ -486,12 +504,31 @@ class LinuxFileSystem final : public FileSystem {
 
     // One rename that never replaces: renameat2 with RENAME_NOREPLACE, or where the file system
     // refuses the flag, the way round it that never replaces either.
-    std::error_code MoveNoReplace(int dir, const std::string& from, const std::string& to,
-                                  TMoveNotes* notes) {
-        const int r = calls_.RenameAt2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
-        if (r == 0) return {};
-        if (!IsFlagRefused(-r)) return ErrnoCode(-r);
+    // Device: of the folder dir; a file system that refused RENAME_NOREPLACE once (FUSE mounts
+    // such as sshfs answer EINVAL to every such call) goes straight to the fallback afterwards,
+    // sparing a failing call, a round trip on a network, per move.
+    std::error_code MoveNoReplace(int dir, dev_t device, const std::string& from,
+                                  const std::string& to, TMoveNotes* notes) {
+        if (!FlagRefusedOn(device)) {
+            const int r = calls_.RenameAt2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
+            if (r == 0) return {};
+            if (!IsFlagRefused(-r)) return ErrnoCode(-r);
+            NoteFlagRefused(device);
+        }
         return MoveWithoutFlag(dir, from, to, notes);
+    }
+
+    bool FlagRefusedOn(dev_t device) {
+        if (device == 0 || !anyRefused_.load(std::memory_order_acquire)) return false;
+        const std::lock_guard<std::mutex> lock(refusedLock_);
+        return std::find(refused_.begin(), refused_.end(), device) != refused_.end();
+    }
+    void NoteFlagRefused(dev_t device) {
+        if (device == 0) return;
+        const std::lock_guard<std::mutex> lock(refusedLock_);
+        if (std::find(refused_.begin(), refused_.end(), device) == refused_.end())
+            refused_.push_back(device);
+        anyRefused_.store(true, std::memory_order_release);
     }
 
     // A file gets its new name as a hard link (link never replaces), then loses the old one.
@@ -546,7 +583,7 @@ class LinuxFileSystem final : public FileSystem {
 
     // Renames in two steps that never replace, through a name of our own in the same folder:
     // the way to change the case of a name where the file system sees both spellings as one.
-    std::error_code MoveThroughTemporaryName(int dir, const std::string& from,
+    std::error_code MoveThroughTemporaryName(int dir, dev_t device, const std::string& from,
                                              const std::string& to, TMoveNotes* notes) {
         static std::atomic<unsigned> counter{0};
         std::string temporary;
@@ -555,13 +592,13 @@ class LinuxFileSystem final : public FileSystem {
             temporary = std::string(kTemporaryPrefix) + std::to_string(getpid()) + "-" +
                         std::to_string(counter.fetch_add(1));
             if (notes != nullptr) notes->Temporary(temporary);
-            err = MoveNoReplace(dir, from, temporary, notes);
+            err = MoveNoReplace(dir, device, from, temporary, notes);
             if (err != std::errc::file_exists) break;
         }
         if (err) return err;
-        err = MoveNoReplace(dir, temporary, to, notes);
+        err = MoveNoReplace(dir, device, temporary, to, notes);
         if (!err) return {};
-        if (MoveNoReplace(dir, temporary, from, notes)) return TMoveFault::TemporaryName;
+        if (MoveNoReplace(dir, device, temporary, from, notes)) return TMoveFault::TemporaryName;
         return err;
     }
 
@@ -584,6 +621,10 @@ class LinuxFileSystem final : public FileSystem {
     }
 
     SysCalls& calls_;
+    // Devices whose file system refused RENAME_NOREPLACE (few: one per mount).
+    std::mutex refusedLock_;
+    std::vector<dev_t> refused_;
+    std::atomic<bool> anyRefused_{false};
 };
 
 }  // namespace

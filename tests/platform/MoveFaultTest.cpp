@@ -3,9 +3,11 @@
 // answer says what happened.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "platform/FileSystem.h"
@@ -277,6 +279,39 @@ INSTANTIATE_TEST_SUITE_P(Routes, MoveRacer,
                                            RacerRow{"FileReservation", false, FlagRefusedNoLinks},
                                            RacerRow{"FolderReservation", true, FlagRefused}),
                          test::RowName());
+
+// A file system that refused RENAME_NOREPLACE once is not asked again: its later moves, in any
+// folder of the same mount, go straight to the fallback (a round trip less on a network); another
+// mount is still asked.
+TEST(MoveFault, AFlagRefusedOnceIsNotAskedAgainOnThatMount) {
+    TempTree tree{"one/a", "one/b", "two/c"};
+    ScriptedCalls calls;
+    FlagRefused(calls);
+    const auto fs = MakeLinuxFileSystem(calls);
+    const auto asked = [&] {
+        return std::count_if(calls.Log.begin(), calls.Log.end(),
+                             [](const std::string& l) { return l.rfind("renameat2 ", 0) == 0; });
+    };
+    EXPECT_EQ(fs->MoveFile(tree.Path("one/a"), tree.Path("one/x")), std::error_code());
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(fs->MoveFile(tree.Path("one/b"), tree.Path("one/y")), std::error_code());
+    EXPECT_EQ(fs->MoveFile(tree.Path("two/c"), tree.Path("two/z")), std::error_code());
+    EXPECT_EQ(asked(), 1) << Joined(calls.Log);
+    EXPECT_EQ(tree.List(), (Strings{"one/", "one/x", "one/y", "two/", "two/z"}));
+    // Another mount (the shared-memory tmpfs, when it is one) is asked on its own.
+    struct stat here, shm;
+    if (stat(tree.Root().c_str(), &here) != 0 || stat("/dev/shm", &shm) != 0 ||
+        here.st_dev == shm.st_dev)
+        GTEST_SKIP() << "no second mount at /dev/shm to compare with";
+    char folder[] = "/dev/shm/tavrix-test-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string from = std::string(folder) + "/f", to = std::string(folder) + "/g";
+    std::fclose(std::fopen(from.c_str(), "w"));
+    EXPECT_EQ(fs->MoveFile(from, to), std::error_code());
+    EXPECT_EQ(asked(), 2) << Joined(calls.Log);
+    std::remove(to.c_str());
+    rmdir(folder);
+}
 
 }  // namespace
 }  // namespace tavrix
