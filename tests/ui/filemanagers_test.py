@@ -15,13 +15,13 @@
 Usage: filemanagers_test.py PATH_TO_TAVRIX MENUS_FOLDER   (skips, 77, a part it cannot run here)
 """
 import configparser
-import importlib.util
 import os
 import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 
 from atspi_session import SKIP, Failed, Session, missing_tools, stop, wait_for
 
@@ -29,6 +29,15 @@ LABELS = {"": "Rename files with Tavrix...", "de": "Dateien mit Tavrix umbenenne
           "fr": "Renommer des fichiers avec Tavrix..."}
 # A folder name that a careless expansion would split, expand or take for an option.
 AWKWARD = "-my photos's $HOME"
+
+
+def load_extension(path, name):
+    """The extension's module, run from path as its file manager runs it (it reads __file__)."""
+    module = types.ModuleType(name)
+    module.__file__ = path
+    with open(path, encoding="utf-8") as f:
+        exec(compile(f.read(), path, "exec"), module.__dict__)
+    return module
 
 
 def key_file(path):
@@ -136,10 +145,7 @@ def extension_offers_and_starts(menus, work, recorded):
         home = os.path.join(work, manager.lower() + "-python", "extensions")
         os.makedirs(home)
         shutil.copy(os.path.join(menus, "tavrix_menu.py"), home)
-        spec = importlib.util.spec_from_file_location("tavrix_menu_" + manager,
-                                                      os.path.join(home, "tavrix_menu.py"))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        module = load_extension(os.path.join(home, "tavrix_menu.py"), "tavrix_menu_" + manager)
         if module.FileManager.__name__.split(".")[-1] != manager:
             problems.append("loaded from %s, the extension uses %s" %
                             (home, module.FileManager.__name__))
