@@ -52,12 +52,7 @@ bool AllDigits(std::string_view S) {
 bool InWord(char32_t C) {
     if ((C >= U'0' && C <= U'9') || UpCase(C) != C || LowCase(C) != C) return true;
     // Letters without case ("ß", CJK): the Unicode locale's word, when the system has one.
-    static const locale_t unicode = [] {
-        locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        return loc != static_cast<locale_t>(nullptr)
-                   ? loc
-                   : newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
-    }();
+    const locale_t unicode = UnicodeCType();
     return unicode != static_cast<locale_t>(nullptr) && (C < 0xD800 || C > 0xDFFF) &&
            iswalnum_l(static_cast<wint_t>(C), unicode);
 }
@@ -102,16 +97,18 @@ std::string Composed(std::string_view Bytes) {
 // round, with the way back to the name's own bytes: the name is cut into segments (a starter and
 // the combining marks after it, or one byte that is not UTF-8), each composed on its own.
 struct TComposedName {
-    std::string Nfc;
+    std::string_view Nfc;       // the name itself when it is ASCII, else composed_
     std::vector<size_t> NfcAt;  // each segment's start in Nfc, then Nfc.size()
     std::vector<size_t> OwnAt;  // its start in the name, then the name's size
 
+    TComposedName(const TComposedName&) = delete;
+    TComposedName& operator=(const TComposedName&) = delete;
     explicit TComposedName(std::string_view Name) {
         const auto* bytes = reinterpret_cast<const uint8_t*>(Name.data());
         bool ascii = true;
         for (const char c : Name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         if (ascii) {  // nothing to compose; the offsets are the name's
-            Nfc.assign(Name);
+            Nfc = Name;
             return;
         }
         size_t i = 0;
@@ -127,13 +124,14 @@ struct TComposedName {
                     i += static_cast<size_t>(m);
                 }
             }
-            NfcAt.push_back(Nfc.size());
+            NfcAt.push_back(composed_.size());
             OwnAt.push_back(start);
             const std::string_view segment = Name.substr(start, i - start);
-            Nfc += n > 0 ? Composed(segment) : std::string(segment);
+            composed_ += n > 0 ? Composed(segment) : std::string(segment);
         }
-        NfcAt.push_back(Nfc.size());
+        NfcAt.push_back(composed_.size());
         OwnAt.push_back(Name.size());
+        Nfc = composed_;
     }
     // The name's offset for a match's start in Nfc (to its segment's start) or end (to the end
     // of the segment it ends in).
@@ -149,6 +147,9 @@ struct TComposedName {
             static_cast<size_t>(std::lower_bound(NfcAt.begin(), NfcAt.end(), At) - NfcAt.begin());
         return OwnAt[std::min(k, OwnAt.size() - 1)];
     }
+
+  private:
+    std::string composed_;
 };
 
 std::string FormatTime(const std::string& Format, const std::tm& Time) {
@@ -293,13 +294,6 @@ TPatternError ParseNewPattern(const std::string& P, int Groups, NameFn NameToGro
     return {};
 }
 
-int StarRuns(const Text& Pattern) {
-    int runs = 0;
-    for (size_t i = 0; i < Pattern.size(); ++i)
-        if (Pattern[i] == U'*' && (i == 0 || Pattern[i - 1] != U'*')) ++runs;
-    return runs;
-}
-
 }  // namespace
 
 TExtendedPattern::TExtendedPattern(std::unique_ptr<Impl> Inside) : impl_(std::move(Inside)) {}
@@ -333,8 +327,9 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldP
         pcre2_pattern_info(impl->Code, PCRE2_INFO_CAPTURECOUNT, &count);
         groups = static_cast<int>(count);
     } else {
-        impl->OldText = FromUtf8(Composed(OldPattern));
-        groups = StarRuns(impl->OldText);
+        const std::string composed = Composed(OldPattern);
+        impl->OldText = FromUtf8(composed);
+        groups = StarRuns(composed);
     }
     pcre2_code* code = impl->Code;
     Error = ParseNewPattern(
@@ -403,17 +398,12 @@ bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, 
         const Text source = FromUtf8(composed.Nfc);
         std::vector<size_t>& byteAt = impl_->ByteAt;  // each code point's offset in Nfc, then
         byteAt.clear();                               // Nfc.size()
-        size_t at = 0;
+        size_t next = 0;
         for (const char32_t c : source) {
-            byteAt.push_back(at);
-            // As ToUtf8 writes it: U+DC80..U+DCFF stand for one byte that is not UTF-8.
-            at += c < 0x80                       ? 1
-                  : c < 0x800                    ? 2
-                  : (c >= 0xDC80 && c <= 0xDCFF) ? 1
-                  : c < 0x10000                  ? 3
-                                                 : 4;
+            byteAt.push_back(next);
+            next += Utf8Length(c);
         }
-        byteAt.push_back(at);
+        byteAt.push_back(next);
         const auto sourceLen = static_cast<int32_t>(source.size());
         int32_t searchStart = 1, matchStart = 0, matchEnd = 0;
         TSubStrPosArray& parts = impl_->Parts;

@@ -162,6 +162,13 @@ void FillPlaceholders(Text& Result, Text& Scratch, const Text& NewPattern, TextV
 
 }  // namespace
 
+int32_t StarRuns(std::string_view Pattern) {
+    int32_t runs = 0;
+    for (size_t i = 0; i < Pattern.size(); ++i)
+        if (Pattern[i] == '*' && (i == 0 || Pattern[i - 1] != '*')) ++runs;
+    return runs;
+}
+
 Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& NewPattern,
                       int32_t MaxCount) {
     const auto sourceLen = static_cast<int32_t>(Source.size());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "Text.h"
@@ -41,6 +42,9 @@ using TSubStrPosArray = std::vector<TSubStrPos>;
 bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
                       const Text& Source, const Text& Pattern, int32_t SourceLen, bool Tighten,
                       uint32_t StartPos, bool CaseSensitive, bool StarSpans);
+
+// How many captures a pattern has for "{$1}", "{$2}", ...: its runs of '*' ("a**b*" has 2).
+int32_t StarRuns(std::string_view Pattern);
 
 // Replaces each occurrence of OldPattern in Source (left to right, located ignoring case, never
 // overlapping) by NewPattern with "{$1}", "{$2}", ... filled with what the first, second, ... '*'

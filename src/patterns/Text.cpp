@@ -94,6 +94,16 @@ std::string ToUtf8(const Text& Value) {
     return ToUtf8(TextView(Value));
 }
 
+locale_t UnicodeCType() {
+    static const locale_t unicode = [] {
+        const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return loc != static_cast<locale_t>(nullptr)
+                   ? loc
+                   : newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
+    }();
+    return unicode;
+}
+
 namespace detail {
 
 namespace {
@@ -104,13 +114,9 @@ const char32_t* BuildTable(wint_t (*Map)(wint_t, locale_t), void (*Fallback)(cha
     // Lives for the whole program; never written after this function returns.
     auto* table = new char32_t[kCaseTableSize];
     for (char32_t c = 0; c < kCaseTableSize; ++c) table[c] = c;
-    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    if (loc == static_cast<locale_t>(nullptr))
-        loc = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
-    if (loc != static_cast<locale_t>(nullptr)) {
+    if (const locale_t loc = UnicodeCType(); loc != static_cast<locale_t>(nullptr)) {
         for (char32_t c = 0; c < kCaseTableSize; ++c)
             table[c] = static_cast<char32_t>(Map(static_cast<wint_t>(c), loc));
-        freelocale(loc);
     } else {
         Fallback(table);
     }

@@ -10,6 +10,8 @@
 // string b.
 #pragma once
 
+#include <locale.h>
+
 #include <string>
 #include <string_view>
 
@@ -22,9 +24,19 @@ Text FromUtf8(std::string_view Bytes);
 std::string ToUtf8(const Text& Value);
 std::string ToUtf8(TextView Value);
 
+// How many bytes ToUtf8 writes for C: a code point U+DC80..U+DCFF stands for one byte.
+inline size_t Utf8Length(char32_t C) {
+    if (C >= 0xDC80 && C <= 0xDCFF) return 1;
+    return C < 0x80 ? 1 : C < 0x800 ? 2 : (C < 0x10000 || C > 0x10FFFF) ? 3 : 4;
+}
+
 // The case table: Unicode simple upper-case mapping, 1:1, so a folded string keeps its length.
 // Built once, on first use, and only read afterwards. Every code point with a simple upper-case
 // mapping lies below kCaseTableSize (the last cased letters are Adlam, U+1E900..U+1E943).
+// The system's Unicode character classes (the C.UTF-8 locale), for the case tables and the
+// extended mode's words; null where the system has none. Made once, kept for the program's life.
+locale_t UnicodeCType();
+
 namespace detail {
 inline constexpr char32_t kCaseTableSize = 0x1F000;
 const char32_t* BuildCaseTable();

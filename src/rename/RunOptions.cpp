@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
+#include "patterns/FastStringUtils.h"
+
 namespace tavrix {
 
 std::vector<TUnfilledPlaceholder> UnfilledPlaceholders(const TRunOptions& Options) {
     if (Options.Extended.On) return {};  // the extended mode refuses such patterns instead
     // Each run of '*' is one capture, "{$1}" the first.
-    int stars = 0;
-    for (size_t i = 0; i < Options.OldPattern.size(); ++i)
-        if (Options.OldPattern[i] == '*' && (i == 0 || Options.OldPattern[i - 1] != '*')) ++stars;
+    const int stars = StarRuns(Options.OldPattern);
     std::vector<TUnfilledPlaceholder> unfilled;
     const std::string& pattern = Options.NewPattern;
     for (size_t at = pattern.find("{$"); at != std::string::npos; at = pattern.find("{$", at + 2)) {
