@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -260,10 +261,6 @@ TMount MountOf(int Fd) {
     return {};
 }
 
-std::string MountTypeOf(int Fd) {
-    return MountOf(Fd).Type;
-}
-
 // Windows's rules for names on the file systems that follow them: FAT, exFAT, NTFS and SMB, in
 // the kernel (by the super block's magic) or through FUSE (by the mount table's type).
 TNameRules NameRulesOf(int Fd) {
@@ -301,7 +298,7 @@ TNameRules NameRulesOf(int Fd) {
 bool RefusesFolderMoves(int Fd) {
     constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
     struct statfs fs;
-    return fstatfs(Fd, &fs) == 0 && fs.f_type == kFuseMagic && MountTypeOf(Fd) == "fuse.fusefat";
+    return fstatfs(Fd, &fs) == 0 && fs.f_type == kFuseMagic && MountOf(Fd).Type == "fuse.fusefat";
 }
 
 // Whether the folder Fd holds nothing but "." and "..".
@@ -460,7 +457,16 @@ class LinuxFileSystem final : public FileSystem {
         return {};
     }
 
-    TNameRules NameRules(FolderHandle& Folder) override { return NameRulesOf(FdOf(Folder)); }
+    // Read once per mount: each folder knows its device, the mount's facts are kept by device.
+    TNameRules NameRules(FolderHandle& Folder) override {
+        auto& folder = static_cast<LinuxFolder&>(Folder);
+        const dev_t device = folder.Device();
+        if (device == 0) return NameRulesOf(folder.Fd());
+        const std::lock_guard<std::mutex> lock(mountsLock_);
+        TMountFacts& facts = FactsOf(device);
+        if (!facts.Rules) facts.Rules = NameRulesOf(folder.Fd());
+        return *facts.Rules;
+    }
 
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
                                 std::tm& Out) override {
@@ -520,15 +526,26 @@ class LinuxFileSystem final : public FileSystem {
 
     bool FlagRefusedOn(dev_t device) {
         if (device == 0 || !anyRefused_.load(std::memory_order_acquire)) return false;
-        const std::lock_guard<std::mutex> lock(refusedLock_);
-        return std::find(refused_.begin(), refused_.end(), device) != refused_.end();
+        const std::lock_guard<std::mutex> lock(mountsLock_);
+        return FactsOf(device).FlagRefused;
     }
     void NoteFlagRefused(dev_t device) {
         if (device == 0) return;
-        const std::lock_guard<std::mutex> lock(refusedLock_);
-        if (std::find(refused_.begin(), refused_.end(), device) == refused_.end())
-            refused_.push_back(device);
+        const std::lock_guard<std::mutex> lock(mountsLock_);
+        FactsOf(device).FlagRefused = true;
         anyRefused_.store(true, std::memory_order_release);
+    }
+
+    // What a mount has shown so far; call with mountsLock_ held.
+    struct TMountFacts {
+        dev_t Device = 0;
+        std::optional<TNameRules> Rules;  // its names' rules, once asked
+        bool FlagRefused = false;         // it refused RENAME_NOREPLACE
+    };
+    TMountFacts& FactsOf(dev_t device) {
+        for (TMountFacts& facts : mounts_)
+            if (facts.Device == device) return facts;
+        return mounts_.emplace_back(TMountFacts{device, std::nullopt, false});
     }
 
     // A file gets its new name as a hard link (link never replaces), then loses the old one.
@@ -621,9 +638,9 @@ class LinuxFileSystem final : public FileSystem {
     }
 
     SysCalls& calls_;
-    // Devices whose file system refused RENAME_NOREPLACE (few: one per mount).
-    std::mutex refusedLock_;
-    std::vector<dev_t> refused_;
+    // The mounts met so far (few), by device; anyRefused_: one of them refused RENAME_NOREPLACE.
+    std::mutex mountsLock_;
+    std::vector<TMountFacts> mounts_;
     std::atomic<bool> anyRefused_{false};
 };
 

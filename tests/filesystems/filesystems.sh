@@ -266,6 +266,24 @@ mount_image fat 64M mkfs.vfat "fusefat -o rw+" file
 # fusefat renames about 20 files a second: fewer files.
 windows_names=1 folders_refused=1 plain_folders=2 plain_files=10 race_files=30 check fusefat
 
+# One walk across two mounts: each folder follows its own mount's rules for names (tmpfs takes
+# "a:1.txt", exFAT does not), whichever mount the walk met first.
+label="across mounts"
+if mountpoint -q "$work/tmpfs" && mountpoint -q "$work/exfat"; then
+    before=$failures
+    mkdir -p "$work/tmpfs/cross" "$work/exfat/cross"
+    echo a >"$work/tmpfs/cross/a1.txt"
+    echo a >"$work/exfat/cross/a1.txt"
+    out=$("$cli" -n -r "$work" a1.txt a:1.txt 2>&1)
+    grep -q "^$work/tmpfs/cross/a1.txt -> a:1.txt\$" <<<"$out" ||
+        fail "across mounts: tmpfs's rename not planned: $out"
+    grep -q "skipped: $work/exfat/cross/a1.txt -> a:1.txt: .*allows none of" <<<"$out" ||
+        fail "across mounts: exFAT's rename not refused: $out"
+    [ $failures = "$before" ] && echo "ok [across mounts]"
+else
+    skip "across mounts" "tmpfs and exfat-fuse are not both mounted"
+fi
+
 echo "$tested file systems tested, $failures failures"
 [ $tested -gt 0 ] || exit 77
 [ $failures = 0 ]
