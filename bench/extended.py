@@ -23,7 +23,8 @@ import subprocess
 import sys
 import tempfile
 
-from peers import make_tree, timed
+from compare import count, make_tree
+from peers import timed
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -80,7 +81,7 @@ def main():
             nested = ["-r"] if folders > 1 else []
 
             def renamed_all(name, tree):
-                n = sum(1 for _, _, ns in os.walk(tree) for f in ns if f.endswith(".ini"))
+                n = count(tree, ".ini")
                 if n != args.files:
                     sys.exit("%s renamed %d of %d" % (name, n, args.files))
 

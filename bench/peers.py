@@ -24,23 +24,12 @@ import sys
 import tempfile
 import time
 
+from compare import count, make_tree
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 RENAMER_VERSION = "5.0.3"
 FLOOR = "floor"
 TAVRIX = "tavrix-cli"
-
-
-def make_tree(root, files, folders):
-    per = files // folders
-    for f in range(folders):
-        d = root if folders == 1 else os.path.join(root, "d%03d" % f)
-        os.makedirs(d, exist_ok=True)
-        for i in range(per):
-            os.close(os.open(os.path.join(d, "file%06d.txt" % i), os.O_CREAT | os.O_WRONLY, 0o644))
-
-
-def count(root, suffix):
-    return sum(1 for _, _, names in os.walk(root) for n in names if n.endswith(suffix))
 
 
 def timed(cmd, cwd, out):
