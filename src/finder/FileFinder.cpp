@@ -60,11 +60,18 @@ void TFileFinder::ListingFailed(const std::string& Path, std::error_code Error) 
     if (OnListingError) OnListingError(*this, Path, Error);
 }
 
-void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
-    // Subfolders are entered after this folder's listing is closed, so only one listing is ever
-    // open; the names of the pending ones wait here. Each is opened through this folder's
-    // handle, never through a link, so the walk stays below its root whatever is swapped in.
+std::vector<std::string> TFileFinder::ListFolder(const std::string& Path, FolderHandle& Folder,
+                                                 std::stop_token Stop) {
+    stop_ = std::move(Stop);
+    stopped_ = stop_.stop_requested();
     std::vector<std::string> subFolders;
+    ListOnly(Path, Folder, subFolders);
+    stop_ = {};
+    return subFolders;
+}
+
+void TFileFinder::ListOnly(const std::string& Path, FolderHandle& Folder,
+                           std::vector<std::string>& SubFolders) {
     TSearchRec rec;
     std::error_code result;
     {
@@ -77,7 +84,7 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
             // is hidden by convention (version control, caches, settings): never what a user
             // means by "all subfolders", and renaming inside it can break the program it belongs
             // to. Such folders are still reported, and renamed when their own name matches.
-            if ((rec.Attr & faDirectory) && rec.Name[0] != '.') subFolders.push_back(rec.Name);
+            if ((rec.Attr & faDirectory) && rec.Name[0] != '.') SubFolders.push_back(rec.Name);
             if (NamePasses(rec.Name) && OnFileFound) OnFileFound(*this, Path, rec);
             result = listing->FindNext(rec);
             if (result && !AtEnd(result)) ListingFailed(Path, result);
@@ -90,7 +97,15 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
         OnListed(*this, Path, Folder);
         stopped_ = stopped_ || stop_.stop_requested();
     }
-    if (SortSubFolders) SortSubFolders(subFolders);
+    if (SortSubFolders) SortSubFolders(SubFolders);
+}
+
+void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
+    // Subfolders are entered after this folder's listing is closed, so only one listing is ever
+    // open; the names of the pending ones wait here. Each is opened through this folder's
+    // handle, never through a link, so the walk stays below its root whatever is swapped in.
+    std::vector<std::string> subFolders;
+    ListOnly(Path, Folder, subFolders);
     // Each subfolder is asked about just before it would be entered, when every entry of this
     // folder has been handled: a callback knows by then what became of it.
     for (size_t i = 0; subFolders_ && i < subFolders.size() && !stopped_; ++i) {

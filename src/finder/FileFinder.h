@@ -95,6 +95,14 @@ class TFileFinder {
     // again): a caller that must know what it walks opens it first.
     void StartIn(FolderHandle& Root, std::stop_token Stop = {});
 
+    // Lists only the open Folder, as the walk lists each of its folders (Path: as Directory
+    // names it): reports its entries, calls OnListed, and gives back the names of its subfolders
+    // that a walk would go on with (hidden ones left out, sorted by SortSubFolders), without
+    // entering any or asking OnSubFolder; Stopped() tells whether Stop cut the listing short.
+    // A caller that walks folders side by side lists each with a finder of its own.
+    std::vector<std::string> ListFolder(const std::string& Path, FolderHandle& Folder,
+                                        std::stop_token Stop = {});
+
     // The folder whose listing is being reported: set during OnFileFound, null otherwise. A
     // callback moves the reported entry through it (FileSystem::MoveEntry), never by path.
     FolderHandle* CurrentFolder() const { return current_; }
@@ -104,6 +112,8 @@ class TFileFinder {
 
   private:
     void SearchFolder(const std::string& Path, FolderHandle& Folder);
+    void ListOnly(const std::string& Path, FolderHandle& Folder,
+                  std::vector<std::string>& SubFolders);
     void ListingFailed(const std::string& Path, std::error_code Error);
 
     int32_t fileAttr_ = faAnyFile;

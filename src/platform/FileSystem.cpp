@@ -2,6 +2,7 @@
 
 #include "Messages.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "Path.h"
@@ -99,6 +100,15 @@ std::error_code FileSystem::CheckMove(const std::string& From, const std::string
     return ByPath(*this, From, To, [this](FolderHandle& Folder, auto& A, auto& B) {
         return CheckMoveEntry(Folder, A, B);
     });
+}
+
+int MovesInFlightSetting() {
+    const char* text = std::getenv("TAVRIX_IN_FLIGHT");
+    if (text == nullptr || *text == '\0') return 0;
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || value <= 0) return 0;
+    return value > kMaxInFlight ? kMaxInFlight : static_cast<int>(value);
 }
 
 }  // namespace tavrix

@@ -194,6 +194,14 @@ class FileSystem {
     // NTFS and SMB/CIFS mounts (kernel or FUSE), found from the mount's type.
     virtual TNameRules NameRules(FolderHandle& Folder) = 0;
 
+    // Whether every look-up and move in Folder is a round trip to somewhere else (a FUSE mount,
+    // a network share), found from the mount's type: there, moves in different folders are
+    // worth keeping in flight together. False for the local file systems.
+    virtual bool RoundTrips(FolderHandle& Folder) {
+        (void)Folder;
+        return false;
+    }
+
     // The capture date that the file Name in Folder (a photo, a video) holds in its metadata,
     // not following a link (platform/Metadata.h). ENODATA when it has none or is no file.
     virtual std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
@@ -209,6 +217,12 @@ class FileSystem {
     std::error_code MoveFile(const std::string& From, const std::string& To);
     std::error_code CheckMove(const std::string& From, const std::string& To);
 };
+
+// How many moves a run may keep in flight, in different folders, where moves are round trips.
+inline constexpr int kMaxInFlight = 16;
+// The setting $TAVRIX_IN_FLIGHT: moves in flight whatever the file system (1: one at a time; at
+// most kMaxInFlight), or 0 when it is not set (or not a number): the run decides.
+int MovesInFlightSetting();
 
 // The real file system of this machine. It keeps no state: any thread may use it.
 FileSystem& RealFileSystem();

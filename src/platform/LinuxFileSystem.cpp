@@ -457,6 +457,24 @@ class LinuxFileSystem final : public FileSystem {
         return {};
     }
 
+    bool RoundTrips(FolderHandle& Folder) override {
+        struct statfs fs;
+        if (fstatfs(FdOf(Folder), &fs) != 0) return false;
+        switch (static_cast<uint64_t>(fs.f_type)) {
+            case 0x65735546:  // FUSE (sshfs, rclone, gvfs, ...)
+            case 0x6969:      // NFS
+            case 0xFF534D42:  // cifs
+            case 0xFE534D42:  // smb2, smb3
+            case 0x517B:      // smbfs
+            case 0x01021997:  // 9p
+            case 0x00C36400:  // ceph
+            case 0x6B414653:  // AFS
+            case 0x73757245:  // coda
+                return true;
+        }
+        return false;
+    }
+
     // Read once per mount: each folder knows its device, the mount's facts are kept by device.
     TNameRules NameRules(FolderHandle& Folder) override {
         auto& folder = static_cast<LinuxFolder&>(Folder);

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
+#include <mutex>
 #include <string>
 
 namespace tavrix {
@@ -53,7 +54,13 @@ std::error_code ReadCaptureTime(int Fd, std::tm& Out) {
     // (no second lookup of the path, which could meanwhile name another file).
     const std::string path = "/proc/self/fd/" + std::to_string(Fd);
     try {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        // Once for the process, before any reading: Exiv2's XMP parser must not be set up by
+        // two threads at once (a run reads photos of different folders side by side).
+        static std::once_flag ready;
+        std::call_once(ready, [] {
+            Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+            Exiv2::XmpParser::initialize();
+        });
         auto image = Exiv2::ImageFactory::open(path, false);
         if (image.get() == nullptr) return std::error_code(ENODATA, std::generic_category());
         image->readMetadata();

@@ -74,6 +74,12 @@ bool TJournalWriter::Write(std::string_view Bytes) {
 
 size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldName,
                               std::string_view NewName) {
+    const std::lock_guard<std::mutex> lock(lock_.Mutex);
+    return IntendHeld(Directory, OldName, NewName);
+}
+
+size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view OldName,
+                                  std::string_view NewName) {
     if (!file_ || error_) return kNoRecord;
     if (!directoryWritten_ || Directory != directory_) {
         directory_.assign(Directory);
@@ -88,6 +94,7 @@ size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldNa
     const size_t record = file_->Size();
     if (!Write(line_)) return kNoRecord;
     ++moves_;
+    last_ = record;
     return record;
 }
 
@@ -101,22 +108,31 @@ void TJournalWriter::Note(char Kind, std::string_view Name) {
 }
 
 void TJournalWriter::Temporary(std::string_view Name) {
+    const std::lock_guard<std::mutex> lock(lock_.Mutex);
     Note('T', Name);
 }
 
 void TJournalWriter::Reservation(std::string_view Name) {
+    const std::lock_guard<std::mutex> lock(lock_.Mutex);
     Note('R', Name);
 }
 
 void TJournalWriter::Finished(size_t Record, bool Made) {
+    const std::lock_guard<std::mutex> lock(lock_.Mutex);
+    FinishedHeld(Record, Made);
+}
+
+void TJournalWriter::FinishedHeld(size_t Record, bool Made) {
     if (file_ && Record != kNoRecord) file_->Overwrite(Record, Made ? '+' : '-');
 }
 
 void TJournalWriter::Complete() {
+    const std::lock_guard<std::mutex> lock(lock_.Mutex);
     if (Write("end\n")) complete_ = true;
 }
 
 TProblem TJournalWriter::TakeNewProblem() {
+    const std::lock_guard<std::mutex> lock(lock_.Mutex);
     if (errorReported_) return {};
     errorReported_ = true;
     return {error_, "the journal cannot be written (" + error_.message() +
@@ -130,6 +146,36 @@ std::error_code TJournalWriter::Close() {
     if (moves_ == 0 && !complete_) folder_->Remove(name_);
     folder_.reset();
     return err;
+}
+
+TJournalNotes::TJournalNotes(TJournalWriter& Journal, std::string_view Directory,
+                             std::string_view OldName, std::string_view NewName)
+    : journal_(Journal),
+      directory_(Directory),
+      oldName_(OldName),
+      newName_(NewName),
+      record_(Journal.Intend(Directory, OldName, NewName)) {}
+
+void TJournalNotes::Note(char Kind, const std::string& Name) {
+    if (!held_.owns_lock()) {
+        held_ = std::unique_lock<std::mutex>(journal_.lock_.Mutex);
+        // Moves of other threads were intended since: this one is written again, so that the
+        // note follows it, and its first line says it was not made (nothing is changed yet).
+        if (record_ != kNoRecord && record_ != journal_.last_) {
+            journal_.FinishedHeld(record_, false);
+            record_ = journal_.IntendHeld(directory_, oldName_, newName_);
+        }
+    }
+    journal_.Note(Kind, Name);
+}
+
+void TJournalNotes::Finished(bool Made) {
+    if (held_.owns_lock()) {
+        journal_.FinishedHeld(record_, Made);
+        held_.unlock();
+        return;
+    }
+    journal_.Finished(record_, Made);
 }
 
 }  // namespace tavrix

@@ -2,9 +2,16 @@
 // every move to it before the move is made, through a shared memory map (platform/StateFiles.h),
 // so that a killed process leaves every line behind, followed by zero bytes. While its run goes
 // on, a journal is locked as being written.
+//
+// Moves may be journaled from several threads at once (a run that works on folders side by
+// side): each call takes the writer's lock, and a move's notes are written under the lock held
+// until the move is finished. A note is for the move intended last; when other moves were
+// intended since, the move is written again first, and its earlier line marked "not made" (a
+// note comes before the move changes anything), so that every note follows its own move.
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -52,8 +59,22 @@ class TJournalWriter {
     std::error_code Close();
 
   private:
+    friend class TJournalNotes;
+    size_t IntendHeld(std::string_view Directory, std::string_view OldName,
+                      std::string_view NewName);
     bool Write(std::string_view Bytes);
     void Note(char Kind, std::string_view Name);
+    void FinishedHeld(size_t Record, bool Made);
+
+    // A lock that a new writer (Start) does not take over.
+    struct TLock {
+        std::mutex Mutex;
+        TLock() = default;
+        TLock(const TLock&) {}
+        TLock& operator=(const TLock&) { return *this; }
+    };
+    TLock lock_;
+    size_t last_ = static_cast<size_t>(-1);  // the record of the move intended last
 
     TJournalHeader header_;
     std::string path_;
@@ -69,29 +90,39 @@ class TJournalWriter {
     bool errorReported_ = true;
 };
 
+// The journal's side of one move: its intent, written when made, the names the move makes of
+// its own (TMoveNotes), and its outcome (Finished).
+class TJournalNotes final : public TMoveNotes {
+  public:
+    TJournalNotes(TJournalWriter& Journal, std::string_view Directory, std::string_view OldName,
+                  std::string_view NewName);
+    void Temporary(const std::string& Name) override { Note('T', Name); }
+    void Reservation(const std::string& Name) override { Note('R', Name); }
+    void Finished(bool Made);
+
+  private:
+    void Note(char Kind, const std::string& Name);
+
+    TJournalWriter& journal_;
+    std::string_view directory_;
+    std::string_view oldName_;
+    std::string_view newName_;
+    size_t record_;
+    std::unique_lock<std::mutex> held_;  // from the first note to the end of the move
+};
+
 // Makes a move by calling Move(TMoveNotes*) (which answers with its error), written to Journal
 // first when there is one: the intent before the move, the names it makes of its own before
 // it makes them, its outcome after. When the journal has just become unwritable, View is told
 // that the moves from here on cannot be undone.
-class TJournalNotes final : public TMoveNotes {
-  public:
-    explicit TJournalNotes(TJournalWriter& Journal) : journal_(Journal) {}
-    void Temporary(const std::string& Name) override { journal_.Temporary(Name); }
-    void Reservation(const std::string& Name) override { journal_.Reservation(Name); }
-
-  private:
-    TJournalWriter& journal_;
-};
-
 template <typename MoveFn>
 std::error_code MoveJournaled(TJournalWriter* Journal, TJobObserver& View,
                               std::string_view Directory, std::string_view OldName,
                               std::string_view NewName, MoveFn Move) {
     if (Journal == nullptr) return Move(nullptr);
-    const size_t record = Journal->Intend(Directory, OldName, NewName);
-    TJournalNotes notes(*Journal);
+    TJournalNotes notes(*Journal, Directory, OldName, NewName);
     const std::error_code err = Move(&notes);
-    Journal->Finished(record, !err);
+    notes.Finished(!err);
     if (const TProblem problem = Journal->TakeNewProblem()) View.Warning(problem.Words);
     return err;
 }

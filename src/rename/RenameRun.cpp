@@ -1,7 +1,12 @@
 #include "RenameRun.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <set>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #include "patterns/FastStringUtils.h"
@@ -21,7 +26,11 @@ std::string PatternWords(const TPatternError& Error) {
 
 TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileSystem& Files,
                        std::stop_token Stop)
-    : view_(Observer), files_(Files), stop_(std::move(Stop)), options_(Options) {
+    : view_(Observer),
+      files_(Files),
+      stop_(std::move(Stop)),
+      options_(Options),
+      tallying_(Observer) {
     root_ = WithTrailingSlash(Options.Folder);
     oldPattern_ = FromUtf8(Options.OldPattern);
     newPattern_ = FromUtf8(Options.NewPattern);
@@ -35,21 +44,8 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
     finder_.SetSubFolders(Options.SubFolders);
     finder_.SetFilename(Options.OldPattern);
     finder_.SetFiles(Files);
-    finder_.OnFileFound = [this](TFileFinder& Sender, const std::string& Directory,
-                                 const TSearchRec& SearchRec) {
-        HandleFoundEntry(Directory, SearchRec, *Sender.CurrentFolder());
-    };
-    finder_.OnSubFolder = [this](TFileFinder&, const std::string& Directory,
-                                 const std::string& Name,
-                                 bool& Enter) { Enter = MayEnter(Directory, Name); };
-    finder_.OnListingError = [this](TFileFinder&, const std::string& Directory,
-                                    std::error_code Error) {
-        HandleListingError(Directory, Error);
-    };
-    finder_.SetStatusLabel([this](const std::string& Directory) {
-        ++tally_.Listed;
-        view_.Walking(Directory, tally_);
-    });
+    work_.Sink = &tallying_;
+    Attach(finder_, current_);
     if (Options.Extended.On) SetUpExtendedMode();
 }
 
@@ -62,16 +58,59 @@ void TRenameRun::SetUpExtendedMode() {
         refusal_ = {std::make_error_code(std::errc::invalid_argument), PatternWords(error)};
         return;
     }
-    finder_.NameTest = [this](const std::string& Name) { return extended_->NamePasses(Name); };
+    work_.Pattern = extended_.get();
     // Times and sizes only when the order or a token uses them (one lstat an entry).
     finder_.SetReadDetails(extended_->UsesModified() || x.Sort == TSortKey::Modified ||
                            x.Sort == TSortKey::Size);
-    finder_.OnListed = [this](TFileFinder&, const std::string& Directory, FolderHandle& Folder) {
-        HandleListedFolder(Directory, Folder);
-    };
+    Attach(finder_, current_);
     finder_.SortSubFolders = [](std::vector<std::string>& Names) {
         std::sort(Names.begin(), Names.end(),
                   [](const std::string& A, const std::string& B) { return NaturalLess(A, B); });
+    };
+}
+
+void TRenameRun::TTallying::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
+    switch (Outcome.Kind) {
+        case TOutcomeKind::Renamed:
+            ++tally_.Renamed;
+            break;
+        case TOutcomeKind::Unchanged:
+            ++tally_.Unchanged;
+            break;
+        case TOutcomeKind::Skipped:
+            ++tally_.Skipped;
+            break;
+        case TOutcomeKind::Unreadable:
+            ++tally_.Unreadable;
+            break;
+    }
+    view_.EntryDone(Outcome, tally_);
+}
+
+void TRenameRun::TTallying::Walking(const std::string& Folder, const TTally&) {
+    ++tally_.Listed;
+    view_.Walking(Folder, tally_);
+}
+
+void TRenameRun::Attach(TFileFinder& Finder, TFolderWork*& Work) {
+    Finder.OnFileFound = [this, &Work](TFileFinder& Sender, const std::string& Directory,
+                                       const TSearchRec& SearchRec) {
+        HandleFoundEntry(*Work, Directory, SearchRec, *Sender.CurrentFolder());
+    };
+    Finder.OnSubFolder = [&Work](TFileFinder&, const std::string& Directory,
+                                 const std::string& Name,
+                                 bool& Enter) { Enter = MayEnter(*Work, Directory, Name); };
+    Finder.OnListingError = [this, &Work](TFileFinder&, const std::string& Directory,
+                                          std::error_code Error) {
+        HandleListingError(*Work, Directory, Error);
+    };
+    Finder.SetStatusLabel(
+        [&Work](const std::string& Directory) { Work->Sink->Walking(Directory, {}); });
+    if (!extended_) return;
+    Finder.NameTest = [&Work](const std::string& Name) { return Work->Pattern->NamePasses(Name); };
+    Finder.OnListed = [this, &Work](TFileFinder&, const std::string& Directory,
+                                    FolderHandle& Folder) {
+        HandleListedFolder(*Work, Directory, Folder);
     };
 }
 
@@ -81,7 +120,7 @@ std::unique_ptr<FolderHandle> TRenameRun::Begin() {
     std::error_code error;
     auto root = files_.OpenFolder(root_, error);
     if (!root) {
-        HandleListingError(root_, error);
+        HandleListingError(work_, root_, error);
         return root;
     }
     if (options_.DryRun || journalFolder_.empty()) return root;
@@ -107,7 +146,7 @@ void TRenameRun::End() {
     if (journal_ == nullptr) return;
     journal_ = nullptr;
     journalWriter_.Close();
-    if (tally_.Renamed > 0) journalPath_ = journalWriter_.Path();
+    if (tallying_.Tally().Renamed > 0) journalPath_ = journalWriter_.Path();
 }
 
 TJobResult TRenameRun::Execute() {
@@ -117,125 +156,364 @@ TJobResult TRenameRun::Execute() {
         view_.Finished(refused);
         return refused;
     }
-    if (const auto root = Begin()) {
+    bool stopped = false;
+    if (auto root = Begin()) {
         struct Ending {
             TRenameRun* run;
             ~Ending() { run->End(); }
         } ending{this};
-        finder_.StartIn(*root, stop_);
+        if (const int workers = InFlight(*root); workers > 1) {
+            stopped = WalkSideBySide(std::move(root), workers);
+        } else {
+            finder_.StartIn(*root, stop_);
+            stopped = finder_.Stopped();
+        }
     }
     TJobResult result;
-    result.Tally = tally_;
-    result.Stopped = finder_.Stopped();
+    result.Tally = tallying_.Tally();
+    result.Stopped = stopped;
     result.Unjournaled = unjournaled_;
     result.JournalPath = journalPath_;
     view_.Finished(result);
     return result;
 }
 
+// Folders side by side
+//
+// Where every move is a round trip to a server (a FUSE mount, a network share), moves in one
+// folder wait for each other in the kernel, but moves in different folders do not. There the
+// walk works on up to InFlight folders at once, each on a thread of its own with a finder, an
+// extended pattern and a TFolderWork of its own, and each folder's entries still one after
+// another in listing order: a folder is what the walk one folder at a time makes of it, since
+// nothing in one folder depends on another, but for which subfolders of a folder are entered,
+// decided as before once the folder is done. Only the order in which different folders finish
+// changes. Their reports are kept per folder (TNodeReports) and handed to the observer, on the
+// run's own thread, in the order the walk one folder at a time would make them: a folder's, then
+// each of its subfolders' in turn (TNode::Position orders them so). The journal takes every
+// move's intent before the move, from whichever thread makes it (JournalWriter.h).
+//
+// A run-wide {#} numbers entries across folders in the walk's order: such a run keeps to one
+// folder at a time.
+
+// A folder of the walk side by side.
+struct TRenameRun::TNode {
+    // One report, as the observer will be told it.
+    struct TReport {
+        enum TWhat : uint8_t { Entry, Walking, Warning } What = Entry;
+        TOutcomeKind Kind = TOutcomeKind::Renamed;
+        std::string Name;  // Warning: the words
+        std::string NewName;
+        std::error_code Reason;
+        std::string Other;
+        uint32_t Count = 1;  // Walking: entries listed in a row
+    };
+
+    std::string Directory;                 // ending in "/"
+    std::string Name;                      // in its parent ("" for the chosen folder)
+    std::shared_ptr<FolderHandle> Parent;  // opened through it; the chosen folder: itself
+    std::vector<uint32_t> Position;        // indexes from the chosen folder down: the walk's order
+    // Under the walk's lock:
+    std::vector<TReport> Reports;  // not handed over yet
+    bool Done = false;             // worked on (or left out after a stop): Children are final
+    std::vector<std::unique_ptr<TNode>> Children;
+
+    struct ByPosition {
+        bool operator()(const TNode* A, const TNode* B) const { return A->Position < B->Position; }
+    };
+};
+
+// Keeps a folder's reports for the run's thread to hand over.
+class TRenameRun::TNodeReports final : public TJobObserver {
+  public:
+    TNodeReports(TNode& Node, std::mutex& Lock, std::condition_variable& Changed)
+        : node_(Node), lock_(Lock), changed_(Changed) {}
+    void EntryDone(const TEntryOutcome& Outcome, const TTally&) override {
+        TNode::TReport report;
+        report.Kind = Outcome.Kind;
+        report.Name.assign(Outcome.Name);
+        report.NewName.assign(Outcome.NewName);
+        report.Reason = Outcome.Reason;
+        report.Other.assign(Outcome.Other);
+        Add(std::move(report));
+    }
+    void Walking(const std::string&, const TTally&) override {
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            if (!node_.Reports.empty() && node_.Reports.back().What == TNode::TReport::Walking) {
+                ++node_.Reports.back().Count;
+                return;
+            }
+        }
+        TNode::TReport report;
+        report.What = TNode::TReport::Walking;
+        Add(std::move(report));
+    }
+    void Warning(const std::string& Message) override {
+        TNode::TReport report;
+        report.What = TNode::TReport::Warning;
+        report.Name = Message;
+        Add(std::move(report));
+    }
+
+  private:
+    void Add(TNode::TReport Report) {
+        {
+            const std::lock_guard<std::mutex> lock(lock_);
+            node_.Reports.push_back(std::move(Report));
+        }
+        changed_.notify_all();
+    }
+    TNode& node_;
+    std::mutex& lock_;
+    std::condition_variable& changed_;
+};
+
+int TRenameRun::InFlight(FolderHandle& Root) {
+    if (!options_.SubFolders) return 1;
+    if (extended_ && extended_->UsesCounter() && !options_.Extended.CounterPerFolder) return 1;
+    int wanted = options_.InFlight > 0 ? options_.InFlight : MovesInFlightSetting();
+    if (wanted <= 0) wanted = files_.RoundTrips(Root) ? kMaxInFlight : 1;
+    return std::clamp(wanted, 1, kMaxInFlight);
+}
+
+bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers) {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::set<TNode*, TNode::ByPosition> queue;  // folders to work on, the walk's first first
+    int busy = 0;                               // folders being worked on
+    bool stopped = false;
+    // The workers stop on the run's stop request, or when the run's thread gives up.
+    std::stop_source halt;
+    const std::stop_callback forward(stop_, [&halt] { halt.request_stop(); });
+
+    TNode root;
+    root.Directory = root_;
+    root.Parent = std::shared_ptr<FolderHandle>(std::move(Root));
+    queue.insert(&root);
+
+    const auto workOn = [&](TNode& Node, TFolderWork& W, TFileFinder& Finder,
+                            std::vector<std::unique_ptr<TNode>>& Children) {
+        std::shared_ptr<FolderHandle> folder;
+        if (Node.Name.empty()) {
+            folder = std::move(Node.Parent);
+        } else {
+            std::error_code error;
+            folder =
+                std::shared_ptr<FolderHandle>(files_.OpenSubFolder(*Node.Parent, Node.Name, error));
+            Node.Parent.reset();
+            if (!folder) return HandleListingError(W, Node.Directory, error);
+        }
+        const std::vector<std::string> names =
+            Finder.ListFolder(Node.Directory, *folder, halt.get_token());
+        if (Finder.Stopped()) {
+            const std::lock_guard<std::mutex> held(lock);
+            stopped = true;
+            return;
+        }
+        for (uint32_t i = 0; i < names.size(); ++i) {
+            if (!MayEnter(W, Node.Directory, names[i])) continue;
+            auto child = std::make_unique<TNode>();
+            child->Directory = Node.Directory + names[i] + "/";
+            child->Name = names[i];
+            child->Parent = folder;
+            child->Position = Node.Position;
+            child->Position.push_back(i);
+            Children.push_back(std::move(child));
+        }
+    };
+
+    const auto worker = [&] {
+        TFileFinder finder = finder_;
+        std::unique_ptr<TExtendedPattern> pattern;
+        if (extended_) {
+            const TExtendedOptions& x = options_.Extended;
+            TPatternError error;
+            pattern = TExtendedPattern::Make(options_.OldPattern, options_.NewPattern,
+                                             {x.Regex, x.CaseSensitive}, error);
+        }
+        TFolderWork* current = nullptr;
+        Attach(finder, current);
+        for (;;) {
+            TNode* node = nullptr;
+            {
+                std::unique_lock<std::mutex> held(lock);
+                changed.wait(held, [&] { return !queue.empty() || busy == 0; });
+                if (queue.empty()) return;  // nothing queued, nothing being worked on: the end
+                node = *queue.begin();
+                queue.erase(queue.begin());
+                ++busy;
+            }
+            std::vector<std::unique_ptr<TNode>> children;
+            if (halt.stop_requested()) {
+                const std::lock_guard<std::mutex> held(lock);
+                stopped = true;
+            } else {
+                TNodeReports reports(*node, lock, changed);
+                TFolderWork work;
+                work.Sink = &reports;
+                work.Pattern = pattern.get();
+                current = &work;
+                workOn(*node, work, finder, children);
+                current = nullptr;
+            }
+            {
+                const std::lock_guard<std::mutex> held(lock);
+                for (const auto& child : children) queue.insert(child.get());
+                node->Children = std::move(children);
+                node->Done = true;
+                --busy;
+            }
+            changed.notify_all();
+        }
+    };
+
+    std::vector<std::jthread> workers;
+    // Hands each folder's reports over in the walk's order, as they come.
+    const std::function<void(TNode&)> handOver = [&](TNode& Node) {
+        std::vector<TNode::TReport> reports;
+        for (bool done = false; !done;) {
+            {
+                std::unique_lock<std::mutex> held(lock);
+                changed.wait(held, [&] { return !Node.Reports.empty() || Node.Done; });
+                reports.swap(Node.Reports);
+                done = Node.Done;
+            }
+            for (const TNode::TReport& r : reports) {
+                switch (r.What) {
+                    case TNode::TReport::Entry:
+                        tallying_.EntryDone(TEntryOutcome{r.Kind, Node.Directory, r.Name, r.NewName,
+                                                          r.Reason, r.Other},
+                                            {});
+                        break;
+                    case TNode::TReport::Walking:
+                        for (uint32_t k = 0; k < r.Count; ++k)
+                            tallying_.Walking(Node.Directory, {});
+                        break;
+                    case TNode::TReport::Warning:
+                        tallying_.Warning(r.Name);
+                        break;
+                }
+            }
+            reports.clear();
+        }
+        for (std::unique_ptr<TNode>& child : Node.Children) {
+            handOver(*child);
+            child.reset();
+        }
+    };
+    try {
+        for (int i = 0; i < Workers; ++i) workers.emplace_back(worker);
+        handOver(root);
+    } catch (...) {
+        halt.request_stop();
+        throw;  // the workers are joined on the way out, once they see the stop
+    }
+    workers.clear();
+    return stopped;
+}
+
 std::string TRenameRun::NewNameFor(const std::string& Name) const {
     return ToUtf8(ReplaceByPattern(FromUtf8(Name), oldPattern_, newPattern_, 0));
 }
 
-void TRenameRun::EnterFolder(const std::string& Directory, FolderHandle& Folder) {
-    if (Directory == folder_) return;
-    folder_ = Directory;
-    rules_ = files_.NameRules(Folder);
-    produced_.Clear();
-    vacated_.Clear();
+void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, FolderHandle& Folder) {
+    if (Directory == W.Directory) return;
+    W.Directory = Directory;
+    W.Rules = files_.NameRules(Folder);
+    W.Produced.Clear();
+    W.Vacated.Clear();
+    W.Parkings = 0;
 }
 
-std::error_code TRenameRun::Move(FolderHandle& Folder, const std::string& Directory,
+std::error_code TRenameRun::Move(TFolderWork& W, FolderHandle& Folder, const std::string& Directory,
                                  const std::string& Name, const std::string& NewName) {
     if (const std::error_code refused = CheckNewName(NewName)) return refused;
-    if (const std::error_code refused = CheckNameRules(rules_, NewName)) return refused;
-    if (options_.DryRun) return PlanMove(Folder, Directory, Name, NewName);
+    if (const std::error_code refused = CheckNameRules(W.Rules, NewName)) return refused;
+    if (options_.DryRun) return PlanMove(W, Folder, Name, NewName);
     return MoveJournaled(
-        journal_, view_, BelowFolder(Directory, root_), Name, NewName,
+        journal_, *W.Sink, BelowFolder(Directory, root_), Name, NewName,
         [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, NewName, Notes); });
 }
 
 // Dry run: what the move would answer after the moves planned so far in this folder.
-std::error_code TRenameRun::PlanMove(FolderHandle& Folder, const std::string&,
-                                     const std::string& Name, const std::string& NewName) {
+std::error_code TRenameRun::PlanMove(TFolderWork& W, FolderHandle& Folder, const std::string& Name,
+                                     const std::string& NewName) {
     const uint64_t target = TNameSet::Hash(NewName);
-    if (produced_.Contains(target)) return ErrnoCode(EEXIST);
+    if (W.Produced.Contains(target)) return ErrnoCode(EEXIST);
     std::error_code err = files_.CheckMoveEntry(Folder, Name, NewName);
-    if (err == std::errc::file_exists && vacated_.Contains(target)) err.clear();
+    if (err == std::errc::file_exists && W.Vacated.Contains(target)) err.clear();
     return err;
 }
 
-void TRenameRun::Report(TOutcomeKind Kind, const std::string& Directory, const std::string& Name,
-                        const std::string& NewName, std::error_code Reason,
+void TRenameRun::Report(TFolderWork& W, TOutcomeKind Kind, const std::string& Directory,
+                        const std::string& Name, const std::string& NewName, std::error_code Reason,
                         const std::string& Other) {
-    view_.EntryDone(TEntryOutcome{Kind, Directory, Name, NewName, Reason, Other}, tally_);
+    W.Sink->EntryDone(TEntryOutcome{Kind, Directory, Name, NewName, Reason, Other}, {});
 }
 
-bool TRenameRun::MayEnter(const std::string& Directory, const std::string& Name) const {
-    if (renamedFolders_.empty()) return true;
+bool TRenameRun::MayEnter(const TFolderWork& W, const std::string& Directory,
+                          const std::string& Name) {
+    if (W.RenamedFolders.empty()) return true;
     const std::string path = Directory + Name + "/";
-    return renamedFolders_.count(path) == 0 && producedFolders_.count(path) == 0;
+    return W.RenamedFolders.count(path) == 0 && W.ProducedFolders.count(path) == 0;
 }
 
-void TRenameRun::HandleListingError(const std::string& Directory, std::error_code Error) {
-    ++tally_.Unreadable;
-    Report(TOutcomeKind::Unreadable, Directory, std::string(), std::string(), Error);
+void TRenameRun::HandleListingError(TFolderWork& W, const std::string& Directory,
+                                    std::error_code Error) {
+    Report(W, TOutcomeKind::Unreadable, Directory, std::string(), std::string(), Error);
 }
 
-void TRenameRun::HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec,
-                                  FolderHandle& Folder) {
+void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
+                                  const TSearchRec& SearchRec, FolderHandle& Folder) {
     const std::string& name = SearchRec.Name;
     if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
     if (extended_) {
-        gathered_.push_back(SearchRec);  // handled when the folder's listing has ended
+        W.Gathered.push_back(SearchRec);  // handled when the folder's listing has ended
         return;
     }
-    EnterFolder(Directory, Folder);
-    if (produced_.Contains(TNameSet::Hash(name))) return;
-    HandleEntry(Directory, SearchRec, NewNameFor(name), Folder, {}, {});
+    EnterFolder(W, Directory, Folder);
+    if (W.Produced.Contains(TNameSet::Hash(name))) return;
+    HandleEntry(W, Directory, SearchRec, NewNameFor(name), Folder, {}, {});
 }
 
-void TRenameRun::HandleEntry(const std::string& Directory, const TSearchRec& Entry,
+void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
                              const std::string& NewName, FolderHandle& Folder,
                              std::error_code Refusal, const std::string& Other,
                              const std::string* Parked) {
     const std::string& name = Entry.Name;
     if (Refusal) {
-        ++tally_.Skipped;
-        Report(TOutcomeKind::Skipped, Directory, name, NewName, Refusal, Other);
+        Report(W, TOutcomeKind::Skipped, Directory, name, NewName, Refusal, Other);
     } else if (NewName == name) {
-        ++tally_.Unchanged;
-        Report(TOutcomeKind::Unchanged, Directory, name, NewName, {});
+        Report(W, TOutcomeKind::Unchanged, Directory, name, NewName, {});
     } else if (const std::error_code err =
-                   Move(Folder, Directory, Parked != nullptr && !options_.DryRun ? *Parked : name,
-                        NewName)) {
-        ++tally_.Skipped;
+                   Move(W, Folder, Directory,
+                        Parked != nullptr && !options_.DryRun ? *Parked : name, NewName)) {
         // An entry that stepped aside and cannot take its new name goes back, or says where it is.
         std::string where;
         if (Parked != nullptr && !options_.DryRun &&
             MoveJournaled(
-                journal_, view_, BelowFolder(Directory, root_), *Parked, name,
+                journal_, *W.Sink, BelowFolder(Directory, root_), *Parked, name,
                 [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, *Parked, name, Notes); }))
             where = "left as " + Directory + *Parked;
-        Report(TOutcomeKind::Skipped, Directory, name, NewName, err, where);
+        Report(W, TOutcomeKind::Skipped, Directory, name, NewName, err, where);
     } else {
-        ++tally_.Renamed;
-        produced_.Insert(TNameSet::Hash(NewName));
-        if (options_.DryRun) vacated_.Insert(TNameSet::Hash(name));
+        W.Produced.Insert(TNameSet::Hash(NewName));
+        if (options_.DryRun) W.Vacated.Insert(TNameSet::Hash(name));
         if (Entry.Attr & faDirectory) {
-            renamedFolders_.insert(Directory + name + "/");
-            producedFolders_.insert(Directory + NewName + "/");
+            W.RenamedFolders.insert(Directory + name + "/");
+            W.ProducedFolders.insert(Directory + NewName + "/");
         }
-        Report(TOutcomeKind::Renamed, Directory, name, NewName, {});
+        Report(W, TOutcomeKind::Renamed, Directory, name, NewName, {});
     }
 }
 
-void TRenameRun::HandleListedFolder(const std::string& Directory, FolderHandle& Folder) {
-    std::vector<TSearchRec> entries = std::move(gathered_);
-    gathered_.clear();
-    EnterFolder(Directory, Folder);
+void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory,
+                                    FolderHandle& Folder) {
+    std::vector<TSearchRec> entries = std::move(W.Gathered);
+    W.Gathered.clear();
+    EnterFolder(W, Directory, Folder);
     const TExtendedOptions& x = options_.Extended;
-    if (x.CounterPerFolder) numbered_ = 0;
+    if (x.CounterPerFolder) W.Numbered = 0;
 
     struct Item {
         const TSearchRec* Entry;
@@ -287,24 +565,24 @@ void TRenameRun::HandleListedFolder(const std::string& Directory, FolderHandle& 
         const TSearchRec& e = *item.Entry;
         TPlanned p{&e, {}, {}, {}};
         TEntryFacts facts;
-        facts.Counter = x.Start + x.Step * numbered_++;
+        facts.Counter = x.Start + x.Step * W.Numbered++;
         if (extended_->UsesModified()) {
             std::tm local{};
             const time_t when = static_cast<time_t>(e.Time);
             if (localtime_r(&when, &local) != nullptr) facts.Modified = local;
         }
         facts.Captured = item.Captured;
-        if (!extended_->NewName(e.Name, facts, p.NewName, missing)) {
+        if (!W.Pattern->NewName(e.Name, facts, p.NewName, missing)) {
             p.Refusal = extended_->UsesCaptured() && !facts.Captured ? TRefusal::NoCaptureDate
                                                                      : TRefusal::NoModifiedTime;
             p.NewName.clear();
         }
         plan.push_back(std::move(p));
     }
-    CarryOutPlan(Directory, Folder, plan);
+    CarryOutPlan(W, Directory, Folder, plan);
 }
 
-void TRenameRun::CarryOutPlan(const std::string& Directory, FolderHandle& Folder,
+void TRenameRun::CarryOutPlan(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,
                               std::vector<TPlanned>& Plan) {
     const auto moves = [&](const TPlanned& P) {
         return !P.Refusal && !P.NewName.empty() && P.NewName != P.Entry->Name;
@@ -344,7 +622,7 @@ void TRenameRun::CarryOutPlan(const std::string& Directory, FolderHandle& Folder
         for (bool first = true; i != kNone && !done[i]; i = waitedBy[i], first = false) {
             if (!(first && Checked) && stop_.stop_requested()) return false;
             done[i] = 1;
-            HandleEntry(Directory, *Plan[i].Entry, Plan[i].NewName, Folder, Plan[i].Refusal,
+            HandleEntry(W, Directory, *Plan[i].Entry, Plan[i].NewName, Folder, Plan[i].Refusal,
                         Plan[i].Other);
         }
         return true;
@@ -361,35 +639,37 @@ void TRenameRun::CarryOutPlan(const std::string& Directory, FolderHandle& Folder
         if (stop_.stop_requested()) return;
         done[i] = 1;
         std::string parked;
-        const std::error_code stepAside = StepAside(Directory, Folder, Plan[i].Entry->Name, parked);
+        const std::error_code stepAside =
+            StepAside(W, Directory, Folder, Plan[i].Entry->Name, parked);
         size_t next = waitedBy[i];
         while (next != kNone && next != i && !done[next]) {
             done[next] = 1;
-            HandleEntry(Directory, *Plan[next].Entry, Plan[next].NewName, Folder, {}, {});
+            HandleEntry(W, Directory, *Plan[next].Entry, Plan[next].NewName, Folder, {}, {});
             next = waitedBy[next];
         }
         if (stepAside) {
-            HandleEntry(Directory, *Plan[i].Entry, Plan[i].NewName, Folder, stepAside, {});
+            HandleEntry(W, Directory, *Plan[i].Entry, Plan[i].NewName, Folder, stepAside, {});
             continue;
         }
-        HandleEntry(Directory, *Plan[i].Entry, Plan[i].NewName, Folder, {}, {}, &parked);
+        HandleEntry(W, Directory, *Plan[i].Entry, Plan[i].NewName, Folder, {}, {}, &parked);
     }
 }
 
-std::error_code TRenameRun::StepAside(const std::string& Directory, FolderHandle& Folder,
-                                      const std::string& Name, std::string& Parked) {
+std::error_code TRenameRun::StepAside(TFolderWork& W, const std::string& Directory,
+                                      FolderHandle& Folder, const std::string& Name,
+                                      std::string& Parked) {
     // A dry run only notes that the name will be free.
     if (options_.DryRun) {
-        vacated_.Insert(TNameSet::Hash(Name));
+        W.Vacated.Insert(TNameSet::Hash(Name));
         Parked = Name;
         return {};
     }
     std::error_code err;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        Parked = ".tavrix-cycle-" + std::to_string(++parkings_) + "-" +
+        Parked = ".tavrix-cycle-" + std::to_string(++W.Parkings) + "-" +
                  std::to_string(TNameSet::Hash(Name) % 1'000'000);
         err = MoveJournaled(
-            journal_, view_, BelowFolder(Directory, root_), Name, Parked,
+            journal_, *W.Sink, BelowFolder(Directory, root_), Name, Parked,
             [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, Parked, Notes); });
         if (err != std::errc::file_exists) break;
     }

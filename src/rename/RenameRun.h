@@ -60,16 +60,57 @@ class TRenameRun {
     std::string NewNameFor(const std::string& Name) const;
 
   private:
+    // What the work on one folder keeps: the names it produced, where its reports go. A run
+    // that walks one folder at a time has one, reused from folder to folder; folders worked on
+    // side by side have one each.
+    struct TFolderWork {
+        TJobObserver* Sink = nullptr;          // where its outcomes go (see TTallying)
+        TExtendedPattern* Pattern = nullptr;   // extended mode: this worker's own
+        std::string Directory;                 // the folder whose names the sets below describe
+        TNameRules Rules = TNameRules::Posix;  // the names that folder's file system can hold
+        TNameSet Produced;                     // names this run produced in it
+        TNameSet Vacated;                      // dry run: names planned away from it
+        std::vector<TSearchRec> Gathered;      // extended mode: its entries, as listed
+        int64_t Numbered = 0;                  // extended mode: entries numbered so far ({#})
+        uint64_t Parkings = 0;                 // temporary names made in it so far
+        // Folders renamed (dry run: planned), with "/", and their new paths: never entered.
+        std::set<std::string> RenamedFolders;
+        std::set<std::string> ProducedFolders;
+    };
+    // Counts what it passes on to the run's observer, in the order it is told: the run's tally,
+    // whichever worker made the report. The tallies that reports carry in are ignored.
+    class TTallying final : public TJobObserver {
+      public:
+        explicit TTallying(TJobObserver& View) : view_(View) {}
+        void EntryDone(const TEntryOutcome& Outcome, const TTally&) override;
+        void Walking(const std::string& Folder, const TTally&) override;
+        void Warning(const std::string& Message) override { view_.Warning(Message); }
+        const TTally& Tally() const { return tally_; }
+
+      private:
+        TJobObserver& view_;
+        TTally tally_;
+    };
+    struct TNode;
+    class TNodeReports;
+
     // Opens the chosen folder (null when it cannot: reported as unreadable) and, for a real run
     // with a journal folder, starts the journal with the folder as it was opened (its absolute
     // path and its identity), warning when that is impossible.
     std::unique_ptr<FolderHandle> Begin();
     void End();
-    void HandleFoundEntry(const std::string& Directory, const TSearchRec& SearchRec,
+    // Points Finder's callbacks at Work.
+    void Attach(TFileFinder& Finder, TFolderWork*& Work);
+    // How many folders to work on side by side below Root: one unless moves are round trips.
+    int InFlight(FolderHandle& Root);
+    // The walk with several folders in work at once (see RenameRun.cpp).
+    bool WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers);
+
+    void HandleFoundEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& SearchRec,
                           FolderHandle& Folder);
     // The entry under NewName (its outcome reported), or skipped for Refusal (with the Other
     // entry it concerns) when it is set. Parked: the temporary name the entry stepped aside to.
-    void HandleEntry(const std::string& Directory, const TSearchRec& Entry,
+    void HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
                      const std::string& NewName, FolderHandle& Folder, std::error_code Refusal,
                      const std::string& Other, const std::string* Parked = nullptr);
     // One entry of a folder's plan: its new name, or why it keeps its name.
@@ -81,26 +122,28 @@ class TRenameRun {
     };
     // Carries out a folder's plan: collisions refused, chains from their free end, cycles
     // through a temporary name.
-    void CarryOutPlan(const std::string& Directory, FolderHandle& Folder,
+    void CarryOutPlan(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,
                       std::vector<TPlanned>& Plan);
     // Moves Name to a free temporary name of the run in its folder (a dry run: notes the name
     // as free), journaled like any move.
-    std::error_code StepAside(const std::string& Directory, FolderHandle& Folder,
+    std::error_code StepAside(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,
                               const std::string& Name, std::string& Parked);
     // Extended mode: the gathered entries of the folder just listed, ordered, numbered, handled.
-    void HandleListedFolder(const std::string& Directory, FolderHandle& Folder);
-    void HandleListingError(const std::string& Directory, std::error_code Error);
+    void HandleListedFolder(TFolderWork& W, const std::string& Directory, FolderHandle& Folder);
+    void HandleListingError(TFolderWork& W, const std::string& Directory, std::error_code Error);
     void SetUpExtendedMode();
     // Never a folder that this run renamed (a dry run: would rename), neither under its old
     // name, which is gone, nor under its new one, which a listing can show again.
-    bool MayEnter(const std::string& Directory, const std::string& Name) const;
-    void EnterFolder(const std::string& Directory, FolderHandle& Folder);
-    std::error_code Move(FolderHandle& Folder, const std::string& Directory,
+    static bool MayEnter(const TFolderWork& W, const std::string& Directory,
+                         const std::string& Name);
+    void EnterFolder(TFolderWork& W, const std::string& Directory, FolderHandle& Folder);
+    std::error_code Move(TFolderWork& W, FolderHandle& Folder, const std::string& Directory,
                          const std::string& Name, const std::string& NewName);
-    std::error_code PlanMove(FolderHandle& Folder, const std::string& Directory,
-                             const std::string& Name, const std::string& NewName);
-    void Report(TOutcomeKind Kind, const std::string& Directory, const std::string& Name,
-                const std::string& NewName, std::error_code Reason, const std::string& Other = {});
+    std::error_code PlanMove(TFolderWork& W, FolderHandle& Folder, const std::string& Name,
+                             const std::string& NewName);
+    static void Report(TFolderWork& W, TOutcomeKind Kind, const std::string& Directory,
+                       const std::string& Name, const std::string& NewName, std::error_code Reason,
+                       const std::string& Other = {});
 
     TJobObserver& view_;
     FileSystem& files_;
@@ -113,22 +156,15 @@ class TRenameRun {
     bool unjournaled_ = false;
     TFileFinder finder_;
     TRunOptions options_;
-    TTally tally_;
+    TTallying tallying_;
     Text oldPattern_;
     Text newPattern_;
-    std::string folder_;                     // the folder whose names the sets below describe
-    TNameRules rules_ = TNameRules::Posix;   // the names folder_'s file system can hold
-    TNameSet produced_;                      // names this run produced in folder_
-    TNameSet vacated_;                       // dry run: names planned away from folder_
-    std::set<std::string> renamedFolders_;   // folders renamed (dry run: planned), with "/"
-    std::set<std::string> producedFolders_;  // their new paths, with "/"
+    TFolderWork work_;               // one folder at a time
+    TFolderWork* current_ = &work_;  // the work finder_'s callbacks go to
 
     // Extended mode
     std::unique_ptr<TExtendedPattern> extended_;  // null in the default mode
     TProblem refusal_;                            // the patterns cannot be used
-    std::vector<TSearchRec> gathered_;            // the entries of the folder being listed
-    int64_t numbered_ = 0;                        // entries numbered so far ({#})
-    uint64_t parkings_ = 0;                       // temporary names made so far
 };
 
 }  // namespace tavrix

@@ -47,6 +47,10 @@ struct TRunOptions {
     bool SubFolders = false;  // also every folder below (but hidden ones and links)
     bool DryRun = false;      // rename nothing; report what the run would do
     TExtendedOptions Extended;
+    // Folders worked on at once, where moves (a dry run: look-ups) are round trips: 0 lets the
+    // run decide ($TAVRIX_IN_FLIGHT, else kMaxInFlight on FUSE and network mounts and one
+    // elsewhere); 1 is one folder at a time.
+    int InFlight = 0;
 };
 
 // A "{$N}" of the new pattern for which the old pattern has no N-th '*': it is not filled, and

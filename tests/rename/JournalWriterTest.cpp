@@ -54,6 +54,38 @@ TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Moves journaled side by side (folders worked on at once): every note follows its own move,
+// even when other moves were intended between the move and its note; the move's earlier line
+// says "not made", which is true, since a note comes before the move changes anything.
+TEST(Journal, NotesOfMovesInFlightTogetherFollowTheirOwnMove) {
+    TempTree state;
+    TJournalWriter writer;
+    ASSERT_EQ(test::Said(writer.Start(state.Folder(),
+                                      TJournalHeader{{}, {}, {"/f", "*", "*"}, {1, 2}, {}})),
+              "");
+    TJournalNotes a(writer, "a/", "x", "X");
+    TJournalNotes b(writer, "b/", "y", "z");
+    a.Temporary(".tavrix-move-1-0");  // b was intended after a: a is written again
+    a.Reservation("X");               // a's lock is held: nothing comes between
+    a.Finished(true);
+    TJournalNotes c(writer, "b/", "w", "v");
+    b.Finished(true);
+    c.Reservation("v");  // c is still the last: no second line
+    c.Finished(false);
+    ASSERT_FALSE(writer.Close());
+    const std::string text = state.Read(writer.Path().substr(state.Root().size()));
+    EXPECT_EQ(text.substr(text.find("\n\n") + 2),
+              "D ./a/\n- x\tX\nD ./b/\n+ y\tz\nD ./a/\n+ x\tX\nT .tavrix-move-1-0\nR X\n"
+              "D ./b/\n- w\tv\nR v\n");
+    TJournal journal;
+    ASSERT_EQ(test::Said(ReadJournal(writer.Path(), journal)), "");
+    ASSERT_EQ(journal.Moves.size(), 4u);
+    EXPECT_EQ(journal.Made(), 2);
+    EXPECT_EQ(journal.Moves[2].Temporaries, Strings{".tavrix-move-1-0"});
+    EXPECT_EQ(journal.Moves[2].Reservations, Strings{"X"});
+    EXPECT_TRUE(journal.Moves[0].Temporaries.empty());
+}
+
 TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
     TempTree state;
     test::WriteJournals(state.Folder(), kJournalsKept + 5);

@@ -47,6 +47,7 @@ class GatedFileSystem final : public FileSystem {
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
                                 std::tm& Out) override;
     TNameRules NameRules(FolderHandle& Folder) override { return inner_.NameRules(Folder); }
+    bool RoundTrips(FolderHandle& Folder) override { return inner_.RoundTrips(Folder); }
 
   private:
     void Pass();
