@@ -568,13 +568,11 @@ class LinuxFileSystem final : public FileSystem {
 
     // A file gets its new name as a hard link (link never replaces), then loses the old one.
     // Where that is impossible (folders; file systems without hard links), the new name is
-    // reserved first and the entry renamed onto its own reservation.
+    // reserved first and the entry renamed onto its own reservation. The link is tried first:
+    // a file, the common case, costs two calls (two round trips on a network), and only a
+    // failed link asks what the entry is.
     std::error_code MoveWithoutFlag(int dir, const std::string& from, const std::string& to,
                                     TMoveNotes* notes) {
-        struct stat st;
-        if (const int r = calls_.StatAt(dir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
-            return ErrnoCode(-r);
-        if (S_ISDIR(st.st_mode)) return MoveOntoReservation(dir, from, to, true, notes);
         const int linked = calls_.LinkAt(dir, from.c_str(), dir, to.c_str(), 0);
         if (linked == 0) {
             const int unlinked = calls_.UnlinkAt(dir, from.c_str(), 0);
@@ -583,6 +581,11 @@ class LinuxFileSystem final : public FileSystem {
             if (calls_.UnlinkAt(dir, to.c_str(), 0) == 0) return ErrnoCode(-unlinked);
             return TMoveFault::BothNames;
         }
+        // A folder cannot be linked (EPERM), whatever the file system.
+        struct stat st;
+        if (const int r = calls_.StatAt(dir, from.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
+            return ErrnoCode(-r);
+        if (S_ISDIR(st.st_mode)) return MoveOntoReservation(dir, from, to, true, notes);
         if (!IsLinkImpossible(-linked)) return ErrnoCode(-linked);
         return MoveOntoReservation(dir, from, to, false, notes);
     }

@@ -294,9 +294,22 @@ TEST(MoveFault, AFlagRefusedOnceIsNotAskedAgainOnThatMount) {
     };
     EXPECT_EQ(fs->MoveFile(tree.Path("one/a"), tree.Path("one/x")), std::error_code());
     EXPECT_EQ(asked(), 1);
+    calls.Log.clear();
     EXPECT_EQ(fs->MoveFile(tree.Path("one/b"), tree.Path("one/y")), std::error_code());
+    // A file's move is then a link and an unlink: two round trips on a network, nothing asked
+    // about the entry first ("stat " alone is the folder's own, once per folder).
+    const auto moveCalls = [&] {
+        Strings out;
+        for (const std::string& l : calls.Log)
+            if ((l.rfind("stat ", 0) == 0 && l != "stat ") || l.rfind("link ", 0) == 0 ||
+                l.rfind("unlink ", 0) == 0 || l.rfind("rename", 0) == 0)
+                out.push_back(l);
+        return out;
+    };
+    EXPECT_EQ(moveCalls(), (Strings{"link b", "unlink b"})) << Joined(calls.Log);
+    calls.Log.clear();
     EXPECT_EQ(fs->MoveFile(tree.Path("two/c"), tree.Path("two/z")), std::error_code());
-    EXPECT_EQ(asked(), 1) << Joined(calls.Log);
+    EXPECT_EQ(asked(), 0) << Joined(calls.Log);
     EXPECT_EQ(tree.List(), (Strings{"one/", "one/x", "one/y", "two/", "two/z"}));
     // Another mount (the shared-memory tmpfs, when it is one) is asked on its own.
     struct stat here, shm;
@@ -308,7 +321,7 @@ TEST(MoveFault, AFlagRefusedOnceIsNotAskedAgainOnThatMount) {
     const std::string from = std::string(folder) + "/f", to = std::string(folder) + "/g";
     std::fclose(std::fopen(from.c_str(), "w"));
     EXPECT_EQ(fs->MoveFile(from, to), std::error_code());
-    EXPECT_EQ(asked(), 2) << Joined(calls.Log);
+    EXPECT_EQ(asked(), 1) << Joined(calls.Log);
     std::remove(to.c_str());
     rmdir(folder);
 }
