@@ -171,6 +171,14 @@ class FileSystem {
     virtual std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                            const std::string& To) = 0;
 
+    // CheckMoveEntry for an entry just listed, as the listing gave it (Entry): where asking about
+    // the entry again costs a round trip and can tell no more than its type, which the listing
+    // told, it is not asked about again; the answer is CheckMoveEntry's otherwise.
+    virtual std::error_code CheckListedMove(FolderHandle& Folder, const TSearchRec& Entry,
+                                            const std::string& To) {
+        return CheckMoveEntry(Folder, Entry.Name, To);
+    }
+
     // Opens the folder at the absolute Path without following a link in any of its components:
     // a component that is a link fails with ELOOP, one that is not a folder with ENOTDIR.
     virtual std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,

@@ -370,18 +370,22 @@ class LinuxFileSystem final : public FileSystem {
         if (statx(dir, From.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &from) != 0)
             return ErrnoCode(errno);
         if (From == To) return {};
-        if (To.size() > NAME_MAX) return ErrnoCode(ENAMETOOLONG);
         // What the kernel will refuse to rename: an immutable or append-only entry (chattr).
-        if (from.stx_attributes & from.stx_attributes_mask &
-            (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
+        if (To.size() <= NAME_MAX && from.stx_attributes & from.stx_attributes_mask &
+                                         (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
             return ErrnoCode(EPERM);
-        struct stat to;
-        const int r = calls_.StatAt(dir, To.c_str(), &to, AT_SYMLINK_NOFOLLOW);
-        if (r == 0 && !IsEntryItself(dir, From, To)) return ErrnoCode(EEXIST);
-        if (r != 0 && r != -ENOENT) return ErrnoCode(-r);
-        if (const std::error_code err = static_cast<LinuxFolder&>(Folder).Writable()) return err;
-        if (S_ISDIR(from.stx_mode) && RefusesFolderMoves(dir)) return TMoveFault::NoSafeRename;
-        return {};
+        return CheckTarget(Folder, From, S_ISDIR(from.stx_mode), To);
+    }
+
+    // On FUSE and network mounts an entry's immutable and append-only bits never show (the
+    // kernel has none to show there), so a look-up of the entry would tell only that it exists
+    // and its type: the listing just told both.
+    std::error_code CheckListedMove(FolderHandle& Folder, const TSearchRec& Entry,
+                                    const std::string& To) override {
+        if (Entry.Name.empty() || To.empty()) return ErrnoCode(ENOENT);
+        if (Entry.Name == To || !MountRoundTrips(Folder))
+            return CheckMoveEntry(Folder, Entry.Name, To);
+        return CheckTarget(Folder, Entry.Name, (Entry.Attr & faDirectory) != 0, To);
     }
 
     std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
@@ -515,6 +519,34 @@ class LinuxFileSystem final : public FileSystem {
     }
 
   private:
+    // The rest of CheckMoveEntry once From is known to exist (a folder or not), From != To.
+    std::error_code CheckTarget(FolderHandle& Folder, const std::string& From, bool FromIsFolder,
+                                const std::string& To) {
+        const int dir = FdOf(Folder);
+        if (To.size() > NAME_MAX) return ErrnoCode(ENAMETOOLONG);
+        struct stat to;
+        const int r = calls_.StatAt(dir, To.c_str(), &to, AT_SYMLINK_NOFOLLOW);
+        if (r == 0 && !IsEntryItself(dir, From, To)) return ErrnoCode(EEXIST);
+        if (r != 0 && r != -ENOENT) return ErrnoCode(-r);
+        if (const std::error_code err = static_cast<LinuxFolder&>(Folder).Writable()) return err;
+        if (FromIsFolder && RefusesFolderMoves(dir)) return TMoveFault::NoSafeRename;
+        return {};
+    }
+
+    // RoundTrips, asked once per mount.
+    bool MountRoundTrips(FolderHandle& Folder) {
+        const dev_t device = static_cast<LinuxFolder&>(Folder).Device();
+        if (device == 0) return RoundTrips(Folder);
+        {
+            const std::lock_guard<std::mutex> lock(mountsLock_);
+            if (const std::optional<bool> known = FactsOf(device).RoundTrips) return *known;
+        }
+        const bool answer = RoundTrips(Folder);
+        const std::lock_guard<std::mutex> lock(mountsLock_);
+        FactsOf(device).RoundTrips = answer;
+        return answer;
+    }
+
     std::unique_ptr<FolderHandle> Open(int dir, const char* name, int flags,
                                        std::error_code& Error) {
         const int fd = calls_.OpenAt(dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags, 0);
@@ -559,11 +591,12 @@ class LinuxFileSystem final : public FileSystem {
         dev_t Device = 0;
         std::optional<TNameRules> Rules;  // its names' rules, once asked
         bool FlagRefused = false;         // it refused RENAME_NOREPLACE
+        std::optional<bool> RoundTrips;   // its look-ups and moves are round trips, once asked
     };
     TMountFacts& FactsOf(dev_t device) {
         for (TMountFacts& facts : mounts_)
             if (facts.Device == device) return facts;
-        return mounts_.emplace_back(TMountFacts{device, std::nullopt, false});
+        return mounts_.emplace_back(TMountFacts{device, std::nullopt, false, std::nullopt});
     }
 
     // A file gets its new name as a hard link (link never replaces), then loses the old one.

@@ -426,21 +426,22 @@ void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, Folde
 }
 
 std::error_code TRenameRun::Move(TFolderWork& W, FolderHandle& Folder, const std::string& Directory,
-                                 const std::string& Name, const std::string& NewName) {
+                                 const TSearchRec& Entry, const std::string& Name,
+                                 const std::string& NewName) {
     if (const std::error_code refused = CheckNewName(NewName)) return refused;
     if (const std::error_code refused = CheckNameRules(W.Rules, NewName)) return refused;
-    if (options_.DryRun) return PlanMove(W, Folder, Name, NewName);
+    if (options_.DryRun) return PlanMove(W, Folder, Entry, NewName);
     return MoveJournaled(
         journal_, *W.Sink, BelowFolder(Directory, root_), Name, NewName,
         [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, NewName, Notes); });
 }
 
 // Dry run: what the move would answer after the moves planned so far in this folder.
-std::error_code TRenameRun::PlanMove(TFolderWork& W, FolderHandle& Folder, const std::string& Name,
+std::error_code TRenameRun::PlanMove(TFolderWork& W, FolderHandle& Folder, const TSearchRec& Entry,
                                      const std::string& NewName) {
     const uint64_t target = TNameSet::Hash(NewName);
     if (W.Produced.Contains(target)) return ErrnoCode(EEXIST);
-    std::error_code err = files_.CheckMoveEntry(Folder, Name, NewName);
+    std::error_code err = files_.CheckListedMove(Folder, Entry, NewName);
     if (err == std::errc::file_exists && W.Vacated.Contains(target)) err.clear();
     return err;
 }
@@ -486,7 +487,7 @@ void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const
     } else if (NewName == name) {
         Report(W, TOutcomeKind::Unchanged, Directory, name, NewName, {});
     } else if (const std::error_code err =
-                   Move(W, Folder, Directory,
+                   Move(W, Folder, Directory, Entry,
                         Parked != nullptr && !options_.DryRun ? *Parked : name, NewName)) {
         // An entry that stepped aside and cannot take its new name goes back, or says where it is.
         std::string where;

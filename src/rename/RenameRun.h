@@ -137,9 +137,11 @@ class TRenameRun {
     static bool MayEnter(const TFolderWork& W, const std::string& Directory,
                          const std::string& Name);
     void EnterFolder(TFolderWork& W, const std::string& Directory, FolderHandle& Folder);
+    // Moves Entry, now under Name, to NewName (a dry run: what the move would answer).
     std::error_code Move(TFolderWork& W, FolderHandle& Folder, const std::string& Directory,
-                         const std::string& Name, const std::string& NewName);
-    std::error_code PlanMove(TFolderWork& W, FolderHandle& Folder, const std::string& Name,
+                         const TSearchRec& Entry, const std::string& Name,
+                         const std::string& NewName);
+    std::error_code PlanMove(TFolderWork& W, FolderHandle& Folder, const TSearchRec& Entry,
                              const std::string& NewName);
     static void Report(TFolderWork& W, TOutcomeKind Kind, const std::string& Directory,
                        const std::string& Name, const std::string& NewName, std::error_code Reason,

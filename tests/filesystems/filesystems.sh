@@ -125,6 +125,10 @@ check_case_only() {
         folder=Album
         [ $status = 3 ] && grep -q "skipped: $d/Album -> ALBUM: this file system offers no rename" <<<"$out" ||
             fail "case-only folder rename was not refused: exit status $status: $out"
+        # The dry run foresees it (the folder's type taken from the listing on a FUSE mount).
+        out=$("$cli" -n "$d" 'album' 'Pictures' 2>&1)
+        grep -q "skipped: $d/Album -> Pictures: this file system offers no rename" <<<"$out" ||
+            fail "the dry run did not foresee the refusal of a folder's rename: $out"
     else
         [ $status = 0 ] || fail "case-only folder rename: exit status $status: $out"
     fi

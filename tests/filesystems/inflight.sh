@@ -124,6 +124,12 @@ for refuse in "" --refuse-flags; do
 
     compare_runs "$one" "$many" '*.txt' '{$1}.ini' -n
     [ "$(snapshot "$one")" = "$original" ] || fail "a dry run changed the tree"
+    # On the mount the dry run takes each entry's type from the listing instead of looking it up
+    # again: it must foresee what it foresees on the local folder below the mount.
+    here=$("$cli" -r -n "$work/one" '*.txt' '{$1}.ini' 2>&1)
+    there=$("$cli" -r -n "$one" '*.txt' '{$1}.ini' 2>&1)
+    [ "${here//$work\/one/X}" = "${there//$one/X}" ] ||
+        fail "the dry run on the mount foresees otherwise: $(diff <(echo "${here//$work\/one/X}") <(echo "${there//$one/X}") | head -5)"
     compare_runs "$one" "$many" '*.txt' '{$1}.ini'
     [ "$(journal_moves "$work/state-one")" = "$(journal_moves "$work/state-many")" ] ||
         fail "the journals differ: $(diff <(journal_moves "$work/state-one") <(journal_moves "$work/state-many") | head -5)"
