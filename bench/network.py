@@ -9,6 +9,8 @@ For each delay, in turns, each on a fresh tree freshly mounted (no cache from th
           also tavrix-cli -n (dry run) against the bare dry-run loop with 16 look-ups in flight
   flat    one folder of 1,000 files (400 at 5 ms): tavrix-cli against the one-thread loop
           (bench/inflight_floor.c 1), since renames in one folder wait for each other anyway
+  sshfs-like  the flat folder on a mount that refuses RENAME_NOREPLACE (--refuse-flags, as
+          sshfs does): tavrix-cli against mmv, which stats each target and then renames
 Prints the median seconds of each and its ratio to its bare loop, with the range of the
 per-round ratios; exits when a tool did not rename every file.
 
@@ -38,10 +40,11 @@ def build(work):
     return fs, loop
 
 
-def timed_on_mount(fs, delay, backing, mount, cmd, env=None):
-    """Mounts backing on mount, runs cmd (the mount appended), unmounts; the seconds it took."""
+def timed_on_mount(fs, delay, backing, mount, cmd, env=None, mount_args=()):
+    """Mounts backing on mount, runs cmd (the mount appended, or put for "{}"), unmounts; the
+    seconds it took."""
     os.makedirs(mount, exist_ok=True)
-    subprocess.check_call([fs, backing, mount, str(delay), "-o", "max_threads=32"])
+    subprocess.check_call([fs, backing, mount, str(delay), "-o", "max_threads=32"] + list(mount_args))
     try:
         start = time.perf_counter()
         subprocess.run(cmd + [mount] if "{}" not in cmd else [mount if a == "{}" else a for a in cmd],
@@ -79,6 +82,11 @@ def main():
                 ("flat %d" % flat_files, "tavrix-cli", [cli, "-q", "{}", "*.txt", "{$1}.ini"], env, flat_files, 1, False, "loop, one thread"),
                 ("flat %d" % flat_files, "loop, one thread", [loop, "1"], None, flat_files, 1, False, None),
             ]
+            mmv = ["sh", "-c", 'cd "$0" && mmv "*.txt" "#1.ini"', "{}"]
+            cases += [
+                ("flat %d, flag refused" % flat_files, "tavrix-cli", [cli, "-q", "{}", "*.txt", "{$1}.ini"], env, flat_files, 1, False, "mmv"),
+                ("flat %d, flag refused" % flat_files, "mmv", mmv, None, flat_files, 1, False, None),
+            ]
             if delay <= 1000:
                 cases.insert(1, ("nested 40x50", "tavrix-cli -r, one folder at a time",
                                  [cli, "-r", "-q", "{}", "*.txt", "{$1}.ini"], one_at_a_time, 2000, 40, False, "loop, 16 in flight"))
@@ -88,7 +96,8 @@ def main():
                     backing = os.path.join(work, "tree")
                     shutil.rmtree(backing, ignore_errors=True)
                     make_tree(backing, files, folders)
-                    seconds = timed_on_mount(fs, delay, backing, os.path.join(work, "mnt"), cmd, tool_env)
+                    refuse = ["--refuse-flags"] if "refused" in tree else []
+                    seconds = timed_on_mount(fs, delay, backing, os.path.join(work, "mnt"), cmd, tool_env, refuse)
                     done = count(backing, ".ini")
                     if done != (0 if dry else files):
                         sys.exit("%s on %s renamed %d of %d files" % (tool, tree, done, files))
