@@ -45,6 +45,7 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
     finder_.SetFilename(Options.OldPattern);
     finder_.SetFiles(Files);
     work_.Sink = &tallying_;
+    work_.Finder = &finder_;
     Attach(finder_, current_);
     if (Options.Extended.On) SetUpExtendedMode();
 }
@@ -352,6 +353,7 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
                 TFolderWork work;
                 work.Sink = &reports;
                 work.Pattern = pattern.get();
+                work.Finder = &finder;
                 current = &work;
                 workOn(*node, work, finder, children);
                 current = nullptr;
@@ -473,7 +475,7 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
         return;
     }
     EnterFolder(W, Directory, Folder);
-    if (W.Produced.Contains(TNameSet::Hash(name))) return;
+    if (!W.Produced.Empty() && W.Produced.Contains(TNameSet::Hash(name))) return;
     HandleEntry(W, Directory, SearchRec, NewNameFor(name), Folder, {}, {});
 }
 
@@ -498,7 +500,11 @@ void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const
             where = "left as " + Directory + *Parked;
         Report(W, TOutcomeKind::Skipped, Directory, name, NewName, err, where);
     } else {
-        W.Produced.Insert(TNameSet::Hash(NewName));
+        // The set is asked only about listed names that pass the name test (a real run in the
+        // default mode), and a dry run asks it about every planned target: a real run keeps only
+        // the names the walk could meet again, usually none ("*.txt" -> "{$1}.ini").
+        if (options_.DryRun || (!extended_ && W.Finder->NamePasses(NewName)))
+            W.Produced.Insert(TNameSet::Hash(NewName));
         if (options_.DryRun) W.Vacated.Insert(TNameSet::Hash(name));
         if (Entry.Attr & faDirectory) {
             W.RenamedFolders.insert(Directory + name + "/");

@@ -66,6 +66,7 @@ class TRenameRun {
     struct TFolderWork {
         TJobObserver* Sink = nullptr;          // where its outcomes go (see TTallying)
         TExtendedPattern* Pattern = nullptr;   // extended mode: this worker's own
+        TFileFinder* Finder = nullptr;         // the finder that lists for it
         std::string Directory;                 // the folder whose names the sets below describe
         TNameRules Rules = TNameRules::Posix;  // the names that folder's file system can hold
         TNameSet Produced;                     // names this run produced in it

@@ -229,6 +229,21 @@ TEST(RenameRun, TwoEntriesAimingAtOneNameLeaveBothFilesIntact) {
     EXPECT_NE(view.refused[0].find("already exists"), std::string::npos);
 }
 
+// The dry run foresees the second entry's skip too, though the name they aim at does not pass
+// the name test (the real run need not remember it; the plan must).
+TEST(RenameRun, TwoEntriesAimingAtOneNameArePlannedAsTheRunGoes) {
+    const PlanAndRun both(
+        [](ScriptedFileSystem& fs) {
+            fs.AddEntry("/r/", "x1.txt", 0);
+            fs.AddEntry("/r/", "x2.txt", 0);
+        },
+        {"/r", "x*.txt", "same.ini", false, false});
+    EXPECT_EQ(both.ran, 1);
+    EXPECT_EQ(both.planned, 1);
+    EXPECT_EQ(both.plan.renames, both.run.renames);
+    EXPECT_EQ(both.plan.refused, both.run.refused);
+}
+
 TEST(RenameRun, FiveThousandFilesEachRenamedExactlyOnce) {
     TempTree tree;
     for (int i = 0; i < 5000; ++i) tree.Write("f" + std::to_string(i), std::to_string(i));
