@@ -27,11 +27,13 @@ bool TFileFinder::NamePasses(const std::string& Name) {
     if (NameTest) return NameTest(Name);
     if (filename_.empty()) return false;
     if (fuzzySearch_) {
-        if (decodedFrom_ != filename_) {
-            decodedPattern_ = FromUtf8(filename_);
+        if (decodedFrom_ != filename_ || matcherIgnoresCase_ != ignoreCase_) {
+            matcher_ = TWildcardMatcher(FromUtf8(filename_), ignoreCase_);
             decodedFrom_ = filename_;
+            matcherIgnoresCase_ = ignoreCase_;
         }
-        return WildcardMatch(FromUtf8(Name), decodedPattern_, ignoreCase_);
+        FromUtf8(Name, decodedName_);
+        return matcher_.Matches(decodedName_);
     }
     if (ignoreCase_) return EqualFoldingAsciiLetters(Name, filename_);
     return Name == filename_;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "patterns/Text.h"
+#include "patterns/WildcardMatch.h"
 #include "platform/FileSystem.h"
 
 namespace tavrix {
@@ -130,9 +131,12 @@ class TFileFinder {
     bool readDetails_ = true;
     FolderHandle* current_ = nullptr;
 
-    // Filename decoded for the wildcard test, redone whenever Filename changes.
+    // Filename made ready for the wildcard test, redone whenever Filename or IgnoreCase changes,
+    // and the room for each name decoded.
     std::string decodedFrom_;
-    Text decodedPattern_;
+    bool matcherIgnoresCase_ = false;
+    TWildcardMatcher matcher_;
+    Text decodedName_;
 };
 
 }  // namespace tavrix

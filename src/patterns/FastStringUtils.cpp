@@ -23,7 +23,7 @@ namespace {
 // The pattern cut at its '*'s, and what every phase of the search needs to know of it.
 struct TPatternSearch {
     TextView source;
-    std::vector<TextView> pieces;
+    const std::vector<TextView>& pieces;
     int32_t sourceLen;
     bool caseSensitive;
 
@@ -102,28 +102,32 @@ void PiecesToSpans(const TPatternSearch& s, int32_t start, bool beginsStar, bool
 
 }  // namespace
 
+TPreparedPattern::TPreparedPattern(Text Pattern) : pattern_(std::move(Pattern)) {
+    SplitByChars(pieces_, TextView(pattern_), TextView(kStarSet));
+}
+
 bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
-                      const Text& Source, const Text& Pattern, int32_t SourceLen, bool Tighten,
-                      uint32_t StartPos, bool CaseSensitive, bool StarSpans) {
+                      const Text& Source, const TPreparedPattern& Pattern, int32_t SourceLen,
+                      bool Tighten, uint32_t StartPos, bool CaseSensitive, bool StarSpans) {
     MatchStart = 0;
     MatchEnd = 0;
+    const Text& pattern = Pattern.Pattern();
     if (static_cast<int64_t>(SourceLen) < static_cast<int64_t>(StartPos) || SourceLen == 0 ||
-        Pattern.empty())
+        pattern.empty())
         return false;
     if (StartPos == 0 || static_cast<size_t>(SourceLen) > Source.size()) return false;
     const auto start = static_cast<int32_t>(StartPos);  // <= SourceLen, so it fits
 
-    if (Pattern.size() == 1 && Pattern[0] == kStar) {
+    if (pattern.size() == 1 && pattern[0] == kStar) {
         MatchStart = start;
         MatchEnd = SourceLen;
         Parts.assign({{start, SourceLen - start + 1}, {SourceLen, 0}});
         return true;
     }
 
-    TPatternSearch s{TextView(Source), {}, SourceLen, CaseSensitive};
-    SplitByChars(s.pieces, TextView(Pattern), TextView(kStarSet));
-    const bool beginsStar = Pattern.front() == kStar;
-    const bool endsStar = Pattern.back() == kStar;
+    const TPatternSearch s{TextView(Source), Pattern.Pieces(), SourceLen, CaseSensitive};
+    const bool beginsStar = pattern.front() == kStar;
+    const bool endsStar = pattern.back() == kStar;
     Parts.resize(static_cast<size_t>(s.Count() + (endsStar ? 1 : 0)));
     if (s.Count() == 0) return false;
 
@@ -131,6 +135,13 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
     if (Tighten && s.Count() >= 2) TightenPieces(s, Parts, MatchStart, StarSpans);
     if (StarSpans) PiecesToSpans(s, start, beginsStar, endsStar, Parts, MatchStart, MatchEnd);
     return true;
+}
+
+bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
+                      const Text& Source, const Text& Pattern, int32_t SourceLen, bool Tighten,
+                      uint32_t StartPos, bool CaseSensitive, bool StarSpans) {
+    return FindPatternParts(MatchStart, MatchEnd, Parts, Source, TPreparedPattern(Pattern),
+                            SourceLen, Tighten, StartPos, CaseSensitive, StarSpans);
 }
 
 namespace {
@@ -169,33 +180,38 @@ int32_t StarRuns(std::string_view Pattern) {
     return runs;
 }
 
-Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& NewPattern,
-                      int32_t MaxCount) {
+TPatternReplacer::TPatternReplacer(Text OldPattern, Text NewPattern)
+    : old_(std::move(OldPattern)), new_(std::move(NewPattern)) {}
+
+TextView TPatternReplacer::Replace(const Text& Source, int32_t MaxCount) {
     const auto sourceLen = static_cast<int32_t>(Source.size());
     const TextView source(Source);
-    Text result;
-    Text working;  // the new pattern with the placeholders filled so far
-    Text scratch;  // the next replace-all pass writes here, then the two swap
-    TSubStrPosArray parts;
+    result_.clear();
     int32_t searchStart = 1;
     int32_t count = 0;
     int32_t matchStart = 0;
     int32_t matchEnd = 0;
-    while (FindPatternParts(matchStart, matchEnd, parts, Source, OldPattern, sourceLen, true,
+    while (FindPatternParts(matchStart, matchEnd, parts_, Source, old_, sourceLen, true,
                             static_cast<uint32_t>(searchStart), false, true)) {
-        result.append(source.substr(static_cast<size_t>(searchStart - 1),
-                                    static_cast<size_t>(matchStart - searchStart)));
-        FillPlaceholders(working, scratch, NewPattern, source, parts);
-        result.append(working);
+        result_.append(source.substr(static_cast<size_t>(searchStart - 1),
+                                     static_cast<size_t>(matchStart - searchStart)));
+        FillPlaceholders(working_, scratch_, new_, source, parts_);
+        result_.append(working_);
         ++count;
         searchStart = matchEnd + 1;
         if (MaxCount > 0 && count >= MaxCount) break;
         if (searchStart > sourceLen) break;  // nothing left to search; the next call would refuse
     }
-    if (searchStart == 1) return Source;
+    if (searchStart == 1) return source;
     if (searchStart <= sourceLen)
-        result.append(source.substr(static_cast<size_t>(searchStart - 1)));
-    return result;
+        result_.append(source.substr(static_cast<size_t>(searchStart - 1)));
+    return result_;
+}
+
+Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& NewPattern,
+                      int32_t MaxCount) {
+    TPatternReplacer replacer(OldPattern, NewPattern);
+    return Text(replacer.Replace(Source, MaxCount));
 }
 
 }  // namespace tavrix

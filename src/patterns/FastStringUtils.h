@@ -46,11 +46,49 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
 // How many captures a pattern has for "{$1}", "{$2}", ...: its runs of '*' ("a**b*" has 2).
 int32_t StarRuns(std::string_view Pattern);
 
+// A pattern cut at its '*'s once, for many searches. Neither copied nor moved: the pieces are
+// views into it.
+class TPreparedPattern {
+  public:
+    explicit TPreparedPattern(Text Pattern);
+    TPreparedPattern(const TPreparedPattern&) = delete;
+    TPreparedPattern& operator=(const TPreparedPattern&) = delete;
+    const Text& Pattern() const { return pattern_; }
+    const std::vector<TextView>& Pieces() const { return pieces_; }
+
+  private:
+    Text pattern_;
+    std::vector<TextView> pieces_;
+};
+
+// FindPatternParts with the pattern cut once.
+bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
+                      const Text& Source, const TPreparedPattern& Pattern, int32_t SourceLen,
+                      bool Tighten, uint32_t StartPos, bool CaseSensitive, bool StarSpans);
+
 // Replaces each occurrence of OldPattern in Source (left to right, located ignoring case, never
 // overlapping) by NewPattern with "{$1}", "{$2}", ... filled with what the first, second, ... '*'
 // covered there; the text outside the occurrences is copied unchanged. At most MaxCount
 // occurrences are replaced; 0 or less means all. Without any occurrence the result is Source.
 Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& NewPattern,
                       int32_t MaxCount);
+
+// ReplaceByPattern for one pair of patterns and many sources (a run's names): the old pattern is
+// cut once, and the working room is kept from one call to the next. Not for two threads at once.
+class TPatternReplacer {
+  public:
+    TPatternReplacer(Text OldPattern, Text NewPattern);
+    // ReplaceByPattern(Source, OldPattern, NewPattern, MaxCount): a view of Source itself when
+    // nothing was replaced, else of the replacer's own result, valid until the next call.
+    TextView Replace(const Text& Source, int32_t MaxCount = 0);
+
+  private:
+    TPreparedPattern old_;
+    Text new_;
+    Text result_;
+    Text working_;  // the new pattern with the placeholders filled so far
+    Text scratch_;  // the next replace-all pass writes here, then the two swap
+    TSubStrPosArray parts_;
+};
 
 }  // namespace tavrix

@@ -65,28 +65,49 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-Text FromUtf8(std::string_view Bytes) {
-    Text out;
-    out.reserve(Bytes.size());
+void FromUtf8(std::string_view Bytes, Text& Out) {
+    Out.resize(Bytes.size());  // never more code points than bytes
+    size_t n = 0;
     size_t i = 0;
     while (i < Bytes.size()) {
+        const auto b = static_cast<unsigned char>(Bytes[i]);
+        if (b < 0x80) {
+            Out[n++] = b;
+            ++i;
+            continue;
+        }
         char32_t cp;
         const size_t len = ValidSequenceLength(Bytes, i, cp);
         if (len == 0) {
-            out.push_back(kEscapeBase + static_cast<unsigned char>(Bytes[i]));
+            Out[n++] = kEscapeBase + b;
             ++i;
         } else {
-            out.push_back(cp);
+            Out[n++] = cp;
             i += len;
         }
     }
+    Out.resize(n);
+}
+
+Text FromUtf8(std::string_view Bytes) {
+    Text out;
+    FromUtf8(Bytes, out);
     return out;
+}
+
+void ToUtf8(TextView Value, std::string& Out) {
+    Out.clear();
+    size_t i = 0;
+    // Plain ASCII first, in one go; the rest one code point at a time.
+    while (i < Value.size() && Value[i] < 0x80) ++i;
+    Out.resize(i);
+    for (size_t k = 0; k < i; ++k) Out[k] = static_cast<char>(Value[k]);
+    for (; i < Value.size(); ++i) AppendUtf8(Out, Value[i]);
 }
 
 std::string ToUtf8(TextView Value) {
     std::string out;
-    out.reserve(Value.size());
-    for (char32_t c : Value) AppendUtf8(out, c);
+    ToUtf8(Value, out);
     return out;
 }
 

@@ -23,6 +23,10 @@ using TextView = std::u32string_view;
 Text FromUtf8(std::string_view Bytes);
 std::string ToUtf8(const Text& Value);
 std::string ToUtf8(TextView Value);
+// The same into Out, which keeps its memory from one call to the next (a run converts every name
+// it meets); a name of plain ASCII is widened or narrowed byte by byte.
+void FromUtf8(std::string_view Bytes, Text& Out);
+void ToUtf8(TextView Value, std::string& Out);
 
 // How many bytes ToUtf8 writes for C: a code point U+DC80..U+DCFF stands for one byte.
 inline size_t Utf8Length(char32_t C) {
@@ -43,12 +47,16 @@ const char32_t* BuildCaseTable();
 const char32_t* BuildLowerCaseTable();
 }  // namespace detail
 
+// ASCII, which the tables map as a-z <-> A-Z and nothing else, needs no table: a run over plain
+// ASCII names never builds one (a table is 0x1F000 look-ups of the locale, most of a short run).
 inline char32_t UpCase(char32_t C) {
+    if (C < 0x80) return C >= U'a' && C <= U'z' ? C - 32 : C;
     static const char32_t* const table = detail::BuildCaseTable();
     return C < detail::kCaseTableSize ? table[C] : C;
 }
 // Unicode simple lower-case mapping, 1:1, the other way.
 inline char32_t LowCase(char32_t C) {
+    if (C < 0x80) return C >= U'A' && C <= U'Z' ? C + 32 : C;
     static const char32_t* const table = detail::BuildLowerCaseTable();
     return C < detail::kCaseTableSize ? table[C] : C;
 }

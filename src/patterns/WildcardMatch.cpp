@@ -55,21 +55,13 @@ int32_t CutAtStar(Text& Value) {
     return static_cast<int32_t>(p + 1);
 }
 
-bool WildcardMatch(Text Name, Text Pattern, bool IgnoreCase) {
-    if (Pattern == Name) return true;
-    CollapseStars(Pattern);
-    if (Pattern.size() == 1 && Pattern[0] == kStar) return true;
-    if (Name.empty()) return false;  // only the two shortcuts above match an empty name
+namespace {
 
-    if (IgnoreCase) {
-        UpCaseInPlace(Name);
-        UpCaseInPlace(Pattern);
-    }
-    const size_t nameLen = Name.size();
-    const size_t patLen = Pattern.size();
-    const TextView name(Name);
-    const TextView pattern(Pattern);
-
+// The match itself, once both sides are ready: Pattern with its runs of '*' collapsed, both
+// folded when case is ignored, Name not empty.
+bool MatchPrepared(TextView name, TextView pattern) {
+    const size_t nameLen = name.size();
+    const size_t patLen = pattern.size();
     size_t i = 0;  // 0-based here
     size_t j = 0;
     while (i < nameLen && j < patLen) {
@@ -97,6 +89,37 @@ bool WildcardMatch(Text Name, Text Pattern, bool IgnoreCase) {
     if (i < nameLen) return false;
     if (j < patLen) return pattern.back() == kStar;
     return true;
+}
+
+}  // namespace
+
+bool WildcardMatch(Text Name, Text Pattern, bool IgnoreCase) {
+    if (Pattern == Name) return true;
+    CollapseStars(Pattern);
+    if (Pattern.size() == 1 && Pattern[0] == kStar) return true;
+    if (Name.empty()) return false;  // only the two shortcuts above match an empty name
+    if (IgnoreCase) {
+        UpCaseInPlace(Name);
+        UpCaseInPlace(Pattern);
+    }
+    return MatchPrepared(Name, Pattern);
+}
+
+TWildcardMatcher::TWildcardMatcher(Text Pattern, bool IgnoreCase)
+    : pattern_(std::move(Pattern)), prepared_(pattern_), ignoreCase_(IgnoreCase) {
+    CollapseStars(prepared_);
+    onlyStar_ = prepared_.size() == 1 && prepared_[0] == kStar;
+    if (ignoreCase_) UpCaseInPlace(prepared_);
+}
+
+bool TWildcardMatcher::Matches(const Text& Name) {
+    if (pattern_ == Name) return true;
+    if (onlyStar_) return true;
+    if (Name.empty()) return false;
+    if (!ignoreCase_) return MatchPrepared(Name, prepared_);
+    folded_.resize(Name.size());
+    for (size_t i = 0; i < Name.size(); ++i) folded_[i] = UpCase(Name[i]);
+    return MatchPrepared(folded_, prepared_);
 }
 
 }  // namespace tavrix

@@ -25,6 +25,23 @@ namespace tavrix {
 // are compared through the case table.
 bool WildcardMatch(Text Name, Text Pattern, bool IgnoreCase);
 
+// WildcardMatch against one pattern, many names: the pattern is made ready once, and the room
+// for a name folded to upper case is kept from one name to the next. Not for two threads at once.
+class TWildcardMatcher {
+  public:
+    TWildcardMatcher() = default;
+    TWildcardMatcher(Text Pattern, bool IgnoreCase);
+    // WildcardMatch(Name, the pattern, IgnoreCase).
+    bool Matches(const Text& Name);
+
+  private:
+    Text pattern_;   // as given
+    Text prepared_;  // runs of '*' collapsed, folded when case is ignored
+    bool ignoreCase_ = false;
+    bool onlyStar_ = false;
+    Text folded_;  // the name being matched, folded
+};
+
 // 1-based position of the first place in Subject where Piece fits, a '?' in Piece fitting any one
 // character; 0 when there is none or Piece is empty. Character for character; a caller that
 // ignores case folds both sides first.

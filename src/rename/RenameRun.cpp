@@ -34,6 +34,8 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
     root_ = WithTrailingSlash(Options.Folder);
     oldPattern_ = FromUtf8(Options.OldPattern);
     newPattern_ = FromUtf8(Options.NewPattern);
+    replacer_ = std::make_unique<TPatternReplacer>(oldPattern_, newPattern_);
+    work_.Replacer = replacer_.get();
     // The wildcard name test ignoring case, every kind of entry (hidden ones and folders too),
     // no details read (the run uses only the name and the folder bit).
     finder_.SetFileAttr(faAnyFile);
@@ -325,6 +327,7 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
 
     const auto worker = [&] {
         TFileFinder finder = finder_;
+        TPatternReplacer replacer(oldPattern_, newPattern_);
         std::unique_ptr<TExtendedPattern> pattern;
         if (extended_) {
             const TExtendedOptions& x = options_.Extended;
@@ -354,6 +357,7 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
                 work.Sink = &reports;
                 work.Pattern = pattern.get();
                 work.Finder = &finder;
+                work.Replacer = &replacer;
                 current = &work;
                 workOn(*node, work, finder, children);
                 current = nullptr;
@@ -476,7 +480,9 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
     }
     EnterFolder(W, Directory, Folder);
     if (!W.Produced.Empty() && W.Produced.Contains(TNameSet::Hash(name))) return;
-    HandleEntry(W, Directory, SearchRec, NewNameFor(name), Folder, {}, {});
+    FromUtf8(name, W.Decoded);
+    ToUtf8(W.Replacer->Replace(W.Decoded), W.NewName);
+    HandleEntry(W, Directory, SearchRec, W.NewName, Folder, {}, {});
 }
 
 void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,

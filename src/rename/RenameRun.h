@@ -36,6 +36,7 @@
 #include "RunOptions.h"
 #include "finder/FileFinder.h"
 #include "patterns/Extended.h"
+#include "patterns/FastStringUtils.h"
 #include "patterns/Text.h"
 #include "platform/FileSystem.h"
 #include "platform/Problem.h"
@@ -67,6 +68,9 @@ class TRenameRun {
         TJobObserver* Sink = nullptr;          // where its outcomes go (see TTallying)
         TExtendedPattern* Pattern = nullptr;   // extended mode: this worker's own
         TFileFinder* Finder = nullptr;         // the finder that lists for it
+        TPatternReplacer* Replacer = nullptr;  // default mode: builds new names
+        Text Decoded;                          // default mode: the name in hand, decoded
+        std::string NewName;                   // default mode: its new name
         std::string Directory;                 // the folder whose names the sets below describe
         TNameRules Rules = TNameRules::Posix;  // the names that folder's file system can hold
         TNameSet Produced;                     // names this run produced in it
@@ -162,6 +166,7 @@ class TRenameRun {
     TTallying tallying_;
     Text oldPattern_;
     Text newPattern_;
+    std::unique_ptr<TPatternReplacer> replacer_;
     TFolderWork work_;               // one folder at a time
     TFolderWork* current_ = &work_;  // the work finder_'s callbacks go to
 

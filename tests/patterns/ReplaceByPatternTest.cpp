@@ -26,6 +26,11 @@ TEST_P(ReplaceByPatternTable, BuildsNewName) {
     const ReplaceRow& r = GetParam();
     const Text result = ReplaceByPattern(T(r.source), T(r.oldPattern), T(r.newPattern), r.maxCount);
     EXPECT_EQ(ToUtf8(result), r.expected);
+    // A run's replacer keeps its room from one name to the next: the same after a longer name
+    // with many matches has used it.
+    TPatternReplacer replacer(T(r.oldPattern), T(r.newPattern));
+    replacer.Replace(T("x.txt a.b.c *.* ??? {$1}{$2} " + r.source + r.source + " tail.TXT"));
+    EXPECT_EQ(ToUtf8(replacer.Replace(T(r.source), r.maxCount)), r.expected) << "used before";
 }
 
 INSTANTIATE_TEST_SUITE_P(

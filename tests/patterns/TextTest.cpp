@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cwctype>
+
 #include "TestText.h"
 #include "patterns/Text.h"
 #include "support/Rows.h"
@@ -81,6 +83,19 @@ INSTANTIATE_TEST_SUITE_P(
                       CaseRow{"Cyrillic", 0x434, 0x414}, CaseRow{"ByteEscapeStays", 0xDCE9, 0xDCE9},
                       CaseRow{"Deseret", 0x10428, 0x10400}),
     test::RowName());
+
+// ASCII is mapped without the tables; it must be mapped exactly as the system's Unicode locale
+// maps it, which is what the tables hold for every other code point.
+TEST(CaseTable, AsciiAsTheUnicodeLocaleMapsIt) {
+    const locale_t unicode = UnicodeCType();
+    if (unicode == static_cast<locale_t>(nullptr)) GTEST_SKIP() << "no Unicode locale here";
+    for (char32_t c = 0; c < 0x80; ++c) {
+        EXPECT_EQ(UpCase(c), static_cast<char32_t>(towupper_l(static_cast<wint_t>(c), unicode)))
+            << static_cast<uint32_t>(c);
+        EXPECT_EQ(LowCase(c), static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), unicode)))
+            << static_cast<uint32_t>(c);
+    }
+}
 
 }  // namespace
 }  // namespace tavrix

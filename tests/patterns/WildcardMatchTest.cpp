@@ -25,6 +25,11 @@ TEST_P(WildcardMatchTable, Decides) {
     const MatchRow& row = GetParam();
     EXPECT_EQ(WildcardMatch(T(row.entry), T(row.pattern), row.ignoreCase), row.expected)
         << "pattern '" << row.pattern << "' name '" << row.entry << "'";
+    // The prepared matcher of a run, fresh and after a longer name has used its room.
+    TWildcardMatcher matcher(T(row.pattern), row.ignoreCase);
+    EXPECT_EQ(matcher.Matches(T(row.entry)), row.expected) << "prepared";
+    matcher.Matches(T("a much longer Name.TXT than any row's, in Mixed case.txt"));
+    EXPECT_EQ(matcher.Matches(T(row.entry)), row.expected) << "prepared, used before";
 }
 
 // The documented edge cases of the name test, one row each.
