@@ -101,12 +101,14 @@ def main():
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--dir", help="where the trees are made (default: a temporary folder)")
     ap.add_argument("--only", choices=("real", "dry"))
+    ap.add_argument("--without-npm", action="store_true",
+                    help="leave out the npm renamer (minutes a round on 100,000 files)")
     args = ap.parse_args()
 
     cli = os.path.abspath(os.path.join(args.build, "src", "cli", "tavrix-cli"))
     if not os.access(cli, os.X_OK):
         sys.exit("build tavrix-cli first: " + cli)
-    for tool in ("mmv", "rename", "gcc", "taskset", "node", "npm"):
+    for tool in ("mmv", "rename", "gcc", "taskset") + (() if args.without_npm else ("node", "npm")):
         if shutil.which(tool) is None:
             sys.exit("missing: %s (apt-get install mmv rename gcc util-linux nodejs npm)" % tool)
 
@@ -117,7 +119,9 @@ def main():
         pin = ["taskset", "-c", "0"]
         # The journals of tavrix-cli's real runs stay beside the trees, on the same file system.
         os.environ["XDG_STATE_HOME"] = os.path.join(work, "state")
-        table = tools(floor, cli, renamer_program(), pin)
+        table = tools(floor, cli, None if args.without_npm else renamer_program(), pin)
+        if args.without_npm:
+            table.pop("renamer (npm)")
         names = list(table)
         modes = [m for m in ("real", "dry") if args.only in (None, m)]
         trees = [("flat, 1 folder of %s" % format(args.files, ","), 1),

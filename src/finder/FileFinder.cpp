@@ -24,15 +24,16 @@ bool EqualFoldingAsciiLetters(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool TFileFinder::NamePasses(const std::string& Name) {
+    nameDecoded_ = false;
     if (NameTest) return NameTest(Name);
     if (filename_.empty()) return false;
     if (fuzzySearch_) {
-        if (decodedFrom_ != filename_ || matcherIgnoresCase_ != ignoreCase_) {
+        if (matcherStale_) {
             matcher_ = TWildcardMatcher(FromUtf8(filename_), ignoreCase_);
-            decodedFrom_ = filename_;
-            matcherIgnoresCase_ = ignoreCase_;
+            matcherStale_ = false;
         }
         FromUtf8(Name, decodedName_);
+        nameDecoded_ = true;
         return matcher_.Matches(decodedName_);
     }
     if (ignoreCase_) return EqualFoldingAsciiLetters(Name, filename_);

@@ -55,13 +55,19 @@ class TFileFinder {
     bool SubFolders() const { return subFolders_; }
     void SetSubFolders(bool Value) { subFolders_ = Value; }
     const std::string& Filename() const { return filename_; }
-    void SetFilename(std::string Value) { filename_ = std::move(Value); }
+    void SetFilename(std::string Value) {
+        filename_ = std::move(Value);
+        matcherStale_ = true;
+    }
     const TStatusSink& StatusLabel() const { return statusLabel_; }
     void SetStatusLabel(TStatusSink Value) { statusLabel_ = std::move(Value); }
     bool FuzzySearch() const { return fuzzySearch_; }
     void SetFuzzySearch(bool Value) { fuzzySearch_ = Value; }
     bool IgnoreCase() const { return ignoreCase_; }
-    void SetIgnoreCase(bool Value) { ignoreCase_ = Value; }
+    void SetIgnoreCase(bool Value) {
+        ignoreCase_ = Value;
+        matcherStale_ = true;
+    }
     // Where the walk lists folders; the real file system unless set.
     FileSystem& Files() const { return *files_; }
     void SetFiles(FileSystem& Value) { files_ = &Value; }
@@ -110,6 +116,9 @@ class TFileFinder {
 
     // The name test against the current Filename.
     bool NamePasses(const std::string& Name);
+    // The name NamePasses tested last, decoded, when the wildcard test decoded it (FuzzySearch,
+    // no NameTest); else null. During OnFileFound: the reported entry's name.
+    const Text* DecodedName() const { return nameDecoded_ ? &decodedName_ : nullptr; }
 
   private:
     void SearchFolder(const std::string& Path, FolderHandle& Folder);
@@ -131,12 +140,12 @@ class TFileFinder {
     bool readDetails_ = true;
     FolderHandle* current_ = nullptr;
 
-    // Filename made ready for the wildcard test, redone whenever Filename or IgnoreCase changes,
+    // Filename made ready for the wildcard test, redone after Filename or IgnoreCase changed,
     // and the room for each name decoded.
-    std::string decodedFrom_;
-    bool matcherIgnoresCase_ = false;
+    bool matcherStale_ = true;
     TWildcardMatcher matcher_;
     Text decodedName_;
+    bool nameDecoded_ = false;
 };
 
 }  // namespace tavrix

@@ -58,7 +58,7 @@ TProblem TJournalWriter::Start(const std::string& Folder, TJournalHeader Header)
         folder_->Remove(name_);
         return {error_, "cannot write " + path_ + ": " + error_.message()};
     }
-    errorReported_ = true;
+    errorReported_.Value = true;
     return {};
 }
 
@@ -66,7 +66,7 @@ bool TJournalWriter::Write(std::string_view Bytes) {
     if (!file_ || error_) return false;
     if (const std::error_code err = file_->Append(Bytes)) {
         error_ = err;
-        errorReported_ = false;
+        errorReported_.Value = false;
         return false;
     }
     return true;
@@ -132,9 +132,10 @@ void TJournalWriter::Complete() {
 }
 
 TProblem TJournalWriter::TakeNewProblem() {
+    if (errorReported_.Value.load(std::memory_order_acquire)) return {};  // nearly always
     const std::lock_guard<std::mutex> lock(lock_.Mutex);
-    if (errorReported_) return {};
-    errorReported_ = true;
+    if (errorReported_.Value) return {};
+    errorReported_.Value = true;
     return {error_, "the journal cannot be written (" + error_.message() +
                         "): the renames from here on cannot be undone"};
 }

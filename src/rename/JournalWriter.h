@@ -10,6 +10,7 @@
 // note comes before the move changes anything), so that every note follows its own move.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,7 +88,17 @@ class TJournalWriter {
     size_t moves_ = 0;
     bool complete_ = false;
     std::error_code error_;
-    bool errorReported_ = true;
+    // Read without the lock after every move (TakeNewProblem), so atomic; copied by Start.
+    struct TFlag {
+        std::atomic<bool> Value{true};
+        TFlag() = default;
+        TFlag(const TFlag& Other) : Value(Other.Value.load()) {}
+        TFlag& operator=(const TFlag& Other) {
+            Value = Other.Value.load();
+            return *this;
+        }
+    };
+    TFlag errorReported_;
 };
 
 // The journal's side of one move: its intent, written when made, the names the move makes of

@@ -480,8 +480,13 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
     }
     EnterFolder(W, Directory, Folder);
     if (!W.Produced.Empty() && W.Produced.Contains(TNameSet::Hash(name))) return;
-    FromUtf8(name, W.Decoded);
-    ToUtf8(W.Replacer->Replace(W.Decoded), W.NewName);
+    // The name as the name test decoded it, or decoded here.
+    const Text* decoded = W.Finder->DecodedName();
+    if (decoded == nullptr) {
+        FromUtf8(name, W.Decoded);
+        decoded = &W.Decoded;
+    }
+    ToUtf8(W.Replacer->Replace(*decoded), W.NewName);
     HandleEntry(W, Directory, SearchRec, W.NewName, Folder, {}, {});
 }
 
