@@ -23,6 +23,10 @@ class TNameSet {
 
     bool Empty() const { return count_ == 0; }
     bool Contains(uint64_t Hash) const;
+    // Starts fetching the memory that Contains(Hash) and Insert(Hash) will read first.
+    void Prefetch(uint64_t Hash) const {
+        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash & (slots_.size() - 1)]);
+    }
     void Insert(uint64_t Hash);
     // Forgets every name; a big set gives its memory back.
     void Clear();

@@ -445,9 +445,14 @@ std::error_code TRenameRun::Move(TFolderWork& W, FolderHandle& Folder, const std
 // Dry run: what the move would answer after the moves planned so far in this folder.
 std::error_code TRenameRun::PlanMove(TFolderWork& W, FolderHandle& Folder, const TSearchRec& Entry,
                                      const std::string& NewName) {
+    // The slots that the sets will be asked about are fetched while the file system answers:
+    // at 100,000 names each set is megabytes, and each look-up would wait for memory.
     const uint64_t target = TNameSet::Hash(NewName);
-    if (W.Produced.Contains(target)) return ErrnoCode(EEXIST);
+    W.Produced.Prefetch(target);
+    W.Vacated.Prefetch(target);
+    W.Vacated.Prefetch(TNameSet::Hash(Entry.Name));  // where HandleEntry puts the name
     std::error_code err = files_.CheckListedMove(Folder, Entry, NewName);
+    if (W.Produced.Contains(target)) return ErrnoCode(EEXIST);
     if (err == std::errc::file_exists && W.Vacated.Contains(target)) err.clear();
     return err;
 }
@@ -479,7 +484,10 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
         return;
     }
     EnterFolder(W, Directory, Folder);
-    if (!W.Produced.Empty() && W.Produced.Contains(TNameSet::Hash(name))) return;
+    // A dry run moves nothing, so its listing shows only names that were there: a name it plans
+    // to produce was free (never listed) or planned away first (listed once already, before).
+    if (!options_.DryRun && !W.Produced.Empty() && W.Produced.Contains(TNameSet::Hash(name)))
+        return;
     // The name as the name test decoded it, or decoded here.
     const Text* decoded = W.Finder->DecodedName();
     if (decoded == nullptr) {
