@@ -21,14 +21,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def cpu_ms(cmd, env):
-    """Runs cmd, returns the child's user + system CPU time in milliseconds."""
-    pid = os.fork()
-    if pid == 0:
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(devnull, 1)
-        os.dup2(devnull, 2)
-        os.sched_setaffinity(0, {0})
-        os.execvpe(cmd[0], cmd, env)
+    """Runs cmd, returns the child's user + system CPU time in milliseconds. posix_spawn (a
+    vfork in glibc) keeps the time before the exec out of the figure, which a fork of this
+    Python process would add."""
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    try:
+        pid = os.posix_spawnp(cmd[0], cmd, env, file_actions=[
+            (os.POSIX_SPAWN_DUP2, devnull, 1), (os.POSIX_SPAWN_DUP2, devnull, 2)])
+    finally:
+        os.close(devnull)
     _, status, usage = os.wait4(pid, 0)
     if os.waitstatus_to_exitcode(status) not in (0, 1):
         sys.exit("failed: %s" % " ".join(cmd))
@@ -42,6 +43,7 @@ def main():
     ap.add_argument("--dir", default=None)
     args = ap.parse_args()
     cli = os.path.abspath(args.cli)
+    os.sched_setaffinity(0, {0})  # the children inherit it
     work = tempfile.mkdtemp(prefix="tavrix-startup-", dir=args.dir)
     try:
         hello = os.path.join(work, "hello")

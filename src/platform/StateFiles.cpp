@@ -132,8 +132,10 @@ class MappedAppendFile final : public AppendFile {
     int Grow(size_t Needed) {
         // Steps of a fixed size: each one is claimed and faulted in at once, which the window
         // must not feel (a step of 1 MiB takes some 20 ms), so steps do not grow with the file.
+        // The first step is small: most runs rename a few files, and a step is claimed, faulted
+        // in and, at the end, cut back whole (1 MiB of it was most of a short run's time).
         size_t capacity = capacity_;
-        while (capacity < Needed) capacity += kBlock;
+        while (capacity < Needed) capacity += capacity == 0 ? kFirstBlock : kBlock;
         if (const int err = posix_fallocate(fd_, 0, static_cast<off_t>(capacity)); err != 0)
             return err;
         void* map = map_ == nullptr
@@ -148,6 +150,7 @@ class MappedAppendFile final : public AppendFile {
         return 0;
     }
 
+    static constexpr size_t kFirstBlock = 64 * 1024;
     static constexpr size_t kBlock = 1024 * 1024;
 #ifdef MADV_POPULATE_WRITE
     static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;

@@ -74,7 +74,7 @@ bool TJournalWriter::Write(std::string_view Bytes) {
 
 size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldName,
                               std::string_view NewName) {
-    const std::lock_guard<std::mutex> lock(lock_.Mutex);
+    const auto lock = Guard();
     return IntendHeld(Directory, OldName, NewName);
 }
 
@@ -108,17 +108,17 @@ void TJournalWriter::Note(char Kind, std::string_view Name) {
 }
 
 void TJournalWriter::Temporary(std::string_view Name) {
-    const std::lock_guard<std::mutex> lock(lock_.Mutex);
+    const auto lock = Guard();
     Note('T', Name);
 }
 
 void TJournalWriter::Reservation(std::string_view Name) {
-    const std::lock_guard<std::mutex> lock(lock_.Mutex);
+    const auto lock = Guard();
     Note('R', Name);
 }
 
 void TJournalWriter::Finished(size_t Record, bool Made) {
-    const std::lock_guard<std::mutex> lock(lock_.Mutex);
+    const auto lock = Guard();
     FinishedHeld(Record, Made);
 }
 
@@ -127,13 +127,13 @@ void TJournalWriter::FinishedHeld(size_t Record, bool Made) {
 }
 
 void TJournalWriter::Complete() {
-    const std::lock_guard<std::mutex> lock(lock_.Mutex);
+    const auto lock = Guard();
     if (Write("end\n")) complete_ = true;
 }
 
 TProblem TJournalWriter::TakeNewProblem() {
     if (errorReported_.Value.load(std::memory_order_acquire)) return {};  // nearly always
-    const std::lock_guard<std::mutex> lock(lock_.Mutex);
+    const auto lock = Guard();
     if (errorReported_.Value) return {};
     errorReported_.Value = true;
     return {error_, "the journal cannot be written (" + error_.message() +
@@ -158,8 +158,9 @@ TJournalNotes::TJournalNotes(TJournalWriter& Journal, std::string_view Directory
       record_(Journal.Intend(Directory, OldName, NewName)) {}
 
 void TJournalNotes::Note(char Kind, const std::string& Name) {
-    if (!held_.owns_lock()) {
-        held_ = std::unique_lock<std::mutex>(journal_.lock_.Mutex);
+    if (!holding_) {
+        held_ = journal_.Guard();
+        holding_ = true;
         // Moves of other threads were intended since: this one is written again, so that the
         // note follows it, and its first line says it was not made (nothing is changed yet).
         if (record_ != kNoRecord && record_ != journal_.last_) {
@@ -171,9 +172,10 @@ void TJournalNotes::Note(char Kind, const std::string& Name) {
 }
 
 void TJournalNotes::Finished(bool Made) {
-    if (held_.owns_lock()) {
+    if (holding_) {
         journal_.FinishedHeld(record_, Made);
-        held_.unlock();
+        held_ = {};
+        holding_ = false;
         return;
     }
     journal_.Finished(record_, Made);

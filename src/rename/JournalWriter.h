@@ -4,18 +4,20 @@
 // on, a journal is locked as being written.
 //
 // Moves may be journaled from several threads at once (a run that works on folders side by
-// side): each call takes the writer's lock, and a move's notes are written under the lock held
-// until the move is finished. A note is for the move intended last; when other moves were
+// side; SetShared): each call takes the writer's lock, and a move's notes are written under the
+// lock held until the move is finished. A note is for the move intended last; when other moves were
 // intended since, the move is written again first, and its earlier line marked "not made" (a
 // note comes before the move changes anything), so that every note follows its own move.
 #pragma once
 
 #include <atomic>
+#include <cassert>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include "JobObserver.h"
 #include "JournalFormat.h"
@@ -55,6 +57,10 @@ class TJournalWriter {
     // otherwise none.
     TProblem TakeNewProblem();
 
+    // Moves are journaled from several threads from now on (SetShared(true) before they start):
+    // each call takes the writer's lock, which a writer used by one thread does without.
+    void SetShared(bool Value) { shared_ = Value; }
+
     // Cuts and closes the file; removes it when nothing was written to it (a run that found
     // nothing to rename leaves no journal).
     std::error_code Close();
@@ -75,6 +81,18 @@ class TJournalWriter {
         TLock& operator=(const TLock&) { return *this; }
     };
     TLock lock_;
+    bool shared_ = false;
+    std::unique_lock<std::mutex> Guard() {
+        if (shared_) return std::unique_lock<std::mutex>(lock_.Mutex);
+        assert(OneThread() && "a journal used from several threads must be shared first");
+        return {};
+    }
+    // Whether every unshared call came from one thread (checked in debug builds only).
+    bool OneThread() {
+        if (owner_ == std::thread::id()) owner_ = std::this_thread::get_id();
+        return owner_ == std::this_thread::get_id();
+    }
+    std::thread::id owner_;
     size_t last_ = static_cast<size_t>(-1);  // the record of the move intended last
 
     TJournalHeader header_;
@@ -119,7 +137,8 @@ class TJournalNotes final : public TMoveNotes {
     std::string_view oldName_;
     std::string_view newName_;
     size_t record_;
-    std::unique_lock<std::mutex> held_;  // from the first note to the end of the move
+    std::unique_lock<std::mutex> held_;  // from the first note to the end of the move (shared)
+    bool holding_ = false;               // a note was written: the move ends under held_
 };
 
 // Makes a move by calling Move(TMoveNotes*) (which answers with its error), written to Journal

@@ -289,6 +289,7 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
     std::stop_source halt;
     const std::stop_callback forward(stop_, [&halt] { halt.request_stop(); });
 
+    if (journal_ != nullptr) journal_->SetShared(true);
     TNode root;
     root.Directory = root_;
     root.Parent = std::shared_ptr<FolderHandle>(std::move(Root));

@@ -63,6 +63,7 @@ TEST(Journal, NotesOfMovesInFlightTogetherFollowTheirOwnMove) {
     ASSERT_EQ(test::Said(writer.Start(state.Folder(),
                                       TJournalHeader{{}, {}, {"/f", "*", "*"}, {1, 2}, {}})),
               "");
+    writer.SetShared(true);
     TJournalNotes a(writer, "a/", "x", "X");
     TJournalNotes b(writer, "b/", "y", "z");
     a.Temporary(".tavrix-move-1-0");  // b was intended after a: a is written again
