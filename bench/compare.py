@@ -17,7 +17,7 @@ With --journal, only tavrix-cli with and without its journal, in alternating ord
 and CPU time. With --preview, only the window's preview (bench/PreviewBench.cpp) against
 tavrix-cli --dry-run, and the window's longest event-loop pauses during a preview and a run.
 
-Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--against DIR] [--window]
+Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--against DIR] [--dir DIR] [--window]
                         [--journal] [--journal-memory] [--dry-run] [--preview]
 Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Debian packages).
 """
@@ -229,6 +229,8 @@ def main():
     ap.add_argument("--files", type=int, default=100_000)
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--against", help="a second build folder to measure in the same turns")
+    ap.add_argument("--dir", help="where the trees and journals are made (default: a temporary "
+                    "folder; /dev/shm for tmpfs)")
     ap.add_argument("--window", action="store_true",
                     help="time only the window's steps (pauses, CPU) against tavrix-cli")
     ap.add_argument("--journal", action="store_true",
@@ -250,7 +252,7 @@ def main():
     if not os.access("/usr/bin/time", os.X_OK):
         sys.exit("missing: /usr/bin/time (apt-get install time)")
 
-    work = tempfile.mkdtemp(prefix="tavrix-bench-")
+    work = tempfile.mkdtemp(prefix="tavrix-bench-", dir=args.dir)
     floor = os.path.join(work, "floor")
     subprocess.check_call(["gcc", "-O2", "-o", floor, os.path.join(HERE, "floor.c")])
     pin = ["taskset", "-c", "0"]

@@ -41,6 +41,7 @@ def main():
     ap.add_argument("--runs", type=int, default=300)
     ap.add_argument("--cli", default=os.path.join(HERE, "..", "build", "src", "cli", "tavrix-cli"))
     ap.add_argument("--dir", default=None)
+    ap.add_argument("--against", help="a second tavrix-cli, measured in the same turns")
     args = ap.parse_args()
     cli = os.path.abspath(args.cli)
     os.sched_setaffinity(0, {0})  # the children inherit it
@@ -65,17 +66,21 @@ def main():
             "tavrix-cli, one file, --no-journal": None,
             "tavrix-cli, one file, journaled": None,
         }
+        if args.against:
+            kinds["--against, one file, journaled"] = None
         times = {k: [] for k in kinds}
         state = [".txt"]  # the file's present extension
 
-        def rename(journal):
+        def rename(journal, program=cli):
             frm, to = state[0], ".ini" if state[0] == ".txt" else ".txt"
             state[0] = to
-            return [cli, "-q"] + ([] if journal else ["--no-journal"]) + [folder, "*" + frm, "{$1}" + to]
+            return [program, "-q"] + ([] if journal else ["--no-journal"]) + [folder, "*" + frm, "{$1}" + to]
 
         for i in range(args.runs):
             for k in kinds:
-                if k.endswith("--no-journal"):
+                if k.startswith("--against"):
+                    cmd = rename(True, os.path.abspath(args.against))
+                elif k.endswith("--no-journal"):
                     cmd = rename(False)
                 elif k.endswith("journaled"):
                     cmd = rename(True)

@@ -1,83 +1,52 @@
 #include "Metadata.h"
 
-#include <exiv2/exiv2.hpp>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <initializer_list>
+#include <climits>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace tavrix {
 
 namespace {
 
-// "2024:07:09 14:03:59" (EXIF) or "2024-07-09T14:03:59" (XMP; seconds and zone optional).
-bool ParseDate(const std::string& Value, std::tm& Out) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char a = 0, b = 0, t = 0;
-    const int n = std::sscanf(Value.c_str(), "%4d%c%2d%c%2d%c%2d:%2d:%2d", &y, &a, &mo, &b, &d, &t,
-                              &h, &mi, &s);
-    if (n < 5 || a != b || (a != ':' && a != '-')) return false;
-    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return false;
-    Out = std::tm{};
-    Out.tm_year = y - 1900;
-    Out.tm_mon = mo - 1;
-    Out.tm_mday = d;
-    Out.tm_hour = n >= 8 ? h : 0;
-    Out.tm_min = n >= 8 ? mi : 0;
-    Out.tm_sec = n >= 9 ? s : 0;
-    Out.tm_isdst = -1;
-    // Day of the week and of the year, for %a, %j and the like.
-    std::tm copy = Out;
-    if (timegm(&copy) != -1) {
-        Out.tm_wday = copy.tm_wday;
-        Out.tm_yday = copy.tm_yday;
-    }
-    return true;
-}
+using TReader = int (*)(int, std::tm*);
 
-// The first of Keys that Data has with a value, or "".
-template <typename Key, typename Data>
-std::string FirstValue(const Data& Found, std::initializer_list<const char*> Keys) {
-    for (const char* key : Keys) {
-        const auto found = Found.findKey(Key(key));
-        if (found != Found.end() && !found->toString().empty()) return found->toString();
+// The reader of the module tavrix-exiv2.so (MetadataModule.cpp): the module installed beside the
+// program (TAVRIX_MODULE_FROM_BIN, relative to the program's folder), or, for a program that runs
+// from the build tree, and only then, the module of the build tree. Null when neither loads.
+TReader LoadReader() {
+    char exe[PATH_MAX + 1];
+    const ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
+    if (n <= 0) return nullptr;
+    std::string folder(exe, static_cast<size_t>(n));
+    folder.erase(folder.find_last_of('/') + 1);
+    std::vector<std::string> candidates{folder + TAVRIX_MODULE_FROM_BIN "/tavrix-exiv2.so"};
+    if (folder.rfind(TAVRIX_BUILD_DIR "/", 0) == 0)
+        candidates.emplace_back(TAVRIX_MODULE_IN_BUILD "/tavrix-exiv2.so");
+    for (const std::string& path : candidates) {
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr) continue;
+        if (void* entry = dlsym(module, "tavrix_read_capture_time"))
+            return reinterpret_cast<TReader>(entry);
+        dlclose(module);
     }
-    return {};
+    return nullptr;
 }
 
 }  // namespace
 
 std::error_code ReadCaptureTime(int Fd, std::tm& Out) {
-    // Exiv2 opens files by name; the descriptor's own name keeps it on the entry that was opened
-    // (no second lookup of the path, which could meanwhile name another file).
-    const std::string path = "/proc/self/fd/" + std::to_string(Fd);
-    try {
-        // Once for the process, before any reading: Exiv2's XMP parser must not be set up by
-        // two threads at once (a run reads photos of different folders side by side).
-        static std::once_flag ready;
-        std::call_once(ready, [] {
-            Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-            Exiv2::XmpParser::initialize();
-        });
-        auto image = Exiv2::ImageFactory::open(path, false);
-        if (image.get() == nullptr) return std::error_code(ENODATA, std::generic_category());
-        image->readMetadata();
-        std::string value = FirstValue<Exiv2::ExifKey>(
-            image->exifData(), {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized"});
-        if (value.empty())
-            value = FirstValue<Exiv2::XmpKey>(image->xmpData(),
-                                              {"Xmp.exif.DateTimeOriginal", "Xmp.xmp.CreateDate"});
-        if (value.empty()) return std::error_code(ENODATA, std::generic_category());
-        return ParseDate(value, Out) ? std::error_code()
-                                     : std::error_code(EINVAL, std::generic_category());
-    } catch (const Exiv2::AnyError&) {
-        // Not an image Exiv2 knows, or a damaged one: no date to be had from it.
-        return std::error_code(ENODATA, std::generic_category());
-    } catch (const std::exception&) {
-        return std::error_code(EIO, std::generic_category());
-    }
+    // Opened the first time a date is asked for, by one thread: a run that reads no date never
+    // maps Exiv2 at all.
+    static std::once_flag once;
+    static TReader reader = nullptr;
+    std::call_once(once, [] { reader = LoadReader(); });
+    if (reader == nullptr) return std::error_code(ELIBACC, std::generic_category());
+    return std::error_code(reader(Fd, &Out), std::generic_category());
 }
 
 }  // namespace tavrix

@@ -545,15 +545,19 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
     struct Item {
         const TSearchRec* Entry;
         std::optional<std::tm> Captured;
+        std::error_code Unread;  // the date could not be read at all (ELIBACC: no module)
     };
     std::vector<Item> items;
     items.reserve(entries.size());
     const bool dates = extended_->UsesCaptured() || x.Sort == TSortKey::Captured;
     for (const TSearchRec& e : entries) {
-        Item item{&e, std::nullopt};
+        Item item{&e, std::nullopt, {}};
         std::tm captured{};
-        if (dates && !stop_.stop_requested() && !files_.CaptureTime(Folder, e.Name, captured))
-            item.Captured = captured;
+        if (dates && !stop_.stop_requested()) {
+            const std::error_code err = files_.CaptureTime(Folder, e.Name, captured);
+            if (!err) item.Captured = captured;
+            if (err == std::errc(ELIBACC)) item.Unread = err;
+        }
         items.push_back(item);
     }
     // The run's order; entries without what the order needs (no capture date) come last, and
@@ -600,8 +604,9 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
         }
         facts.Captured = item.Captured;
         if (!W.Pattern->NewName(e.Name, facts, p.NewName, missing)) {
-            p.Refusal = extended_->UsesCaptured() && !facts.Captured ? TRefusal::NoCaptureDate
-                                                                     : TRefusal::NoModifiedTime;
+            p.Refusal = extended_->UsesCaptured() && !facts.Captured
+                            ? (item.Unread ? item.Unread : TRefusal::NoCaptureDate)
+                            : TRefusal::NoModifiedTime;
             p.NewName.clear();
         }
         plan.push_back(std::move(p));

@@ -184,6 +184,30 @@ void MakePhoto(const std::string& Path, const std::string& When) {
 
 // A series of photos named in no useful order, renamed by their capture date and numbered in
 // that order; one without a date is skipped, never half-named; the undo puts every name back.
+// Dates are read by a module that the program opens only when a run needs one: a tavrix-cli that
+// cannot find it (copied out of its folder) says so for each photo, rather than calling the photo
+// dateless, and renames nothing by date; a run that reads no date does not need the module.
+TEST(CliExtended, WithoutTheMetadataModuleDatesSayWhy) {
+    TempTree tree{"photos/", "bin/"};
+    MakePhoto(tree.Path("photos/DSC_1.jpg"), "2024:07:09 18:00:00");
+    const std::string copy = tree.Path("bin/tavrix-cli");
+    ASSERT_EQ(std::system(("cp '" + std::string(TAVRIX_CLI) + "' '" + copy + "'").c_str()), 0);
+    const ProcessResult dated =
+        test::RunProcess({copy, "-n", "-x", tree.Path("photos"), "*.jpg", "{date:%Y-%m-%d}.jpg"});
+    EXPECT_NE(dated.err.find("skipped: " + tree.Path("photos/DSC_1.jpg") + " -> : " +
+                             std::error_code(ELIBACC, std::generic_category()).message()),
+              std::string::npos)
+        << dated.err;
+    const ProcessResult plain =
+        test::RunProcess({copy, "-n", "-x", tree.Path("photos"), "*.jpg", "{$1}_{#}.jpg"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(plain.out.find("DSC_1.jpg -> DSC_1_1.jpg"), std::string::npos) << plain.out;
+    // The program in its own folder finds it.
+    const ProcessResult found =
+        Cli({"-n", "-x", tree.Path("photos"), "*.jpg", "{date:%Y-%m-%d}.jpg"});
+    EXPECT_NE(found.out.find("DSC_1.jpg -> 2024-07-09.jpg"), std::string::npos) << found.err;
+}
+
 TEST(CliExtended, PhotoSeriesByCaptureDateThenUndone) {
     TempTree state;  // this test's own journals: its undo takes back its own run
     setenv("XDG_STATE_HOME", state.Folder().c_str(), 1);
