@@ -21,6 +21,10 @@
 // order of the names, or by time, size or capture date), numbered for {#}, and then handled one
 // after another as above. Subfolders are entered in natural order. Patterns it cannot use refuse
 // the whole run before anything is listed.
+//
+// Where moves are round trips (FUSE and network mounts), several folders are worked on at once,
+// each alone and as above, their reports told in the order of the walk one folder at a time
+// (WalkSideBySide, RenameRun.cpp).
 #pragma once
 
 #include <cstdint>
