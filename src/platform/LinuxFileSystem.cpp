@@ -481,13 +481,7 @@ class LinuxFileSystem final : public FileSystem {
 
     // Read once per mount: each folder knows its device, the mount's facts are kept by device.
     TNameRules NameRules(FolderHandle& Folder) override {
-        auto& folder = static_cast<LinuxFolder&>(Folder);
-        const dev_t device = folder.Device();
-        if (device == 0) return NameRulesOf(folder.Fd());
-        const std::lock_guard<std::mutex> lock(mountsLock_);
-        TMountFacts& facts = FactsOf(device);
-        if (!facts.Rules) facts.Rules = NameRulesOf(folder.Fd());
-        return *facts.Rules;
+        return OncePerMount(Folder, &TMountFacts::Rules, [&] { return NameRulesOf(FdOf(Folder)); });
     }
 
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
@@ -535,16 +529,7 @@ class LinuxFileSystem final : public FileSystem {
 
     // RoundTrips, asked once per mount.
     bool MountRoundTrips(FolderHandle& Folder) {
-        const dev_t device = static_cast<LinuxFolder&>(Folder).Device();
-        if (device == 0) return RoundTrips(Folder);
-        {
-            const std::lock_guard<std::mutex> lock(mountsLock_);
-            if (const std::optional<bool> known = FactsOf(device).RoundTrips) return *known;
-        }
-        const bool answer = RoundTrips(Folder);
-        const std::lock_guard<std::mutex> lock(mountsLock_);
-        FactsOf(device).RoundTrips = answer;
-        return answer;
+        return OncePerMount(Folder, &TMountFacts::RoundTrips, [&] { return RoundTrips(Folder); });
     }
 
     std::unique_ptr<FolderHandle> Open(int dir, const char* name, int flags,
@@ -597,6 +582,18 @@ class LinuxFileSystem final : public FileSystem {
         for (TMountFacts& facts : mounts_)
             if (facts.Device == device) return facts;
         return mounts_.emplace_back(TMountFacts{device, std::nullopt, false, std::nullopt});
+    }
+
+    // What Find tells of the mount that holds Folder, asked once per mount and kept in Fact of
+    // its facts (each folder knows its device; every folder asks when it cannot be told).
+    template <typename T, typename FindFn>
+    T OncePerMount(FolderHandle& Folder, std::optional<T> TMountFacts::*Fact, FindFn Find) {
+        const dev_t device = static_cast<LinuxFolder&>(Folder).Device();
+        if (device == 0) return Find();
+        const std::lock_guard<std::mutex> lock(mountsLock_);
+        std::optional<T>& known = FactsOf(device).*Fact;
+        if (!known) known = Find();
+        return *known;
     }
 
     // A file gets its new name as a hard link (link never replaces), then loses the old one.

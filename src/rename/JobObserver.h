@@ -24,6 +24,9 @@ struct TTally {
     int64_t Listed = 0;      // entries listed by the walk so far (an undo: steps taken)
 };
 
+// Counts one outcome of Kind in Tally.
+void Count(TTally& Tally, TOutcomeKind Kind);
+
 // How a job ended.
 struct TJobResult {
     TTally Tally;

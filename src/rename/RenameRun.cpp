@@ -55,8 +55,7 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
 void TRenameRun::SetUpExtendedMode() {
     const TExtendedOptions& x = options_.Extended;
     TPatternError error;
-    extended_ = TExtendedPattern::Make(options_.OldPattern, options_.NewPattern,
-                                       {x.Regex, x.CaseSensitive}, error);
+    extended_ = MakeExtendedPattern(error);
     if (!extended_) {
         refusal_ = {std::make_error_code(std::errc::invalid_argument), PatternWords(error)};
         return;
@@ -73,20 +72,7 @@ void TRenameRun::SetUpExtendedMode() {
 }
 
 void TRenameRun::TTallying::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
-    switch (Outcome.Kind) {
-        case TOutcomeKind::Renamed:
-            ++tally_.Renamed;
-            break;
-        case TOutcomeKind::Unchanged:
-            ++tally_.Unchanged;
-            break;
-        case TOutcomeKind::Skipped:
-            ++tally_.Skipped;
-            break;
-        case TOutcomeKind::Unreadable:
-            ++tally_.Unreadable;
-            break;
-    }
+    Count(tally_, Outcome.Kind);
     view_.EntryDone(Outcome, tally_);
 }
 
@@ -115,6 +101,12 @@ void TRenameRun::Attach(TFileFinder& Finder, TFolderWork*& Work) {
                                     FolderHandle& Folder) {
         HandleListedFolder(*Work, Directory, Folder);
     };
+}
+
+std::unique_ptr<TExtendedPattern> TRenameRun::MakeExtendedPattern(TPatternError& Error) const {
+    const TExtendedOptions& x = options_.Extended;
+    return TExtendedPattern::Make(options_.OldPattern, options_.NewPattern,
+                                  {x.Regex, x.CaseSensitive}, Error);
 }
 
 std::unique_ptr<FolderHandle> TRenameRun::Begin() {
@@ -242,14 +234,14 @@ class TRenameRun::TNodeReports final : public TJobObserver {
     void Walking(const std::string&, const TTally&) override {
         {
             const std::lock_guard<std::mutex> lock(lock_);
+            // Entries listed in a row make one report; one not yet taken needs no wake-up.
             if (!node_.Reports.empty() && node_.Reports.back().What == TNode::TReport::Walking) {
                 ++node_.Reports.back().Count;
                 return;
             }
+            node_.Reports.emplace_back().What = TNode::TReport::Walking;
         }
-        TNode::TReport report;
-        report.What = TNode::TReport::Walking;
-        Add(std::move(report));
+        changed_.notify_all();
     }
     void Warning(const std::string& Message) override {
         TNode::TReport report;
@@ -330,12 +322,8 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
         TFileFinder finder = finder_;
         TPatternReplacer replacer(oldPattern_, newPattern_);
         std::unique_ptr<TExtendedPattern> pattern;
-        if (extended_) {
-            const TExtendedOptions& x = options_.Extended;
-            TPatternError error;
-            pattern = TExtendedPattern::Make(options_.OldPattern, options_.NewPattern,
-                                             {x.Regex, x.CaseSensitive}, error);
-        }
+        TPatternError unused;  // the run's own pattern was made from the same words
+        if (extended_) pattern = MakeExtendedPattern(unused);
         TFolderWork* current = nullptr;
         Attach(finder, current);
         for (;;) {
@@ -450,7 +438,6 @@ std::error_code TRenameRun::PlanMove(TFolderWork& W, FolderHandle& Folder, const
     // at 100,000 names each set is megabytes, and each look-up would wait for memory.
     const uint64_t target = TNameSet::Hash(NewName);
     W.Produced.Prefetch(target);
-    W.Vacated.Prefetch(target);
     W.Vacated.Prefetch(TNameSet::Hash(Entry.Name));  // where HandleEntry puts the name
     std::error_code err = files_.CheckListedMove(Folder, Entry, NewName);
     if (W.Produced.Contains(target)) return ErrnoCode(EEXIST);

@@ -141,6 +141,8 @@ class TRenameRun {
     void HandleListedFolder(TFolderWork& W, const std::string& Directory, FolderHandle& Folder);
     void HandleListingError(TFolderWork& W, const std::string& Directory, std::error_code Error);
     void SetUpExtendedMode();
+    // The extended pattern of the run's options (each worker has one of its own).
+    std::unique_ptr<TExtendedPattern> MakeExtendedPattern(TPatternError& Error) const;
     // Never a folder that this run renamed (a dry run: would rename), neither under its old
     // name, which is gone, nor under its new one, which a listing can show again.
     static bool MayEnter(const TFolderWork& W, const std::string& Directory,
