@@ -172,13 +172,10 @@ void TJournalNotes::Note(char Kind, const std::string& Name) {
 }
 
 void TJournalNotes::Finished(bool Made) {
-    if (holding_) {
-        journal_.FinishedHeld(record_, Made);
-        held_ = {};
-        holding_ = false;
-        return;
-    }
-    journal_.Finished(record_, Made);
+    if (!holding_) held_ = journal_.Guard();  // else held since the first note
+    journal_.FinishedHeld(record_, Made);
+    held_ = {};
+    holding_ = false;
 }
 
 }  // namespace tavrix

@@ -407,10 +407,6 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
     return stopped;
 }
 
-std::string TRenameRun::NewNameFor(const std::string& Name) const {
-    return ToUtf8(ReplaceByPattern(FromUtf8(Name), oldPattern_, newPattern_, 0));
-}
-
 void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, FolderHandle& Folder) {
     if (Directory == W.Directory) return;
     W.Directory = Directory;

@@ -61,9 +61,6 @@ class TRenameRun {
     // Walks the chosen folder, and tells the observer how it ended.
     TJobResult Execute();
 
-    // The new name for an entry name under the run's patterns.
-    std::string NewNameFor(const std::string& Name) const;
-
   private:
     // What the work on one folder keeps: the names it produced, where its reports go. A run
     // that walks one folder at a time has one, reused from folder to folder; folders worked on
