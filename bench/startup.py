@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Start-up: the CPU time (user + system, from the kernel's accounting of the child) of a
 tavrix-cli run that renames the one file of a folder, journaled and with --no-journal, against
-a program that only starts (`tavrix-cli --version`) and against a C++ program that prints one
-line (the least a dynamically linked C++ program costs here). Runs alternate between the kinds,
-each renaming the file to and fro; the state folder holds 50 journals, as a user's does after a
-while (pruning included).
+a program that only starts (`tavrix-cli --version`) and against a program that prints one
+line (built with g++ from <cstdio> alone, so only libc is loaded: the least any program costs).
+Runs alternate between the kinds, each renaming the file to and fro; the state folder holds 50
+journals, as a user's does after a while (pruning included).
 
 Usage: python3 bench/startup.py [--runs 300] [--cli build/src/cli/tavrix-cli] [--dir /tmp]
 Needs: g++. Each run is pinned to CPU 0.
@@ -61,7 +61,7 @@ def main():
             old, new = ("*.txt", "{$1}.ini") if i % 2 == 0 else ("*.ini", "{$1}.txt")
             subprocess.check_call([cli, "-q", folder, old, new], env=env, stdout=subprocess.DEVNULL)
         kinds = {
-            "C++ hello (the least)": lambda i: [hello],
+            "hello, libc only (the least)": lambda i: [hello],
             "tavrix-cli --version": lambda i: [cli, "--version"],
             "tavrix-cli, one file, --no-journal": None,
             "tavrix-cli, one file, journaled": None,
