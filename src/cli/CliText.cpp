@@ -1,7 +1,9 @@
 #include "CliText.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "patterns/Text.h"
 #include "platform/Messages.h"
@@ -24,13 +26,27 @@ void AppendCodePoint(std::string& Out, char32_t C) {
     Out += ToUtf8(Text(1, C));
 }
 
+}  // namespace
+
+// Eight bytes at a time: a byte below 0x20 or above 0x7E in a word is found with the usual
+// tests for a byte less than n and a byte more than n, each exact for the word as a whole.
 bool PlainAscii(std::string_view Bytes) {
-    for (const unsigned char b : Bytes)
+    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+    constexpr uint64_t kHighs = kOnes * 0x80;
+    size_t i = 0;
+    for (; i + 8 <= Bytes.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, Bytes.data() + i, 8);
+        const uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
+        const uint64_t above = ((w + kOnes * (127 - 0x7E)) | w) & kHighs;
+        if ((below | above) != 0) return false;
+    }
+    for (; i < Bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(Bytes[i]);
         if (b < 0x20 || b >= 0x7F) return false;
+    }
     return true;
 }
-
-}  // namespace
 
 std::string Printable(std::string_view Bytes) {
     if (PlainAscii(Bytes)) return std::string(Bytes);

@@ -20,13 +20,10 @@ void Write(std::string_view Text, std::FILE* To) {
 
 // Writes Bytes for people: control characters escaped (see Printable).
 void WritePrintable(std::string_view Bytes, std::FILE* To) {
-    for (const unsigned char b : Bytes) {
-        if (b < 0x20 || b >= 0x7F) {
-            Write(Printable(Bytes), To);
-            return;
-        }
-    }
-    Write(Bytes, To);
+    if (PlainAscii(Bytes))
+        Write(Bytes, To);
+    else
+        Write(Printable(Bytes), To);
 }
 
 const char* StatusWord(TOutcomeKind Kind) {
@@ -95,14 +92,24 @@ void TCliView::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
     }
 }
 
+// The line is put together and written at once; escaped part by part as before when any part
+// needs it (an escape never spans two parts).
 void TCliView::Renamed(const TEntryOutcome& Outcome) {
-    WritePrintable(Outcome.Directory, out_);
-    WritePrintable(undo_ ? Outcome.NewName : Outcome.Name, out_);
-    if (dryRun_) {
-        std::fputs(" -> ", out_);
-        WritePrintable(Outcome.NewName, out_);
+    const std::string_view name = undo_ ? Outcome.NewName : Outcome.Name;
+    line_.assign(Outcome.Directory).append(name);
+    if (dryRun_) line_.append(" -> ").append(Outcome.NewName);
+    if (PlainAscii(line_)) {
+        line_ += '\n';
+        Write(line_, out_);
+    } else {
+        WritePrintable(Outcome.Directory, out_);
+        WritePrintable(name, out_);
+        if (dryRun_) {
+            std::fputs(" -> ", out_);
+            WritePrintable(Outcome.NewName, out_);
+        }
+        std::fputc('\n', out_);
     }
-    std::fputc('\n', out_);
     CheckOutput();
 }
 

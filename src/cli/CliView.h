@@ -62,6 +62,7 @@ class TCliView final : public TJobObserver {
     bool statusShown_ = false;
     int64_t lastDraw_ = 0;
     int outputError_ = 0;
+    std::string line_;  // the line being written, its memory kept
 };
 
 }  // namespace tavrix

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "CliRunner.h"
+#include "cli/CliText.h"
 #include "cli/CliView.h"
 #include "support/Rows.h"
 #include "support/Subprocess.h"
@@ -509,6 +510,41 @@ TEST(Cli, HumanOutputEscapesControlCharacters) {
     EXPECT_NE(r.out.find(tree.Root() + "y\\x1b[2J.txt"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(tree.Root() + "del\\x7f.txt"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("x\\x1b]0;title\\x07\\nz.txt"), std::string::npos) << r.err;
+}
+
+// A dry run's line has three parts, each escaped on its own: a control byte in one part does
+// not change how the others are written.
+TEST(Cli, DryRunLinesEscapeEachPartOnItsOwn) {
+    TempTree tree;
+    tree.Add("sixteen-bytes-ok\x1b[2J.txt");
+    tree.Add("plain-name-longer-than-a-word.txt");
+    const ProcessResult r = Cli({"-n", tree.Folder(), "*.txt", "{$1}.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::vector<std::string> lines = Lines(r.out);
+    std::sort(lines.begin(), lines.end() - 1);
+    EXPECT_EQ(lines,
+              (Strings{tree.Root() + "plain-name-longer-than-a-word.txt -> "
+                                     "plain-name-longer-than-a-word.ini",
+                       tree.Root() + "sixteen-bytes-ok\\x1b[2J.txt -> sixteen-bytes-ok\\x1b[2J.ini",
+                       lines.back()}));
+}
+
+// Printable ASCII is told eight bytes at a time: every byte value, in every place of a word and
+// of the tail, among neighbours at both ends of the printable range, against a look at each byte.
+TEST(Cli, PlainAsciiTellsEveryByteThatNeedsAnEscape) {
+    for (const char neighbour : {' ', '~', 'a'}) {
+        for (const size_t length : {7u, 8u, 13u, 16u, 23u}) {
+            for (size_t at = 0; at < length; ++at) {
+                for (int b = 0; b < 256; ++b) {
+                    std::string bytes(length, neighbour);
+                    bytes[at] = static_cast<char>(b);
+                    ASSERT_EQ(PlainAscii(bytes), b >= 0x20 && b < 0x7F)
+                        << "byte " << b << " at " << at << " of " << length;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(PlainAscii(""));
 }
 
 }  // namespace
