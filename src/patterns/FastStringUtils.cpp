@@ -180,8 +180,64 @@ int32_t StarRuns(std::string_view Pattern) {
     return runs;
 }
 
+namespace {
+
+bool PlaceholderChar(char32_t C) {
+    return C == U'{' || C == U'$' || C == U'}';
+}
+
+}  // namespace
+
 TPatternReplacer::TPatternReplacer(Text OldPattern, Text NewPattern)
-    : old_(std::move(OldPattern)), new_(std::move(NewPattern)) {}
+    : old_(std::move(OldPattern)), new_(std::move(NewPattern)) {
+    // "{$k}": k in decimal, as FillPlaceholders writes it (no leading zero, at most 9 digits).
+    size_t text = 0;
+    for (size_t i = 0; i < new_.size(); ++i) {
+        if (!PlaceholderChar(new_[i])) continue;
+        size_t end = i + 2;
+        int32_t k = 0;
+        if (new_[i] == U'{' && end < new_.size() && new_[i + 1] == U'$' && new_[end] != U'0') {
+            for (; end < new_.size() && end - i < 11 && new_[end] >= U'0' && new_[end] <= U'9';
+                 ++end)
+                k = k * 10 + static_cast<int32_t>(new_[end] - U'0');
+        }
+        if (k == 0 || end >= new_.size() || new_[end] != U'}') {
+            newPieces_.clear();  // a '{', '$' or '}' of its own: only the general way is exact
+            return;
+        }
+        if (i > text) newPieces_.push_back({0, text, i - text});
+        newPieces_.push_back({k, i, end + 1 - i});
+        i = end;
+        text = end + 1;
+    }
+    if (text < new_.size()) newPieces_.push_back({0, text, new_.size() - text});
+    if (newPieces_.empty()) newPieces_.push_back({0, 0, 0});
+}
+
+// FillPlaceholders replaces "{$1}" everywhere, then "{$2}" in the result, and so on, so text
+// that one placeholder brings in can make another. When no text brought in has a '{', '$' or
+// '}', and the pattern has none but in its placeholders, none can form, and the result is the
+// pattern's pieces in order: appended here without the passes. False: the passes are needed.
+bool TPatternReplacer::AppendFilledPlainly(TextView Source) {
+    if (newPieces_.empty()) return false;
+    const auto spans = static_cast<int32_t>(parts_.size());
+    for (const TNewPiece& piece : newPieces_) {
+        if (piece.Placeholder == 0 || piece.Placeholder >= spans) continue;
+        const TSubStrPos span = parts_[static_cast<size_t>(piece.Placeholder - 1)];
+        for (int32_t i = 0; i < span.Len; ++i)
+            if (PlaceholderChar(Source[static_cast<size_t>(span.Start - 1 + i)])) return false;
+    }
+    for (const TNewPiece& piece : newPieces_) {
+        if (piece.Placeholder == 0 || piece.Placeholder >= spans) {
+            result_.append(new_, piece.Start, piece.Len);
+        } else {
+            const TSubStrPos span = parts_[static_cast<size_t>(piece.Placeholder - 1)];
+            result_.append(
+                Source.substr(static_cast<size_t>(span.Start - 1), static_cast<size_t>(span.Len)));
+        }
+    }
+    return true;
+}
 
 TextView TPatternReplacer::Replace(const Text& Source, int32_t MaxCount) {
     const auto sourceLen = static_cast<int32_t>(Source.size());
@@ -195,8 +251,10 @@ TextView TPatternReplacer::Replace(const Text& Source, int32_t MaxCount) {
                             static_cast<uint32_t>(searchStart), false, true)) {
         result_.append(source.substr(static_cast<size_t>(searchStart - 1),
                                      static_cast<size_t>(matchStart - searchStart)));
-        FillPlaceholders(working_, scratch_, new_, source, parts_);
-        result_.append(working_);
+        if (!AppendFilledPlainly(source)) {
+            FillPlaceholders(working_, scratch_, new_, source, parts_);
+            result_.append(working_);
+        }
         ++count;
         searchStart = matchEnd + 1;
         if (MaxCount > 0 && count >= MaxCount) break;

@@ -83,8 +83,20 @@ class TPatternReplacer {
     TextView Replace(const Text& Source, int32_t MaxCount = 0);
 
   private:
+    // A stretch of the new pattern: Placeholder 0 is the text new_[Start, Start + Len), k > 0
+    // the placeholder "{$k}" there.
+    struct TNewPiece {
+        int32_t Placeholder;
+        size_t Start;
+        size_t Len;
+    };
+    bool AppendFilledPlainly(TextView Source);
+
     TPreparedPattern old_;
     Text new_;
+    // The new pattern cut into text and placeholders, when its only '{', '$' and '}' are those
+    // of placeholders; empty otherwise.
+    std::vector<TNewPiece> newPieces_;
     Text result_;
     Text working_;  // the new pattern with the placeholders filled so far
     Text scratch_;  // the next replace-all pass writes here, then the two swap

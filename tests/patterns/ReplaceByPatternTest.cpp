@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "TestText.h"
 #include "patterns/FastStringUtils.h"
+#include "patterns/Searches.h"
 #include "support/Rows.h"
 
 namespace tavrix {
@@ -53,6 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceRow{"Swap", "abc-def", "*-*", "{$2}-{$1}", 0, "def-abc"},
         ReplaceRow{"NumberAboveStarsStays", "abc-def", "*-*", "{$3}{$2}{$1}", 0, "{$3}defabc"},
         ReplaceRow{"LaterPassFillsInsertedPlaceholder", "a{$2}-b", "*-*", "{$1}_{$2}", 0, "ab_b"},
+        ReplaceRow{"DigitCompletesAPlaceholder", "2-x", "*-*", "{${$1}}", 0, "x"},
+        ReplaceRow{"BraceCompletesAPlaceholder", "{-x", "*-*", "{$1}$2}", 0, "x"},
+        ReplaceRow{"TenDigitNumberStays", "n", "*", "{$9999999999}{$1}", 0, "{$9999999999}n"},
+        ReplaceRow{"LoneBraceInPatternStays", "a-b", "*-*", "}{$2}{{$1}$", 0, "}b{a$"},
         ReplaceRow{"TenStars", "a_b_c_d_e_f_g_h_i_j.txt", "*_*_*_*_*_*_*_*_*_*.txt",
                    "{$10}{$1}.txt", 0, "ja.txt"},
         ReplaceRow{"ZeroAndLeadingZeroStay", "report.txt", "report*", "{$1}{$0}{$01}", 0,
@@ -93,6 +101,59 @@ TEST(ReplaceByPattern, NameWithInvalidBytesKeepsEveryByteOutsideTheMatch) {
     const std::string name = prefix + "OLD" + prefix;
     const Text result = ReplaceByPattern(FromUtf8(name), T("OLD"), T("NEW"), 0);
     EXPECT_EQ(ToUtf8(result), prefix + "NEW" + prefix);
+}
+
+// The new name as the passes make it, written out here on its own: at each occurrence, "{$1}"
+// replaced everywhere in the new pattern, then "{$2}" in the result, and so on.
+Text ByThePasses(const Text& Source, const Text& OldPattern, const Text& NewPattern) {
+    const auto length = static_cast<int32_t>(Source.size());
+    Text out;
+    int32_t start = 1;
+    int32_t matchStart = 0;
+    int32_t matchEnd = 0;
+    TSubStrPosArray spans;
+    bool any = false;
+    while (FindPatternParts(matchStart, matchEnd, spans, Source, OldPattern, length, true,
+                            static_cast<uint32_t>(start), false, true)) {
+        any = true;
+        out +=
+            Source.substr(static_cast<size_t>(start - 1), static_cast<size_t>(matchStart - start));
+        Text filled = NewPattern;
+        for (size_t k = 1; k < spans.size(); ++k) {
+            const Text captured = Source.substr(static_cast<size_t>(spans[k - 1].Start - 1),
+                                                static_cast<size_t>(spans[k - 1].Len));
+            filled = ReplaceAll(filled, T("{$" + std::to_string(k) + "}"), captured, true);
+        }
+        out += filled;
+        start = matchEnd + 1;
+        if (start > length) break;
+    }
+    if (!any) return Source;
+    if (start <= length) out += Source.substr(static_cast<size_t>(start - 1));
+    return out;
+}
+
+// A replacer fills plain placeholders in one go and leaves the rest to the passes; names and
+// patterns full of '{', '$', '}' and digits, which can make placeholders as the passes go, must
+// come out as the passes make them.
+TEST(ReplaceByPattern, AsThePassesMakeItForRandomNamesAndPatterns) {
+    const std::vector<std::string> olds = {"*", "*-*", "*.*", "a*", "*$*", "{*}", "*2*b*", "*{*"};
+    const std::vector<std::string> tokens = {"{$1}", "{$2}", "{$3}", "{$10}", "{$0}", "{$01}", "{$",
+                                             "{",    "$",    "}",    "1",     "a",    ".",     "-"};
+    const std::string letters = "ab.-{$}12x";
+    std::mt19937 random(25);
+    for (int round = 0; round < 20000; ++round) {
+        std::string name;
+        for (size_t n = random() % 12; n > 0; --n) name += letters[random() % letters.size()];
+        std::string newPattern;
+        for (size_t n = random() % 6; n > 0; --n) newPattern += tokens[random() % tokens.size()];
+        const std::string& oldPattern = olds[random() % olds.size()];
+        TPatternReplacer replacer(T(oldPattern), T(newPattern));
+        ASSERT_EQ(ToUtf8(replacer.Replace(T(name))),
+                  ToUtf8(ByThePasses(T(name), T(oldPattern), T(newPattern))))
+            << "name \"" << name << "\", old \"" << oldPattern << "\", new \"" << newPattern
+            << "\"";
+    }
 }
 
 }  // namespace
