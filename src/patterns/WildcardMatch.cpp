@@ -109,6 +109,8 @@ TWildcardMatcher::TWildcardMatcher(Text Pattern, bool IgnoreCase)
     : pattern_(std::move(Pattern)), prepared_(pattern_), ignoreCase_(IgnoreCase) {
     CollapseStars(prepared_);
     onlyStar_ = prepared_.size() == 1 && prepared_[0] == kStar;
+    endOnly_ =
+        prepared_.size() > 1 && prepared_[0] == kStar && prepared_.find(kStar, 1) == Text::npos;
     if (ignoreCase_) UpCaseInPlace(prepared_);
 }
 
@@ -117,6 +119,16 @@ bool TWildcardMatcher::Matches(const Text& Name) {
     if (onlyStar_) return true;
     if (Name.empty()) return false;
     if (!ignoreCase_) return MatchPrepared(Name, prepared_);
+    if (endOnly_) {
+        // MatchPrepared compares the rest of the pattern with the end of the name and looks at
+        // nothing else: only that end is folded.
+        const TextView piece = TextView(prepared_).substr(1);
+        if (piece.size() > Name.size()) return false;
+        const size_t offset = Name.size() - piece.size();
+        for (size_t k = 0; k < piece.size(); ++k)
+            if (piece[k] != kAny && piece[k] != UpCase(Name[offset + k])) return false;
+        return true;
+    }
     folded_.resize(Name.size());
     for (size_t i = 0; i < Name.size(); ++i) folded_[i] = UpCase(Name[i]);
     return MatchPrepared(folded_, prepared_);

@@ -39,7 +39,8 @@ class TWildcardMatcher {
     Text prepared_;  // runs of '*' collapsed, folded when case is ignored
     bool ignoreCase_ = false;
     bool onlyStar_ = false;
-    Text folded_;  // the name being matched, folded
+    bool endOnly_ = false;  // "*" then no other '*' ("*.txt"): only the name's end is looked at
+    Text folded_;           // the name being matched, folded
 };
 
 // 1-based position of the first place in Subject where Piece fits, a '?' in Piece fitting any one

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "TestText.h"
 #include "patterns/WildcardMatch.h"
 #include "support/Rows.h"
@@ -128,6 +132,28 @@ TEST(WildcardMatch, LeavesCallersStringsUnchanged) {
     EXPECT_TRUE(WildcardMatch(name, pattern, true));
     EXPECT_EQ(name, T("readme.txt"));
     EXPECT_EQ(pattern, T("**.TXT"));
+}
+
+// A run's matcher looks at no more of a name than it must ("*.txt": only its end); it answers
+// as the one-off match does, for random names and patterns of letters in both cases (accented
+// too), '?', '*' and dots, case ignored or not.
+TEST(WildcardMatch, ARunsMatcherAnswersAsTheOneOffMatch) {
+    const std::vector<std::string> chars = {"a", "A", "b", ".", "?", "*", "\xC3\xA9", "\xC3\x89"};
+    std::mt19937 random(25);
+    const auto draw = [&](size_t most) {
+        std::string out;
+        for (size_t n = random() % (most + 1); n > 0; --n) out += chars[random() % chars.size()];
+        return out;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string pattern = draw(5);
+        if (round % 2 == 0) pattern = "*" + pattern;  // half of them: the run's usual shape
+        const std::string name = draw(8);
+        const bool ignoreCase = round % 3 != 0;
+        TWildcardMatcher matcher(T(pattern), ignoreCase);
+        ASSERT_EQ(matcher.Matches(T(name)), WildcardMatch(T(name), T(pattern), ignoreCase))
+            << "pattern '" << pattern << "' name '" << name << "' ignoring case " << ignoreCase;
+    }
 }
 
 }  // namespace
