@@ -24,8 +24,24 @@ struct TTally {
     int64_t Listed = 0;      // entries listed by the walk so far (an undo: steps taken)
 };
 
-// Counts one outcome of Kind in Tally.
-void Count(TTally& Tally, TOutcomeKind Kind);
+// Counts one outcome of Kind in Counts: a TTally, or any counts with its four fields of outcomes.
+template <class TCounts>
+void Count(TCounts& Counts, TOutcomeKind Kind) {
+    switch (Kind) {
+        case TOutcomeKind::Renamed:
+            ++Counts.Renamed;
+            break;
+        case TOutcomeKind::Unchanged:
+            ++Counts.Unchanged;
+            break;
+        case TOutcomeKind::Skipped:
+            ++Counts.Skipped;
+            break;
+        case TOutcomeKind::Unreadable:
+            ++Counts.Unreadable;
+            break;
+    }
+}
 
 // How a job ended.
 struct TJobResult {

@@ -14,22 +14,7 @@ namespace tavrix {
 
 TPreviewCounts CountRows(const TPreviewRows& Rows) {
     TPreviewCounts c;
-    for (const TPreviewRow& r : Rows) {
-        switch (r.Kind) {
-            case TOutcomeKind::Renamed:
-                ++c.Renamed;
-                break;
-            case TOutcomeKind::Unchanged:
-                ++c.Unchanged;
-                break;
-            case TOutcomeKind::Skipped:
-                ++c.Skipped;
-                break;
-            case TOutcomeKind::Unreadable:
-                ++c.Unreadable;
-                break;
-        }
-    }
+    for (const TPreviewRow& r : Rows) Count(c, r.Kind);
     return c;
 }
 
