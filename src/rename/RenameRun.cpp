@@ -433,13 +433,17 @@ std::error_code TRenameRun::PlanMove(TFolderWork& W, FolderHandle& Folder, const
     // The slots that the sets will be asked about are fetched while the file system answers:
     // at 100,000 names each set is megabytes, and each look-up would wait for memory.
     const uint64_t target = TNameSet::Hash(NewName);
-    W.PlannedTarget = target;
-    W.PlannedSource = TNameSet::Hash(Entry.Name);
+    const uint64_t source = TNameSet::Hash(Entry.Name);
     W.Produced.Prefetch(target);
-    W.Vacated.Prefetch(W.PlannedSource);  // where HandleEntry puts the name
+    W.Vacated.Prefetch(source);
     std::error_code err = files_.CheckListedMove(Folder, Entry, NewName);
     if (W.Produced.Contains(target)) return ErrnoCode(EEXIST);
     if (err == std::errc::file_exists && W.Vacated.Contains(target)) err.clear();
+    if (!err) {
+        // Planned: the moves after it see the new name taken and the old one free.
+        W.Produced.Insert(target);
+        W.Vacated.Insert(source);
+    }
     return err;
 }
 
@@ -508,13 +512,8 @@ void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const
         // The set is asked only about listed names that pass the name test (a real run in the
         // default mode), and a dry run asks it about every planned target: a real run keeps only
         // the names the walk could meet again, usually none ("*.txt" -> "{$1}.ini").
-        if (options_.DryRun) {
-            // The move just planned (a dry run's Move ends in PlanMove): its names are hashed.
-            W.Produced.Insert(W.PlannedTarget);
-            W.Vacated.Insert(W.PlannedSource);
-        } else if (!extended_ && W.Finder->NamePasses(NewName)) {
-            W.Produced.Insert(TNameSet::Hash(NewName));
-        }
+        if (!options_.DryRun && !extended_ && W.Finder->NamePasses(NewName))
+            W.Produced.Insert(TNameSet::Hash(NewName));  // a dry run's PlanMove did its own
         if (Entry.Attr & faDirectory) {
             W.RenamedFolders.insert(Directory + name + "/");
             W.ProducedFolders.insert(Directory + NewName + "/");

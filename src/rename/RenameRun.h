@@ -76,8 +76,6 @@ class TRenameRun {
         TNameRules Rules = TNameRules::Posix;  // the names that folder's file system can hold
         TNameSet Produced;                     // names this run produced in it
         TNameSet Vacated;                      // dry run: names planned away from it
-        uint64_t PlannedTarget = 0;            // dry run: the hashes of the last planned move's
-        uint64_t PlannedSource = 0;            // new name and name, for the sets above
         std::vector<TSearchRec> Gathered;      // extended mode: its entries, as listed
         int64_t Numbered = 0;                  // extended mode: entries numbered so far ({#})
         uint64_t Parkings = 0;                 // temporary names made in it so far

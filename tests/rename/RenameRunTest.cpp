@@ -297,6 +297,22 @@ TEST(RenameRun, DotFoldersAreNoHandledEntries) {
     EXPECT_EQ(view.finished, 1);
 }
 
+// A move the plan finds refused frees nothing: "dx" cannot become "dxx" (taken), so "d", aiming
+// at "dx", is refused too, as in the run.
+TEST(RenameRun, DryRunKeepsTheNameOfARefusedMoveTaken) {
+    const PlanAndRun both(
+        [](ScriptedFileSystem& fs) {
+            fs.AddEntry("/r/", "dx", 0);
+            fs.AddEntry("/r/", "d", 0);
+            fs.AddEntry("/r/", "dxx", 0);
+        },
+        {"/r", "*", "{$1}x", false, false});
+    EXPECT_EQ(both.run.renames, (Strings{"/r/dxx -> dxxx"}));
+    EXPECT_EQ(both.plan.renames, both.run.renames);
+    EXPECT_EQ(both.plan.refused, both.run.refused);
+    EXPECT_EQ(both.planned, 1);
+}
+
 // The listing order is fixed by the scripted file system: "dx" comes first and frees its name,
 // which "d" then takes. The plan must foresee that, whatever a real file system's order.
 TEST(RenameRun, DryRunPlansAChainInOneFolderAsTheRunMakesIt) {
