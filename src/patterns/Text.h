@@ -34,13 +34,13 @@ inline size_t Utf8Length(char32_t C) {
     return C < 0x80 ? 1 : C < 0x800 ? 2 : (C < 0x10000 || C > 0x10FFFF) ? 3 : 4;
 }
 
-// The case table: Unicode simple upper-case mapping, 1:1, so a folded string keeps its length.
-// Built once, on first use, and only read afterwards. Every code point with a simple upper-case
-// mapping lies below kCaseTableSize (the last cased letters are Adlam, U+1E900..U+1E943).
 // The system's Unicode character classes (the C.UTF-8 locale), for the case tables and the
 // extended mode's words; null where the system has none. Made once, kept for the program's life.
 locale_t UnicodeCType();
 
+// The case table: Unicode simple upper-case mapping, 1:1, so a folded string keeps its length.
+// Built once, on first use, and only read afterwards. Every code point with a simple upper-case
+// mapping lies below kCaseTableSize (the last cased letters are Adlam, U+1E900..U+1E943).
 namespace detail {
 inline constexpr char32_t kCaseTableSize = 0x1F000;
 const char32_t* BuildCaseTable();
