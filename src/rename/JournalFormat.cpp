@@ -66,11 +66,16 @@ bool AnyNeedsEscape(uint64_t Word) {
 // Most names need no escape: they are checked 8 bytes at a time and copied whole.
 void AppendJournalEscaped(std::string& Out, std::string_view Bytes) {
     size_t clean = 0;
+    uint64_t word;
     while (clean + 8 <= Bytes.size()) {
-        uint64_t word;
         std::memcpy(&word, Bytes.data() + clean, 8);
         if (AnyNeedsEscape(word)) break;
         clean += 8;
+    }
+    // Every whole word clean: the last eight bytes make one more (overlapping the one before).
+    if (clean + 8 > Bytes.size() && clean >= 8 && clean < Bytes.size()) {
+        std::memcpy(&word, Bytes.data() + Bytes.size() - 8, 8);
+        if (!AnyNeedsEscape(word)) clean = Bytes.size();
     }
     while (clean < Bytes.size() && !NeedsEscape(Bytes[clean])) ++clean;
     Out.append(Bytes.substr(0, clean));

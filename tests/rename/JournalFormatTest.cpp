@@ -30,6 +30,24 @@ TEST(Journal, EscapesRoundTripEveryByte) {
         EXPECT_FALSE(JournalUnescape(bad, back)) << bad;
 }
 
+// Names are checked for escapes eight bytes at a time, the last eight as one more word: every
+// byte value in every place of whole words and of the bytes after them comes back, and none that
+// needs an escape is left bare (the parser refuses a bare one).
+TEST(Journal, EscapesEveryByteInEveryPlaceOfAName) {
+    for (size_t len = 1; len <= 19; ++len) {
+        for (size_t at = 0; at < len; ++at) {
+            for (int b = 1; b < 256; ++b) {
+                std::string name(len, 'a');
+                name[at] = static_cast<char>(b);
+                std::string back;
+                ASSERT_TRUE(JournalUnescape(JournalEscape(name), back))
+                    << "byte " << b << " at " << at << " of " << len;
+                ASSERT_EQ(back, name);
+            }
+        }
+    }
+}
+
 // Each line of a journal, fed to the parser after a valid header: accepted, or refused with
 // the line's number and what is wrong.
 struct LineRow {
