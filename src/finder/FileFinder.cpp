@@ -32,6 +32,7 @@ bool TFileFinder::NamePasses(const std::string& Name) {
             matcher_ = TWildcardMatcher(FromUtf8(filename_), ignoreCase_);
             matcherStale_ = false;
         }
+        if (bool matched = false; matcher_.MatchesAscii(Name, matched)) return matched;
         FromUtf8(Name, decodedName_);
         nameDecoded_ = true;
         return matcher_.Matches(decodedName_);

@@ -117,7 +117,8 @@ class TFileFinder {
     // The name test against the current Filename.
     bool NamePasses(const std::string& Name);
     // The name NamePasses tested last, decoded, when the wildcard test decoded it (FuzzySearch,
-    // no NameTest); else null. During OnFileFound: the reported entry's name.
+    // no NameTest, a name or pattern that is not plain ASCII); else null. During OnFileFound: the
+    // reported entry's name.
     const Text* DecodedName() const { return nameDecoded_ ? &decodedName_ : nullptr; }
 
   private:

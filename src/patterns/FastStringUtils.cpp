@@ -1,6 +1,8 @@
 #include "FastStringUtils.h"
 
+#include <algorithm>
 #include <string>
+#include <type_traits>
 
 #include "Searches.h"
 #include "SplitByChars.h"
@@ -12,36 +14,40 @@ namespace {
 constexpr char32_t kStar = U'*';
 const Text kStarSet(1, kStar);
 
-int32_t Length(TextView t) {
-    return static_cast<int32_t>(t.size());
-}
-
 }  // namespace
 
 namespace {
 
-// The pattern cut at its '*'s, and what every phase of the search needs to know of it.
+// The pattern cut at its '*'s, and what every phase of the search needs to know of it; on code
+// points, or on the bytes of ASCII texts.
+template <typename C>
 struct TPatternSearch {
-    TextView source;
-    const std::vector<TextView>& pieces;
+    using View = std::basic_string_view<C>;
+    View source;
+    const std::vector<View>& pieces;
     int32_t sourceLen;
     bool caseSensitive;
 
     int32_t Count() const { return static_cast<int32_t>(pieces.size()); }
     // The first place of Find within the first Within characters, at or after From; 0: none.
-    int32_t Forward(TextView find, int32_t within, int32_t from) const {
+    int32_t Forward(View find, int32_t within, int32_t from) const {
         return SearchForward(source, find, within, Length(find), from, caseSensitive);
     }
+    int32_t Backward(View find, int32_t from) const {
+        return SearchBackward(source, find, sourceLen, Length(find), from, caseSensitive);
+    }
+    static int32_t Length(View t) { return static_cast<int32_t>(t.size()); }
 };
 
 // First phase: each piece at its first occurrence after the previous one. False when a piece is
 // missing; Parts holds the pieces found before it.
-bool PlacePieces(const TPatternSearch& s, int32_t start, TSubStrPosArray& Parts,
+template <typename C>
+bool PlacePieces(const TPatternSearch<C>& s, int32_t start, TSubStrPosArray& Parts,
                  int32_t& MatchStart, int32_t& MatchEnd) {
     const int32_t P = s.Count();
     int32_t pos = start;
     for (int32_t i = 0; i < P; ++i) {
-        const int32_t len = Length(s.pieces[i]);
+        const int32_t len = s.Length(s.pieces[i]);
         const int32_t p = s.Forward(s.pieces[i], s.sourceLen, pos);
         if (p == 0) return false;
         Parts[i] = {p, len};
@@ -55,16 +61,16 @@ bool PlacePieces(const TPatternSearch& s, int32_t start, TSubStrPosArray& Parts,
 // Second phase: when the first piece occurs again before the last piece, every piece but the
 // last moves to its latest place before the next one (and with StarSpans the middle pieces move
 // forward again to their earliest place after the previous one).
-void TightenPieces(const TPatternSearch& s, TSubStrPosArray& Parts, int32_t& MatchStart,
+template <typename C>
+void TightenPieces(const TPatternSearch<C>& s, TSubStrPosArray& Parts, int32_t& MatchStart,
                    bool StarSpans) {
     const int32_t P = s.Count();
-    const int32_t l0 = Length(s.pieces[0]);
+    const int32_t l0 = s.Length(s.pieces[0]);
     const int32_t lastStart = Parts[P - 1].Start;
     if (s.Forward(s.pieces[0], lastStart, Parts[0].Start + l0) == 0) return;
     for (int32_t k = P - 2; k >= 0; --k) {
-        const int32_t len = Length(s.pieces[k]);
-        Parts[k].Start = SearchBackward(s.source, s.pieces[k], s.sourceLen, len,
-                                        Parts[k + 1].Start - len, s.caseSensitive);
+        const int32_t len = s.Length(s.pieces[k]);
+        Parts[k].Start = s.Backward(s.pieces[k], Parts[k + 1].Start - len);
     }
     MatchStart = Parts[0].Start;
     if (StarSpans) {
@@ -76,7 +82,8 @@ void TightenPieces(const TPatternSearch& s, TSubStrPosArray& Parts, int32_t& Mat
 
 // Third phase: rewrites Parts in place, from the end, into the stretches covered by the '*'s,
 // followed by the text after the last piece.
-void PiecesToSpans(const TPatternSearch& s, int32_t start, bool beginsStar, bool endsStar,
+template <typename C>
+void PiecesToSpans(const TPatternSearch<C>& s, int32_t start, bool beginsStar, bool endsStar,
                    TSubStrPosArray& Parts, int32_t& MatchStart, int32_t& MatchEnd) {
     const int32_t P = s.Count();
     const int32_t b = beginsStar ? 1 : 0;
@@ -100,41 +107,62 @@ void PiecesToSpans(const TPatternSearch& s, int32_t start, bool beginsStar, bool
     if (endsStar) MatchEnd = s.sourceLen;
 }
 
-}  // namespace
-
-TPreparedPattern::TPreparedPattern(Text Pattern) : pattern_(std::move(Pattern)) {
-    SplitByChars(pieces_, TextView(pattern_), TextView(kStarSet));
-}
-
-bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
-                      const Text& Source, const TPreparedPattern& Pattern, int32_t SourceLen,
-                      bool Tighten, uint32_t StartPos, bool CaseSensitive, bool StarSpans) {
+// FindPatternParts on the pattern Pattern cut into Pieces, both of the source's kind.
+template <typename C>
+bool FindParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
+               std::basic_string_view<C> Source, std::basic_string_view<C> Pattern,
+               const std::vector<std::basic_string_view<C>>& Pieces, int32_t SourceLen,
+               bool Tighten, uint32_t StartPos, bool CaseSensitive, bool StarSpans) {
+    constexpr C kStarChar = static_cast<C>('*');
     MatchStart = 0;
     MatchEnd = 0;
-    const Text& pattern = Pattern.Pattern();
     if (static_cast<int64_t>(SourceLen) < static_cast<int64_t>(StartPos) || SourceLen == 0 ||
-        pattern.empty())
+        Pattern.empty())
         return false;
     if (StartPos == 0 || static_cast<size_t>(SourceLen) > Source.size()) return false;
     const auto start = static_cast<int32_t>(StartPos);  // <= SourceLen, so it fits
 
-    if (pattern.size() == 1 && pattern[0] == kStar) {
+    if (Pattern.size() == 1 && Pattern[0] == kStarChar) {
         MatchStart = start;
         MatchEnd = SourceLen;
         Parts.assign({{start, SourceLen - start + 1}, {SourceLen, 0}});
         return true;
     }
 
-    const TPatternSearch s{TextView(Source), Pattern.Pieces(), SourceLen, CaseSensitive};
-    const bool beginsStar = pattern.front() == kStar;
-    const bool endsStar = pattern.back() == kStar;
-    Parts.resize(static_cast<size_t>(s.Count() + (endsStar ? 1 : 0)));
-    if (s.Count() == 0) return false;
-
-    if (!PlacePieces(s, start, Parts, MatchStart, MatchEnd)) return false;
+    const TPatternSearch<C> s{Source, Pieces, SourceLen, CaseSensitive};
+    const bool beginsStar = Pattern.front() == kStarChar;
+    const bool endsStar = Pattern.back() == kStarChar;
+    // A failed search leaves Parts sized for the pattern; the spans need one more element when
+    // the pattern begins with '*', taken at once, so that the searches of a run after its first
+    // never grow Parts again.
+    const auto sized = static_cast<size_t>(s.Count() + (endsStar ? 1 : 0));
+    Parts.resize(StarSpans && beginsStar ? sized + 1 : sized);
+    if (s.Count() == 0 || !PlacePieces(s, start, Parts, MatchStart, MatchEnd)) {
+        Parts.resize(sized);
+        return false;
+    }
     if (Tighten && s.Count() >= 2) TightenPieces(s, Parts, MatchStart, StarSpans);
     if (StarSpans) PiecesToSpans(s, start, beginsStar, endsStar, Parts, MatchStart, MatchEnd);
     return true;
+}
+
+}  // namespace
+
+TPreparedPattern::TPreparedPattern(Text Pattern) : pattern_(std::move(Pattern)) {
+    SplitByChars(pieces_, TextView(pattern_), TextView(kStarSet));
+    ascii_ = std::all_of(pattern_.begin(), pattern_.end(), [](char32_t c) { return c < 0x80; });
+    if (!ascii_) return;
+    bytes_.assign(pattern_.begin(), pattern_.end());
+    for (const TextView piece : pieces_)
+        bytePieces_.push_back(std::string_view(bytes_).substr(
+            static_cast<size_t>(piece.data() - pattern_.data()), piece.size()));
+}
+
+bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
+                      const Text& Source, const TPreparedPattern& Pattern, int32_t SourceLen,
+                      bool Tighten, uint32_t StartPos, bool CaseSensitive, bool StarSpans) {
+    return FindParts(MatchStart, MatchEnd, Parts, TextView(Source), TextView(Pattern.Pattern()),
+                     Pattern.Pieces(), SourceLen, Tighten, StartPos, CaseSensitive, StarSpans);
 }
 
 bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
@@ -182,88 +210,137 @@ int32_t StarRuns(std::string_view Pattern) {
 
 namespace {
 
-bool PlaceholderChar(char32_t C) {
-    return C == U'{' || C == U'$' || C == U'}';
+template <typename C>
+bool PlaceholderChar(C c) {
+    return c == C('{') || c == C('$') || c == C('}');
 }
 
 }  // namespace
 
-TPatternReplacer::TPatternReplacer(Text OldPattern, Text NewPattern)
-    : old_(std::move(OldPattern)), new_(std::move(NewPattern)) {
-    // "{$k}": k in decimal, as FillPlaceholders writes it (no leading zero, at most 9 digits).
+// "{$k}": k in decimal, as FillPlaceholders writes it (no leading zero, at most 9 digits). The
+// pattern's '{', '$', '}' and digits are ASCII, so its code points and its UTF-8 bytes are cut
+// at the same characters.
+template <typename C>
+void TPatternReplacer::CutNewPattern(std::basic_string_view<C> Pattern,
+                                     std::vector<TNewPiece>& Pieces) {
     size_t text = 0;
-    for (size_t i = 0; i < new_.size(); ++i) {
-        if (!PlaceholderChar(new_[i])) continue;
+    for (size_t i = 0; i < Pattern.size(); ++i) {
+        if (!PlaceholderChar(Pattern[i])) continue;
         size_t end = i + 2;
         int32_t k = 0;
-        if (new_[i] == U'{' && end < new_.size() && new_[i + 1] == U'$' && new_[end] != U'0') {
-            for (; end < new_.size() && end - i < 11 && new_[end] >= U'0' && new_[end] <= U'9';
+        if (Pattern[i] == C('{') && end < Pattern.size() && Pattern[i + 1] == C('$') &&
+            Pattern[end] != C('0')) {
+            for (; end < Pattern.size() && end - i < 11 && Pattern[end] >= C('0') &&
+                   Pattern[end] <= C('9');
                  ++end)
-                k = k * 10 + static_cast<int32_t>(new_[end] - U'0');
+                k = k * 10 + static_cast<int32_t>(Pattern[end] - C('0'));
         }
-        if (k == 0 || end >= new_.size() || new_[end] != U'}') {
-            newPieces_.clear();  // a '{', '$' or '}' of its own: only the general way is exact
+        if (k == 0 || end >= Pattern.size() || Pattern[end] != C('}')) {
+            Pieces.clear();  // a '{', '$' or '}' of its own: only the general way is exact
             return;
         }
-        if (i > text) newPieces_.push_back({0, text, i - text});
-        newPieces_.push_back({k, i, end + 1 - i});
+        if (i > text) Pieces.push_back({0, text, i - text});
+        Pieces.push_back({k, i, end + 1 - i});
         i = end;
         text = end + 1;
     }
-    if (text < new_.size()) newPieces_.push_back({0, text, new_.size() - text});
-    if (newPieces_.empty()) newPieces_.push_back({0, 0, 0});
+    if (text < Pattern.size()) Pieces.push_back({0, text, Pattern.size() - text});
+    if (Pieces.empty()) Pieces.push_back({0, 0, 0});
+}
+
+TPatternReplacer::TPatternReplacer(Text OldPattern, Text NewPattern)
+    : old_(std::move(OldPattern)), new_(std::move(NewPattern)), newBytes_(ToUtf8(new_)) {
+    CutNewPattern(TextView(new_), newPieces_);
+    CutNewPattern(std::string_view(newBytes_), newBytePieces_);
 }
 
 // FillPlaceholders replaces "{$1}" everywhere, then "{$2}" in the result, and so on, so text
-// that one placeholder brings in can make another. When no text brought in has a '{', '$' or
-// '}', and the pattern has none but in its placeholders, none can form, and the result is the
-// pattern's pieces in order: appended here without the passes. False: the passes are needed.
-bool TPatternReplacer::AppendFilledPlainly(TextView Source) {
-    if (newPieces_.empty()) return false;
+// that one placeholder brings in can make another. When the pattern has no '{', '$' or '}' but
+// in its placeholders, the only '{' in the text are those of placeholders not yet replaced, each
+// still followed by its own "$k}", and of the text brought in: when that has none, no placeholder
+// can form, and the result is the pattern's pieces in order, appended here without the passes.
+// False: the passes are needed.
+template <typename C>
+bool TPatternReplacer::AppendFilledPlainly(std::basic_string_view<C> Source,
+                                           std::basic_string_view<C> NewPattern,
+                                           const std::vector<TNewPiece>& Pieces,
+                                           std::basic_string<C>& Result) {
+    if (Pieces.empty()) return false;
     const auto spans = static_cast<int32_t>(parts_.size());
-    for (const TNewPiece& piece : newPieces_) {
+    for (const TNewPiece& piece : Pieces) {
         if (piece.Placeholder == 0 || piece.Placeholder >= spans) continue;
         const TSubStrPos span = parts_[static_cast<size_t>(piece.Placeholder - 1)];
-        for (int32_t i = 0; i < span.Len; ++i)
-            if (PlaceholderChar(Source[static_cast<size_t>(span.Start - 1 + i)])) return false;
+        const auto captured =
+            Source.substr(static_cast<size_t>(span.Start - 1), static_cast<size_t>(span.Len));
+        if (captured.find(C('{')) != captured.npos) return false;
     }
-    for (const TNewPiece& piece : newPieces_) {
+    for (const TNewPiece& piece : Pieces) {
         if (piece.Placeholder == 0 || piece.Placeholder >= spans) {
-            result_.append(new_, piece.Start, piece.Len);
+            Result.append(NewPattern.substr(piece.Start, piece.Len));
         } else {
             const TSubStrPos span = parts_[static_cast<size_t>(piece.Placeholder - 1)];
-            result_.append(
+            Result.append(
                 Source.substr(static_cast<size_t>(span.Start - 1), static_cast<size_t>(span.Len)));
         }
     }
     return true;
 }
 
-TextView TPatternReplacer::Replace(const Text& Source, int32_t MaxCount) {
+template <typename C>
+TPatternReplacer::TReplaced TPatternReplacer::ReplaceInto(
+    std::basic_string_view<C> Source, std::basic_string_view<C> Pattern,
+    const std::vector<std::basic_string_view<C>>& Pieces, std::basic_string_view<C> NewPattern,
+    const std::vector<TNewPiece>& NewPieces, std::basic_string<C>& Result, int32_t MaxCount) {
     const auto sourceLen = static_cast<int32_t>(Source.size());
-    const TextView source(Source);
-    result_.clear();
+    Result.clear();
     int32_t searchStart = 1;
     int32_t count = 0;
     int32_t matchStart = 0;
     int32_t matchEnd = 0;
-    while (FindPatternParts(matchStart, matchEnd, parts_, Source, old_, sourceLen, true,
-                            static_cast<uint32_t>(searchStart), false, true)) {
-        result_.append(source.substr(static_cast<size_t>(searchStart - 1),
-                                     static_cast<size_t>(matchStart - searchStart)));
-        if (!AppendFilledPlainly(source)) {
-            FillPlaceholders(working_, scratch_, new_, source, parts_);
-            result_.append(working_);
+    while (FindParts(matchStart, matchEnd, parts_, Source, Pattern, Pieces, sourceLen, true,
+                     static_cast<uint32_t>(searchStart), false, true)) {
+        if (matchStart > searchStart)
+            Result.append(Source.substr(static_cast<size_t>(searchStart - 1),
+                                        static_cast<size_t>(matchStart - searchStart)));
+        if (!AppendFilledPlainly(Source, NewPattern, NewPieces, Result)) {
+            if constexpr (!std::is_same_v<C, char32_t>) {
+                return TReplaced::NeedsPasses;
+            } else {
+                FillPlaceholders(working_, scratch_, new_, Source, parts_);
+                Result.append(working_);
+            }
         }
         ++count;
         searchStart = matchEnd + 1;
         if (MaxCount > 0 && count >= MaxCount) break;
         if (searchStart > sourceLen) break;  // nothing left to search; the next call would refuse
     }
-    if (searchStart == 1) return source;
+    if (searchStart == 1) return TReplaced::Nothing;
     if (searchStart <= sourceLen)
-        result_.append(source.substr(static_cast<size_t>(searchStart - 1)));
-    return result_;
+        Result.append(Source.substr(static_cast<size_t>(searchStart - 1)));
+    return TReplaced::Replaced;
+}
+
+TextView TPatternReplacer::Replace(const Text& Source, int32_t MaxCount) {
+    const TextView source(Source);
+    const TReplaced done = ReplaceInto(source, TextView(old_.Pattern()), old_.Pieces(),
+                                       TextView(new_), newPieces_, result_, MaxCount);
+    return done == TReplaced::Nothing ? source : TextView(result_);
+}
+
+bool TPatternReplacer::ReplaceAscii(std::string_view Source, std::string& Out, int32_t MaxCount) {
+    if (!old_.Ascii() || !IsAscii(Source)) return false;
+    switch (ReplaceInto(Source, old_.Bytes(), old_.BytePieces(), std::string_view(newBytes_),
+                        newBytePieces_, Out, MaxCount)) {
+        case TReplaced::Nothing:
+            Out.assign(Source);
+            return true;
+        case TReplaced::Replaced:
+            return true;
+        case TReplaced::NeedsPasses:
+            return false;
+    }
+    return false;
 }
 
 Text ReplaceByPattern(const Text& Source, const Text& OldPattern, const Text& NewPattern,

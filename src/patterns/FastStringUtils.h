@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,10 +56,17 @@ class TPreparedPattern {
     TPreparedPattern& operator=(const TPreparedPattern&) = delete;
     const Text& Pattern() const { return pattern_; }
     const std::vector<TextView>& Pieces() const { return pieces_; }
+    // When the pattern is plain ASCII: the same as bytes, for searches on ASCII names.
+    bool Ascii() const { return ascii_; }
+    std::string_view Bytes() const { return bytes_; }
+    const std::vector<std::string_view>& BytePieces() const { return bytePieces_; }
 
   private:
     Text pattern_;
     std::vector<TextView> pieces_;
+    bool ascii_ = false;
+    std::string bytes_;
+    std::vector<std::string_view> bytePieces_;
 };
 
 // FindPatternParts with the pattern cut once.
@@ -81,6 +89,11 @@ class TPatternReplacer {
     // ReplaceByPattern(Source, OldPattern, NewPattern, MaxCount): a view of Source itself when
     // nothing was replaced, else of the replacer's own result, valid until the next call.
     TextView Replace(const Text& Source, int32_t MaxCount = 0);
+    // The same on the bytes of a name: when the name and the old pattern are plain ASCII, Out
+    // becomes ToUtf8(Replace(FromUtf8(Source), MaxCount)), made without decoding, and the answer
+    // is true. False, with Out unspecified, when they are not, or when the placeholders need
+    // FillPlaceholders' passes: Replace gives the answer then.
+    bool ReplaceAscii(std::string_view Source, std::string& Out, int32_t MaxCount = 0);
 
   private:
     // A stretch of the new pattern: Placeholder 0 is the text new_[Start, Start + Len), k > 0
@@ -90,13 +103,26 @@ class TPatternReplacer {
         size_t Start;
         size_t Len;
     };
-    bool AppendFilledPlainly(TextView Source);
+    enum class TReplaced { Nothing, Replaced, NeedsPasses };
+    template <typename C>
+    static void CutNewPattern(std::basic_string_view<C> Pattern, std::vector<TNewPiece>& Pieces);
+    template <typename C>
+    bool AppendFilledPlainly(std::basic_string_view<C> Source, std::basic_string_view<C> NewPattern,
+                             const std::vector<TNewPiece>& Pieces, std::basic_string<C>& Result);
+    template <typename C>
+    TReplaced ReplaceInto(std::basic_string_view<C> Source, std::basic_string_view<C> Pattern,
+                          const std::vector<std::basic_string_view<C>>& Pieces,
+                          std::basic_string_view<C> NewPattern,
+                          const std::vector<TNewPiece>& NewPieces, std::basic_string<C>& Result,
+                          int32_t MaxCount);
 
     TPreparedPattern old_;
     Text new_;
+    std::string newBytes_;  // as UTF-8
     // The new pattern cut into text and placeholders, when its only '{', '$' and '}' are those
-    // of placeholders; empty otherwise.
+    // of placeholders; empty otherwise. In code points, and in newBytes_'s bytes.
     std::vector<TNewPiece> newPieces_;
+    std::vector<TNewPiece> newBytePieces_;
     Text result_;
     Text working_;  // the new pattern with the placeholders filled so far
     Text scratch_;  // the next replace-all pass writes here, then the two swap

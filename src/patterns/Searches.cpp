@@ -1,36 +1,47 @@
 #include "Searches.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 namespace tavrix {
 
 namespace {
 
 struct Exact {
-    bool operator()(char32_t a, char32_t b) const { return a == b; }
+    template <typename C>
+    bool operator()(C a, C b) const {
+        return a == b;
+    }
 };
 struct Folded {
-    bool operator()(char32_t a, char32_t b) const { return a == b || UpCase(a) == UpCase(b); }
+    template <typename C>
+    bool operator()(C a, C b) const {
+        return a == b || UpCase(a) == UpCase(b);
+    }
 };
 
 // Clamps the lengths to the strings; returns false when nothing can be found.
-bool Clamp(TextView source, TextView find, int32_t& sourceLen, int32_t& findLen) {
+template <typename C>
+bool Clamp(std::basic_string_view<C> source, std::basic_string_view<C> find, int32_t& sourceLen,
+           int32_t& findLen) {
     sourceLen = std::min<int64_t>(sourceLen, static_cast<int64_t>(source.size()));
     findLen = std::min<int64_t>(findLen, static_cast<int64_t>(find.size()));
     return findLen >= 1 && sourceLen >= findLen;
 }
 
-template <typename Eq>
-bool EqualAt(TextView source, TextView find, int32_t p, int32_t findLen, Eq eq) {
-    const char32_t* s = source.data() + (p - 1);
+template <typename C, typename Eq>
+bool EqualAt(std::basic_string_view<C> source, std::basic_string_view<C> find, int32_t p,
+             int32_t findLen, Eq eq) {
+    const C* s = source.data() + (p - 1);
     for (int32_t k = 0; k < findLen; ++k)
         if (!eq(s[k], find[k])) return false;
     return true;
 }
 
-template <typename Eq>
-int32_t Forward(TextView source, TextView find, int32_t sourceLen, int32_t findLen,
-                int32_t startPos, Eq eq) {
+template <typename C, typename Eq>
+int32_t Forward(std::basic_string_view<C> source, std::basic_string_view<C> find, int32_t sourceLen,
+                int32_t findLen, int32_t startPos, Eq eq) {
     if (!Clamp(source, find, sourceLen, findLen)) return 0;
     const int32_t last = sourceLen - findLen + 1;
     for (int32_t p = std::max(startPos, 1); p <= last; ++p)
@@ -40,22 +51,34 @@ int32_t Forward(TextView source, TextView find, int32_t sourceLen, int32_t findL
 
 // The case-insensitive forward search folds the first character of Find once and only compares
 // the rest where the first one fits.
-int32_t ForwardFolded(TextView source, TextView find, int32_t sourceLen, int32_t findLen,
-                      int32_t startPos) {
+template <typename C>
+int32_t ForwardFolded(std::basic_string_view<C> source, std::basic_string_view<C> find,
+                      int32_t sourceLen, int32_t findLen, int32_t startPos) {
     if (!Clamp(source, find, sourceLen, findLen)) return 0;
     const int32_t last = sourceLen - findLen + 1;
-    const char32_t first = UpCase(find[0]);
+    const C first = UpCase(find[0]);
     for (int32_t p = std::max(startPos, 1); p <= last; ++p) {
-        if (UpCase(source[p - 1]) == first &&
-            EqualAt(source.substr(1), find.substr(1), p, findLen - 1, Folded{}))
-            return p;
+        if constexpr (std::is_same_v<C, char>) {
+            // A first byte that is no letter is looked for with memchr (the usual ".txt").
+            if (first < 'A' || first > 'Z') {
+                const void* hit =
+                    std::memchr(source.data() + (p - 1), first, static_cast<size_t>(last - p + 1));
+                if (hit == nullptr) return 0;
+                p = static_cast<int32_t>(static_cast<const char*>(hit) - source.data()) + 1;
+            } else if (UpCase(source[p - 1]) != first) {
+                continue;
+            }
+        } else if (UpCase(source[p - 1]) != first) {
+            continue;
+        }
+        if (EqualAt(source.substr(1), find.substr(1), p, findLen - 1, Folded{})) return p;
     }
     return 0;
 }
 
-template <typename Eq>
-int32_t Backward(TextView source, TextView find, int32_t sourceLen, int32_t findLen,
-                 int32_t startPos, Eq eq) {
+template <typename C, typename Eq>
+int32_t Backward(std::basic_string_view<C> source, std::basic_string_view<C> find,
+                 int32_t sourceLen, int32_t findLen, int32_t startPos, Eq eq) {
     if (!Clamp(source, find, sourceLen, findLen)) return 0;
     const int32_t last = sourceLen - findLen + 1;
     int32_t p = startPos;
@@ -65,18 +88,40 @@ int32_t Backward(TextView source, TextView find, int32_t sourceLen, int32_t find
     return 0;
 }
 
-}  // namespace
-
-int32_t SearchForward(TextView Source, TextView Find, int32_t SourceLen, int32_t FindLen,
-                      int32_t StartPos, bool CaseSensitive) {
+template <typename C>
+int32_t SearchForwardIn(std::basic_string_view<C> Source, std::basic_string_view<C> Find,
+                        int32_t SourceLen, int32_t FindLen, int32_t StartPos, bool CaseSensitive) {
     return CaseSensitive ? Forward(Source, Find, SourceLen, FindLen, StartPos, Exact{})
                          : ForwardFolded(Source, Find, SourceLen, FindLen, StartPos);
 }
 
-int32_t SearchBackward(TextView Source, TextView Find, int32_t SourceLen, int32_t FindLen,
-                       int32_t StartPos, bool CaseSensitive) {
+template <typename C>
+int32_t SearchBackwardIn(std::basic_string_view<C> Source, std::basic_string_view<C> Find,
+                         int32_t SourceLen, int32_t FindLen, int32_t StartPos, bool CaseSensitive) {
     return CaseSensitive ? Backward(Source, Find, SourceLen, FindLen, StartPos, Exact{})
                          : Backward(Source, Find, SourceLen, FindLen, StartPos, Folded{});
+}
+
+}  // namespace
+
+int32_t SearchForward(TextView Source, TextView Find, int32_t SourceLen, int32_t FindLen,
+                      int32_t StartPos, bool CaseSensitive) {
+    return SearchForwardIn(Source, Find, SourceLen, FindLen, StartPos, CaseSensitive);
+}
+
+int32_t SearchBackward(TextView Source, TextView Find, int32_t SourceLen, int32_t FindLen,
+                       int32_t StartPos, bool CaseSensitive) {
+    return SearchBackwardIn(Source, Find, SourceLen, FindLen, StartPos, CaseSensitive);
+}
+
+int32_t SearchForward(std::string_view Source, std::string_view Find, int32_t SourceLen,
+                      int32_t FindLen, int32_t StartPos, bool CaseSensitive) {
+    return SearchForwardIn(Source, Find, SourceLen, FindLen, StartPos, CaseSensitive);
+}
+
+int32_t SearchBackward(std::string_view Source, std::string_view Find, int32_t SourceLen,
+                       int32_t FindLen, int32_t StartPos, bool CaseSensitive) {
+    return SearchBackwardIn(Source, Find, SourceLen, FindLen, StartPos, CaseSensitive);
 }
 
 int32_t SearchForward(const Text& Source, const Text& Find, int32_t SourceLen, int32_t FindLen,

@@ -44,4 +44,11 @@ int32_t SearchForward(TextView Source, TextView Find, int32_t SourceLen, int32_t
 int32_t SearchBackward(TextView Source, TextView Find, int32_t SourceLen, int32_t FindLen,
                        int32_t StartPos, bool CaseSensitive);
 
+// The same on the bytes of ASCII texts, positions counting bytes; ignoring case folds a-z only.
+// For ASCII texts they answer as the forms above do on the decoded texts.
+int32_t SearchForward(std::string_view Source, std::string_view Find, int32_t SourceLen,
+                      int32_t FindLen, int32_t StartPos, bool CaseSensitive);
+int32_t SearchBackward(std::string_view Source, std::string_view Find, int32_t SourceLen,
+                       int32_t FindLen, int32_t StartPos, bool CaseSensitive);
+
 }  // namespace tavrix

@@ -2,6 +2,8 @@
 
 #include <locale.h>
 #include <clocale>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 
 namespace tavrix {
@@ -64,6 +66,24 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 }  // namespace
+
+bool IsAscii(std::string_view Bytes) {
+    constexpr uint64_t kHighs = ~uint64_t{0} / 255 * 0x80;
+    const size_t n = Bytes.size();
+    uint64_t seen = 0;
+    if (n < 8) {
+        for (const char c : Bytes) seen |= static_cast<unsigned char>(c);
+        return (seen & kHighs) == 0;
+    }
+    // Whole words, and the last eight bytes as one more (it may overlap the one before).
+    uint64_t w;
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&w, Bytes.data() + i, 8);
+        seen |= w;
+    }
+    std::memcpy(&w, Bytes.data() + n - 8, 8);
+    return ((seen | w) & kHighs) == 0;
+}
 
 void FromUtf8(std::string_view Bytes, Text& Out) {
     Out.resize(Bytes.size());  // never more code points than bytes

@@ -28,6 +28,10 @@ std::string ToUtf8(TextView Value);
 void FromUtf8(std::string_view Bytes, Text& Out);
 void ToUtf8(TextView Value, std::string& Out);
 
+// True when every byte is below 0x80: then each byte is the code point FromUtf8 would give, and
+// a routine may work on the bytes themselves. Eight bytes at a time.
+bool IsAscii(std::string_view Bytes);
+
 // How many bytes ToUtf8 writes for C: a code point U+DC80..U+DCFF stands for one byte.
 inline size_t Utf8Length(char32_t C) {
     if (C >= 0xDC80 && C <= 0xDCFF) return 1;
@@ -53,6 +57,10 @@ inline char32_t UpCase(char32_t C) {
     if (C < 0x80) return C >= U'a' && C <= U'z' ? C - 32 : C;
     static const char32_t* const table = detail::BuildCaseTable();
     return C < detail::kCaseTableSize ? table[C] : C;
+}
+// UpCase for a byte of an ASCII text (a-z to A-Z, nothing else).
+inline char UpCase(char C) {
+    return C >= 'a' && C <= 'z' ? static_cast<char>(C - 32) : C;
 }
 // Unicode simple lower-case mapping, 1:1, the other way.
 inline char32_t LowCase(char32_t C) {

@@ -1,5 +1,7 @@
 #include "WildcardMatch.h"
 
+#include <algorithm>
+
 namespace tavrix {
 
 namespace {
@@ -17,31 +19,37 @@ void CollapseStars(Text& pattern) {
 }
 
 // Compares piece with the end of name, right-aligned; '?' in piece fits anything.
-bool MatchesEnd(TextView piece, TextView name) {
+template <typename C>
+bool MatchesEnd(std::basic_string_view<C> piece, std::basic_string_view<C> name) {
     if (piece.size() > name.size()) return false;
     const size_t offset = name.size() - piece.size();
     for (size_t k = 0; k < piece.size(); ++k) {
-        if (piece[k] != name[offset + k] && piece[k] != kAny) return false;
+        if (piece[k] != name[offset + k] && piece[k] != C(kAny)) return false;
     }
     return true;
 }
 
-}  // namespace
-
-int32_t WildcardPos(TextView Piece, TextView Subject) {
+template <typename C>
+int32_t PieceAt(std::basic_string_view<C> Piece, std::basic_string_view<C> Subject) {
     if (Piece.empty() || Subject.empty()) return 0;
-    if (Piece.find(kAny) == TextView::npos) {
+    if (Piece.find(C(kAny)) == Piece.npos) {
         const size_t p = Subject.find(Piece);
-        return p == TextView::npos ? 0 : static_cast<int32_t>(p + 1);
+        return p == Subject.npos ? 0 : static_cast<int32_t>(p + 1);
     }
     if (Subject.size() < Piece.size()) return 0;
     const size_t last = Subject.size() - Piece.size();
     for (size_t p = 0; p <= last; ++p) {
         size_t k = 0;
-        while (k < Piece.size() && (Piece[k] == Subject[p + k] || Piece[k] == kAny)) ++k;
+        while (k < Piece.size() && (Piece[k] == Subject[p + k] || Piece[k] == C(kAny))) ++k;
         if (k == Piece.size()) return static_cast<int32_t>(p + 1);
     }
     return 0;
+}
+
+}  // namespace
+
+int32_t WildcardPos(TextView Piece, TextView Subject) {
+    return PieceAt(Piece, Subject);
 }
 
 int32_t WildcardPos(const Text& Piece, const Text& Subject) {
@@ -59,7 +67,10 @@ namespace {
 
 // The match itself, once both sides are ready: Pattern with its runs of '*' collapsed, both
 // folded when case is ignored, Name not empty.
-bool MatchPrepared(TextView name, TextView pattern) {
+template <typename C>
+bool MatchPrepared(std::basic_string_view<C> name, std::basic_string_view<C> pattern) {
+    constexpr C kStar = static_cast<C>('*');
+    constexpr C kAny = static_cast<C>('?');
     const size_t nameLen = name.size();
     const size_t patLen = pattern.size();
     size_t i = 0;  // 0-based here
@@ -68,15 +79,15 @@ bool MatchPrepared(TextView name, TextView pattern) {
         // '*' is tested first: a Linux name may itself hold a '*', and that must not turn the
         // pattern's '*' into a plain character that matches only itself.
         if (pattern[j] == kStar) {
-            TextView piece = pattern.substr(j + 1);
+            std::basic_string_view<C> piece = pattern.substr(j + 1);
             const size_t nextStar = piece.find(kStar);
-            if (nextStar == TextView::npos) {
+            if (nextStar == piece.npos) {
                 // The last '*': the rest of the pattern must end the name.
                 return piece.empty() || MatchesEnd(piece, name);
             }
             piece = piece.substr(0, nextStar);
             j += 1 + piece.size();
-            const int32_t p = WildcardPos(piece, name.substr(i));
+            const int32_t p = PieceAt(piece, name.substr(i));
             if (p == 0) return false;
             i += static_cast<size_t>(p) - 1 + piece.size();
         } else if (name[i] == pattern[j] || pattern[j] == kAny) {
@@ -102,7 +113,7 @@ bool WildcardMatch(Text Name, Text Pattern, bool IgnoreCase) {
         UpCaseInPlace(Name);
         UpCaseInPlace(Pattern);
     }
-    return MatchPrepared(Name, Pattern);
+    return MatchPrepared(TextView(Name), TextView(Pattern));
 }
 
 TWildcardMatcher::TWildcardMatcher(Text Pattern, bool IgnoreCase)
@@ -112,26 +123,44 @@ TWildcardMatcher::TWildcardMatcher(Text Pattern, bool IgnoreCase)
     endOnly_ =
         prepared_.size() > 1 && prepared_[0] == kStar && prepared_.find(kStar, 1) == Text::npos;
     if (ignoreCase_) UpCaseInPlace(prepared_);
+    ascii_ = std::all_of(pattern_.begin(), pattern_.end(), [](char32_t c) { return c < 0x80; });
+    if (!ascii_) return;
+    for (const char32_t c : pattern_) patternBytes_.push_back(static_cast<char>(c));
+    for (const char32_t c : prepared_) preparedBytes_.push_back(static_cast<char>(c));
 }
 
-bool TWildcardMatcher::Matches(const Text& Name) {
-    if (pattern_ == Name) return true;
+template <typename C>
+bool TWildcardMatcher::MatchesIn(std::basic_string_view<C> Name, std::basic_string_view<C> Pattern,
+                                 std::basic_string_view<C> Prepared,
+                                 std::basic_string<C>& Folded) const {
+    if (Pattern == Name) return true;
     if (onlyStar_) return true;
     if (Name.empty()) return false;
-    if (!ignoreCase_) return MatchPrepared(Name, prepared_);
+    if (!ignoreCase_) return MatchPrepared(Name, Prepared);
     if (endOnly_) {
         // MatchPrepared compares the rest of the pattern with the end of the name and looks at
         // nothing else: only that end is folded.
-        const TextView piece = TextView(prepared_).substr(1);
+        const std::basic_string_view<C> piece = Prepared.substr(1);
         if (piece.size() > Name.size()) return false;
         const size_t offset = Name.size() - piece.size();
         for (size_t k = 0; k < piece.size(); ++k)
-            if (piece[k] != kAny && piece[k] != UpCase(Name[offset + k])) return false;
+            if (piece[k] != C(kAny) && piece[k] != UpCase(Name[offset + k])) return false;
         return true;
     }
-    folded_.resize(Name.size());
-    for (size_t i = 0; i < Name.size(); ++i) folded_[i] = UpCase(Name[i]);
-    return MatchPrepared(folded_, prepared_);
+    Folded.resize(Name.size());
+    for (size_t i = 0; i < Name.size(); ++i) Folded[i] = UpCase(Name[i]);
+    return MatchPrepared(std::basic_string_view<C>(Folded), Prepared);
+}
+
+bool TWildcardMatcher::Matches(const Text& Name) {
+    return MatchesIn(TextView(Name), TextView(pattern_), TextView(prepared_), folded_);
+}
+
+bool TWildcardMatcher::MatchesAscii(std::string_view Name, bool& Matched) {
+    if (!ascii_ || !IsAscii(Name)) return false;
+    Matched = MatchesIn(Name, std::string_view(patternBytes_), std::string_view(preparedBytes_),
+                        foldedBytes_);
+    return true;
 }
 
 }  // namespace tavrix

@@ -33,14 +33,26 @@ class TWildcardMatcher {
     TWildcardMatcher(Text Pattern, bool IgnoreCase);
     // WildcardMatch(Name, the pattern, IgnoreCase).
     bool Matches(const Text& Name);
+    // The same on the bytes of a name, without decoding it: when the pattern and Name are plain
+    // ASCII, Matched becomes Matches(FromUtf8(Name)) and the answer is true; otherwise false,
+    // Matched untouched.
+    bool MatchesAscii(std::string_view Name, bool& Matched);
 
   private:
+    template <typename C>
+    bool MatchesIn(std::basic_string_view<C> Name, std::basic_string_view<C> Pattern,
+                   std::basic_string_view<C> Prepared, std::basic_string<C>& Folded) const;
+
     Text pattern_;   // as given
     Text prepared_;  // runs of '*' collapsed, folded when case is ignored
     bool ignoreCase_ = false;
     bool onlyStar_ = false;
     bool endOnly_ = false;  // "*" then no other '*' ("*.txt"): only the name's end is looked at
     Text folded_;           // the name being matched, folded
+    bool ascii_ = false;    // the pattern is plain ASCII: the same three as bytes
+    std::string patternBytes_;
+    std::string preparedBytes_;
+    std::string foldedBytes_;
 };
 
 // 1-based position of the first place in Subject where Piece fits, a '?' in Piece fitting any one

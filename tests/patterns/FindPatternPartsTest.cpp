@@ -166,6 +166,29 @@ TEST(FindPatternParts, GuardFailureLeavesPartsUntouched) {
     EXPECT_EQ(parts[0], (TSubStrPos{7, 7}));
 }
 
+// A search that finds nothing leaves Parts sized for the pattern (its pieces, and one more when
+// it ends with '*'), also after a search that found the spans, which take one more element when
+// the pattern begins with '*'.
+TEST(FindPatternParts, AFailedSearchLeavesPartsSizedForThePattern) {
+    const struct {
+        const char* pattern;
+        const char* found;
+        size_t sized;
+    } cases[] = {{"*.txt", "a.txt", 1}, {"*-*", "a-b", 2}, {"a*b", "axb", 2}, {"*a*b", "xaxb", 2}};
+    for (const auto& c : cases) {
+        TSubStrPosArray parts;
+        int32_t ms = 0;
+        int32_t me = 0;
+        const Text found = T(c.found);
+        ASSERT_TRUE(FindPatternParts(ms, me, parts, found, T(c.pattern),
+                                     static_cast<int32_t>(found.size()), true, 1, false, true))
+            << c.pattern;
+        EXPECT_FALSE(
+            FindPatternParts(ms, me, parts, T("zzz"), T(c.pattern), 3, true, 1, false, true));
+        EXPECT_EQ(parts.size(), c.sized) << c.pattern;
+    }
+}
+
 TEST(FindPatternParts, SourceLenAboveLengthIsRefused) {
     TSubStrPosArray parts{{7, 7}};
     int32_t ms = -1;

@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "TestText.h"
 #include "patterns/FastStringUtils.h"
@@ -154,6 +155,55 @@ TEST(ReplaceByPattern, AsThePassesMakeItForRandomNamesAndPatterns) {
             << "name \"" << name << "\", old \"" << oldPattern << "\", new \"" << newPattern
             << "\"";
     }
+}
+
+// A name and an old pattern of plain ASCII are worked on as bytes: the new name must be the one
+// the code point path makes, byte for byte, whatever the new pattern holds (accents, braces). The
+// dotless i and long s upper-case to ASCII 'I' and 'S', so a pattern or name holding them must
+// stay on the code point path.
+TEST(ReplaceByPattern, OnAsciiBytesAsOnCodePoints) {
+    const std::vector<std::string> oldTokens = {
+        "*", "*", "a", "b", "i", "I", ".", "-", "?", "{", "$", "ab", "\xC4\xB1", "s", "\xC5\xBF"};
+    const std::vector<std::string> newTokens = {"{$1}", "{$2}", "{$3}", "{$",       "}",
+                                                "x",    ".",    "$",    "\xC3\xA9", "\xFF"};
+    const std::vector<std::string> letters = {"a", "A", "b", "B",        "i",       "I",
+                                              "s", "S", ".", "-",        "?",       "{",
+                                              "$", "}", "1", "\xC4\xB1", "\xC5\xBF"};
+    std::mt19937 random(2512);
+    const auto draw = [&](const std::vector<std::string>& From, size_t Most) {
+        std::string out;
+        for (size_t n = random() % (Most + 1); n > 0; --n) out += From[random() % From.size()];
+        return out;
+    };
+    int onBytes = 0;
+    for (int round = 0; round < 20000; ++round) {
+        // Mostly ASCII, so that the byte path is taken often; now and then not.
+        const std::string name = draw(
+            round % 8 == 0 ? letters : std::vector<std::string>(letters.begin(), letters.end() - 2),
+            10);
+        const std::string oldPattern =
+            draw(round % 8 == 1 ? oldTokens
+                                : std::vector<std::string>(oldTokens.begin(), oldTokens.end() - 3),
+                 5);
+        const std::string newPattern = draw(newTokens, 5);
+        const auto maxCount = static_cast<int32_t>(random() % 3);
+        TPatternReplacer replacer(T(oldPattern), T(newPattern));
+        const std::string expected = ToUtf8(replacer.Replace(T(name), maxCount));
+        std::string got = "left over";
+        const bool ascii = IsAscii(name) && IsAscii(oldPattern);
+        if (!replacer.ReplaceAscii(name, got, maxCount)) {
+            // Refused only where the bytes cannot be used or the passes are needed.
+            const bool needsPasses = newPattern.find_first_of("{$}") != std::string::npos;
+            ASSERT_TRUE(!ascii || needsPasses) << "name \"" << name << "\", old \"" << oldPattern
+                                               << "\", new \"" << newPattern << "\"";
+            continue;
+        }
+        ASSERT_TRUE(ascii) << "bytes of \"" << name << "\" taken for \"" << oldPattern << "\"";
+        ++onBytes;
+        ASSERT_EQ(got, expected) << "name \"" << name << "\", old \"" << oldPattern << "\", new \""
+                                 << newPattern << "\", at most " << maxCount;
+    }
+    EXPECT_GT(onBytes, 10000);
 }
 
 }  // namespace

@@ -130,5 +130,41 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitRow{"NoDelimiter", "abc", "*", {"abc"}}),
     test::RowName());
 
+// The byte forms, for ASCII names: as the code point forms on the same text, for every ASCII
+// character first in Find (a letter, in either case, or not), from every start and every length
+// of the source.
+TEST(SearchOnBytes, AnswersAsOnCodePointsForEveryAsciiFirstCharacter) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    for (int b = 1; b < 128; ++b) {
+        const char c = static_cast<char>(b);
+        const std::string find = std::string(1, c) + "q";
+        const std::string sources[] = {std::string("x") + lower(c) + "Q-" + upper(c) + "qz",
+                                       std::string("ab") + upper(c) + "q" + lower(c) + "q",
+                                       std::string(1, c) + "xq" + c};
+        for (const std::string& source : sources) {
+            const auto len = static_cast<int32_t>(source.size());
+            for (const bool exact : {true, false}) {
+                for (int32_t within = 0; within <= len; ++within) {
+                    for (int32_t from = -1; from <= len + 1; ++from) {
+                        ASSERT_EQ(SearchForward(std::string_view(source), std::string_view(find),
+                                                within, 2, from, exact),
+                                  SearchForward(TextView(T(source)), TextView(T(find)), within, 2,
+                                                from, exact))
+                            << "forward, " << b << " in " << source << " within " << within
+                            << " from " << from << " exact " << exact;
+                        ASSERT_EQ(SearchBackward(std::string_view(source), std::string_view(find),
+                                                 within, 2, from, exact),
+                                  SearchBackward(TextView(T(source)), TextView(T(find)), within, 2,
+                                                 from, exact))
+                            << "backward, " << b << " in " << source << " within " << within
+                            << " from " << from << " exact " << exact;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrix

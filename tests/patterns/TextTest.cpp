@@ -94,7 +94,26 @@ TEST(CaseTable, AsciiAsTheUnicodeLocaleMapsIt) {
             << static_cast<uint32_t>(c);
         EXPECT_EQ(LowCase(c), static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), unicode)))
             << static_cast<uint32_t>(c);
+        // The byte form, for ASCII names worked on as bytes.
+        EXPECT_EQ(static_cast<char32_t>(UpCase(static_cast<char>(c))), UpCase(c))
+            << static_cast<uint32_t>(c);
     }
+}
+
+// Every byte value in every place of whole words and of the bytes after them, among plain
+// neighbours: only a byte from 0x80 up makes a text other than ASCII.
+TEST(Utf8, IsAsciiTellsEveryByteAbove0x7F) {
+    for (size_t len = 1; len <= 19; ++len) {
+        for (size_t at = 0; at < len; ++at) {
+            for (int b = 0; b < 256; ++b) {
+                std::string bytes(len, b < 0x80 ? '\x7F' : '\x00');
+                bytes[at] = static_cast<char>(b);
+                ASSERT_EQ(IsAscii(bytes), b < 0x80)
+                    << "byte " << b << " at " << at << " of " << len;
+            }
+        }
+    }
+    EXPECT_TRUE(IsAscii(""));
 }
 
 }  // namespace

@@ -156,5 +156,37 @@ TEST(WildcardMatch, ARunsMatcherAnswersAsTheOneOffMatch) {
     }
 }
 
+// A pattern and a name of plain ASCII are matched on their bytes, with the answer of the code
+// point match; anything else (an accent, the dotless i that upper-cases to 'I') is left to it.
+TEST(WildcardMatch, AsciiBytesAnswerAsTheCodePoints) {
+    const std::vector<std::string> chars = {"a", "A", "i",        "I",       ".",
+                                            "?", "*", "\xC4\xB1", "\xC3\xA9"};
+    std::mt19937 random(2512);
+    const auto draw = [&](size_t most, size_t kinds) {
+        std::string out;
+        for (size_t n = random() % (most + 1); n > 0; --n) out += chars[random() % kinds];
+        return out;
+    };
+    int onBytes = 0;
+    for (int round = 0; round < 20000; ++round) {
+        const size_t kinds = round % 8 == 0 ? chars.size() : chars.size() - 2;
+        std::string pattern = draw(5, round % 8 == 1 ? chars.size() : kinds);
+        if (round % 2 == 0) pattern = "*" + pattern;
+        const std::string name = draw(8, kinds);
+        const bool ignoreCase = round % 3 != 0;
+        TWildcardMatcher matcher(T(pattern), ignoreCase);
+        bool matched = !matcher.Matches(T(name));
+        if (!matcher.MatchesAscii(name, matched)) {
+            ASSERT_FALSE(IsAscii(name) && IsAscii(pattern)) << pattern << " " << name;
+            continue;
+        }
+        ASSERT_TRUE(IsAscii(name) && IsAscii(pattern)) << pattern << " " << name;
+        ++onBytes;
+        ASSERT_EQ(matched, matcher.Matches(T(name)))
+            << "pattern '" << pattern << "' name '" << name << "' ignoring case " << ignoreCase;
+    }
+    EXPECT_GT(onBytes, 10000);
+}
+
 }  // namespace
 }  // namespace tavrix
