@@ -61,7 +61,14 @@ TCliView::TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options,
       form_(Options.Form),
       verbosity_(Options.Verbosity),
       live_(IsTerminal(fileno(Err))),
-      stop_(std::move(Stop)) {}
+      lineByLine_(IsTerminal(fileno(Out))),
+      stop_(std::move(Stop)) {
+    list_.reserve(2 * kListBlock);
+}
+
+TCliView::~TCliView() {
+    if (!list_.empty()) Write(list_, out_);
+}
 
 void TCliView::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
     if (InterruptRequested()) stop_.request_stop();
@@ -92,29 +99,43 @@ void TCliView::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
     }
 }
 
-// The line is put together and written at once; escaped part by part as before when any part
-// needs it (an escape never spans two parts).
+// The line is put together in the list and checked at once; escaped part by part as before when
+// any part needs it (an escape never spans two parts).
 void TCliView::Renamed(const TEntryOutcome& Outcome) {
     const std::string_view name = undo_ ? Outcome.NewName : Outcome.Name;
-    line_.assign(Outcome.Directory).append(name);
-    if (dryRun_) line_.append(" -> ").append(Outcome.NewName);
-    if (PlainAscii(line_)) {
-        line_ += '\n';
-        Write(line_, out_);
-    } else {
-        WritePrintable(Outcome.Directory, out_);
-        WritePrintable(name, out_);
+    const size_t from = list_.size();
+    list_.append(Outcome.Directory).append(name);
+    if (dryRun_) list_.append(" -> ").append(Outcome.NewName);
+    if (!PlainAscii(std::string_view(list_).substr(from))) {
+        list_.resize(from);
+        const auto append = [this](std::string_view Bytes) {
+            if (PlainAscii(Bytes))
+                list_.append(Bytes);
+            else
+                list_.append(Printable(Bytes));
+        };
+        append(Outcome.Directory);
+        append(name);
         if (dryRun_) {
-            std::fputs(" -> ", out_);
-            WritePrintable(Outcome.NewName, out_);
+            list_.append(" -> ");
+            append(Outcome.NewName);
         }
-        std::fputc('\n', out_);
+    }
+    list_ += '\n';
+    if (lineByLine_ || list_.size() >= kListBlock) FlushList();
+}
+
+void TCliView::FlushList() {
+    if (!list_.empty()) {
+        Write(list_, out_);
+        list_.clear();
     }
     CheckOutput();
 }
 
 // "skipped: PATH -> NEW NAME: reason", "unreadable: FOLDER: reason" or "unchanged: PATH".
 void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
+    FlushList();
     std::fflush(out_);  // keeps stdout and stderr in order on one terminal
     CheckOutput();
     std::fprintf(err_, "%s: ", Kind);
@@ -137,6 +158,7 @@ void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
 
 // -0: STATUS\0OLD PATH\0NEW NAME\0; --json: {"status", "path", "new", "reason"}.
 void TCliView::Record(const TEntryOutcome& Outcome) {
+    if (!list_.empty()) FlushList();
     const bool unreadable = Outcome.Kind == TOutcomeKind::Unreadable;
     if (form_ == TOutputForm::Null) {
         std::fputs(StatusWord(Outcome.Kind), out_);
@@ -195,6 +217,7 @@ void TCliView::ClearStatus() {
 }
 
 void TCliView::Finished(const TJobResult& Result) {
+    FlushList();
     ClearStatus();
     if (Result.Refused) return;  // nothing was done: the caller says why
     const TTally& t = Result.Tally;

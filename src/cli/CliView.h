@@ -25,6 +25,9 @@ class TCliView final : public TJobObserver {
     // Stop: requested when a signal came (polled after every entry) or a write of the list
     // failed.
     TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options, std::stop_source Stop);
+    ~TCliView() override;
+    TCliView(const TCliView&) = delete;
+    TCliView& operator=(const TCliView&) = delete;
 
     // Shows an undo: each restored entry's restored path; "skipped: PATH: reason" for each
     // entry left alone; "Undone! Restored N files." at the end.
@@ -50,6 +53,8 @@ class TCliView final : public TJobObserver {
     void Record(const TEntryOutcome& Outcome);  // -0 and --json
     void CheckOutput();
     bool Flushed();
+    // Hands the gathered list to Out (see list_).
+    void FlushList();
 
     std::FILE* out_;
     std::FILE* err_;
@@ -57,12 +62,17 @@ class TCliView final : public TJobObserver {
     TOutputForm form_;
     TVerbosity verbosity_;
     bool live_;              // stderr is a terminal
+    bool lineByLine_;        // stdout is a terminal: each line is handed over at once
     std::stop_source stop_;  // of the job
     bool undo_ = false;
     bool statusShown_ = false;
     int64_t lastDraw_ = 0;
     int outputError_ = 0;
-    std::string line_;  // the line being written, its memory kept
+    // The renamed entries' lines, handed to Out a block at a time (on a terminal a line at a
+    // time), as stdio itself would write them to a file, and before anything else is written to
+    // Out or its problems are checked.
+    static constexpr size_t kListBlock = 4096;
+    std::string list_;
 };
 
 }  // namespace tavrix

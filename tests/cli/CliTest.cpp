@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -545,6 +547,70 @@ TEST(Cli, PlainAsciiTellsEveryByteThatNeedsAnEscape) {
         }
     }
     EXPECT_TRUE(PlainAscii(""));
+}
+
+// The list of renamed entries is gathered and handed to stdout in blocks; whatever else is
+// written (a skipped entry on stderr, the finished line) still comes after the lines before it,
+// as when stdout and stderr are one file (2>&1).
+TEST(CliView, ListLinesStayInOrderWithEverythingElse) {
+    FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    FILE* out = fdopen(dup(fileno(file)), "w");
+    FILE* err = fdopen(dup(fileno(file)), "w");
+    ASSERT_TRUE(out != nullptr && err != nullptr);
+    std::setvbuf(err, nullptr, _IONBF, 0);  // as stderr is
+    {
+        TCliView view(out, err, TCliOptions{}, std::stop_source());
+        const auto entry = [&](TOutcomeKind Kind, const char* Name, std::error_code Reason = {}) {
+            view.EntryDone({Kind, "d/", Name, "n", Reason, {}}, {});
+        };
+        entry(TOutcomeKind::Renamed, "a");
+        entry(TOutcomeKind::Renamed, "b");
+        entry(TOutcomeKind::Skipped, "c", std::make_error_code(std::errc::file_exists));
+        entry(TOutcomeKind::Renamed, "d");
+        // A control byte first in a line is escaped like any other.
+        view.EntryDone({TOutcomeKind::Renamed,
+                        "\x1b"
+                        "e/",
+                        "f",
+                        "n",
+                        {},
+                        {}},
+                       {});
+        TJobResult result;
+        result.Tally.Renamed = 4;
+        view.Finished(result);
+    }
+    std::fclose(out);
+    std::fclose(err);
+    std::rewind(file);
+    std::string text;
+    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+    std::fclose(file);
+    EXPECT_EQ(text,
+              "d/a\nd/b\nskipped: d/c -> n: an entry with the new name already exists\nd/d\n"
+              "\\x1be/f\nFinished! Found and Renamed 4 files.\n");
+}
+
+// On a terminal each line shows as soon as its entry is renamed, not when a block is full.
+TEST(CliView, OnATerminalEachLineShowsAtOnce) {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0)
+        GTEST_SKIP() << "no pseudo-terminal here";
+    FILE* out = fdopen(slave, "w");
+    ASSERT_NE(out, nullptr);
+    {
+        TCliView view(out, stderr, TCliOptions{}, std::stop_source());
+        view.EntryDone({TOutcomeKind::Renamed, "d/", "first", "n", {}, {}}, {});
+        fcntl(master, F_SETFL, O_NONBLOCK);
+        char got[64] = {};
+        const ssize_t n = read(master, got, sizeof got - 1);
+        EXPECT_GT(n, 0) << "nothing on the terminal yet";
+        EXPECT_NE(std::string(got).find("d/first"), std::string::npos) << got;
+    }
+    std::fclose(out);
+    close(master);
 }
 
 }  // namespace
