@@ -61,10 +61,8 @@ bool AnyNeedsEscape(uint64_t Word) {
     return (below | zeroIn(Word ^ (kOnes * 0x7f)) | zeroIn(Word ^ (kOnes * '\\'))) != 0;
 }
 
-}  // namespace
-
-// Most names need no escape: they are checked 8 bytes at a time and copied whole.
-void AppendJournalEscaped(std::string& Out, std::string_view Bytes) {
+// How many bytes from the start of Bytes need no escape, checked 8 bytes at a time.
+size_t CleanPrefix(std::string_view Bytes) {
     size_t clean = 0;
     uint64_t word;
     while (clean + 8 <= Bytes.size()) {
@@ -78,6 +76,18 @@ void AppendJournalEscaped(std::string& Out, std::string_view Bytes) {
         if (!AnyNeedsEscape(word)) clean = Bytes.size();
     }
     while (clean < Bytes.size() && !NeedsEscape(Bytes[clean])) ++clean;
+    return clean;
+}
+
+}  // namespace
+
+bool JournalClean(std::string_view Bytes) {
+    return CleanPrefix(Bytes) == Bytes.size();
+}
+
+// Most names need no escape: they are copied whole.
+void AppendJournalEscaped(std::string& Out, std::string_view Bytes) {
+    const size_t clean = CleanPrefix(Bytes);
     Out.append(Bytes.substr(0, clean));
     for (size_t i = clean; i < Bytes.size(); ++i) {
         const char c = Bytes[i];

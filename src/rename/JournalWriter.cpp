@@ -1,5 +1,6 @@
 #include "JournalWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -86,11 +87,23 @@ size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view O
         directoryWritten_ = true;
         if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kNoRecord;
     }
-    line_.assign("? ");
-    AppendJournalEscaped(line_, OldName);
-    line_ += '\t';
-    AppendJournalEscaped(line_, NewName);
-    line_ += '\n';
+    if (JournalClean(OldName) && JournalClean(NewName)) {
+        // The usual names, which need no escape: the line is laid out in one go.
+        line_.resize(OldName.size() + NewName.size() + 4);
+        char* at = line_.data();
+        *at++ = '?';
+        *at++ = ' ';
+        at = std::copy(OldName.begin(), OldName.end(), at);
+        *at++ = '\t';
+        at = std::copy(NewName.begin(), NewName.end(), at);
+        *at = '\n';
+    } else {
+        line_.assign("? ");
+        AppendJournalEscaped(line_, OldName);
+        line_ += '\t';
+        AppendJournalEscaped(line_, NewName);
+        line_ += '\n';
+    }
     const size_t record = file_->Size();
     if (!Write(line_)) return kNoRecord;
     ++moves_;

@@ -32,7 +32,8 @@ TEST(Journal, EscapesRoundTripEveryByte) {
 
 // Names are checked for escapes eight bytes at a time, the last eight as one more word: every
 // byte value in every place of whole words and of the bytes after them comes back, and none that
-// needs an escape is left bare (the parser refuses a bare one).
+// needs an escape is left bare (the parser refuses a bare one); a name is clean exactly when
+// nothing in it was escaped.
 TEST(Journal, EscapesEveryByteInEveryPlaceOfAName) {
     for (size_t len = 1; len <= 19; ++len) {
         for (size_t at = 0; at < len; ++at) {
@@ -43,6 +44,9 @@ TEST(Journal, EscapesEveryByteInEveryPlaceOfAName) {
                 ASSERT_TRUE(JournalUnescape(JournalEscape(name), back))
                     << "byte " << b << " at " << at << " of " << len;
                 ASSERT_EQ(back, name);
+                // Clean exactly when nothing was escaped (a journal line is then laid out whole).
+                ASSERT_EQ(JournalClean(name), JournalEscape(name) == name)
+                    << "byte " << b << " at " << at << " of " << len;
             }
         }
     }
