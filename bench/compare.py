@@ -297,14 +297,17 @@ def main():
         if args.window:
             compare_window(args, work, cli, pin)
             return
-        print("%d files, %d rounds, medians in seconds" % (args.files, args.rounds))
+        print("%d files, %d rounds, medians in seconds; CPU: the process's user + system time, "
+              "and each round's ratio to the same round's floor, the median of the rounds"
+              % (args.files, args.rounds))
         print()
-        print("| tree | tool | median s | ratio to floor |")
-        print("|---|---|---|---|")
+        print("| tree | tool | median s | ratio to floor | median CPU s | CPU ratio to floor |")
+        print("|---|---|---|---|---|---|")
         for label, folders in trees:
             template = os.path.join(work, "template")
             make_tree(template, args.files, folders)
             times = {name: [] for name in tools}
+            cpus = {name: [] for name in tools}
             names = list(tools)
             for r in range(args.rounds):
                 # Each round starts with another tool, so that none always runs right after
@@ -314,19 +317,23 @@ def main():
                     t = os.path.join(work, "t")
                     subprocess.check_call(["cp", "-a", template, t])
                     subprocess.check_call(["sync"])
-                    seconds = run_measured(make_cmd(t, folders > 1), cwd=t)
+                    seconds = run_measured(make_cmd(t, folders > 1), cwd=t, cpu=cpus[name])
                     if count(t, ".ini") != args.files:
                         sys.exit("%s renamed %d of %d" % (name, count(t, ".ini"), args.files))
                     times[name].append(seconds)
                     shutil.rmtree(t)
-            base = statistics.median(times["floor (openat+readdir+renameat2)"])
+            floor_name = "floor (openat+readdir+renameat2)"
+            base = statistics.median(times[floor_name])
             for name in tools:
                 m = statistics.median(times[name])
-                print("| %s | %s | %.3f | %.2fx |" % (label, name, m, m / base))
+                # The machine drifts between rounds more than between the tools of one round.
+                cpu_ratio = statistics.median(a / b for a, b in zip(cpus[name], cpus[floor_name]))
+                print("| %s | %s | %.3f | %.2fx | %.3f | %.3fx |" % (
+                    label, name, m, m / base, statistics.median(cpus[name]), cpu_ratio))
             # The journal's cost: each round's journaled run against the same round's run
             # without, so that both met the same state of the machine.
             ratios = [a / b for a, b in zip(times["tavrix-cli"], times["tavrix-cli --no-journal"])]
-            print("| %s | journal on / off, median of the rounds | | %.3fx |"
+            print("| %s | journal on / off, median of the rounds | | %.3fx | | |"
                   % (label, statistics.median(ratios)))
             shutil.rmtree(template)
 

@@ -1,6 +1,5 @@
 #include "FastStringUtils.h"
 
-#include <algorithm>
 #include <string>
 #include <type_traits>
 
@@ -150,7 +149,7 @@ bool FindParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
 
 TPreparedPattern::TPreparedPattern(Text Pattern) : pattern_(std::move(Pattern)) {
     SplitByChars(pieces_, TextView(pattern_), TextView(kStarSet));
-    ascii_ = std::all_of(pattern_.begin(), pattern_.end(), [](char32_t c) { return c < 0x80; });
+    ascii_ = IsAscii(TextView(pattern_));
     if (!ascii_) return;
     bytes_.assign(pattern_.begin(), pattern_.end());
     for (const TextView piece : pieces_)

@@ -85,6 +85,12 @@ bool IsAscii(std::string_view Bytes) {
     return ((seen | w) & kHighs) == 0;
 }
 
+bool IsAscii(TextView Value) {
+    for (const char32_t c : Value)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 void FromUtf8(std::string_view Bytes, Text& Out) {
     Out.resize(Bytes.size());  // never more code points than bytes
     size_t n = 0;

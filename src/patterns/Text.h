@@ -31,6 +31,8 @@ void ToUtf8(TextView Value, std::string& Out);
 // True when every byte is below 0x80: then each byte is the code point FromUtf8 would give, and
 // a routine may work on the bytes themselves. Eight bytes at a time.
 bool IsAscii(std::string_view Bytes);
+// Every code point below 0x80: the text's UTF-8 bytes are its code points, one each.
+bool IsAscii(TextView Value);
 
 // How many bytes ToUtf8 writes for C: a code point U+DC80..U+DCFF stands for one byte.
 inline size_t Utf8Length(char32_t C) {

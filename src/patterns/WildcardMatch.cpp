@@ -1,7 +1,5 @@
 #include "WildcardMatch.h"
 
-#include <algorithm>
-
 namespace tavrix {
 
 namespace {
@@ -123,7 +121,7 @@ TWildcardMatcher::TWildcardMatcher(Text Pattern, bool IgnoreCase)
     endOnly_ =
         prepared_.size() > 1 && prepared_[0] == kStar && prepared_.find(kStar, 1) == Text::npos;
     if (ignoreCase_) UpCaseInPlace(prepared_);
-    ascii_ = std::all_of(pattern_.begin(), pattern_.end(), [](char32_t c) { return c < 0x80; });
+    ascii_ = IsAscii(TextView(pattern_));
     if (!ascii_) return;
     for (const char32_t c : pattern_) patternBytes_.push_back(static_cast<char>(c));
     for (const char32_t c : prepared_) preparedBytes_.push_back(static_cast<char>(c));

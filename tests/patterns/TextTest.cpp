@@ -114,6 +114,11 @@ TEST(Utf8, IsAsciiTellsEveryByteAbove0x7F) {
         }
     }
     EXPECT_TRUE(IsAscii(""));
+    // Code points: ASCII ends at U+007F.
+    EXPECT_TRUE(IsAscii(TextView(U"a\u007F")));
+    EXPECT_FALSE(IsAscii(TextView(U"a\u0080")));
+    EXPECT_FALSE(IsAscii(TextView(U"\u0131")));  // upper-cases to ASCII 'I', still not ASCII
+    EXPECT_TRUE(IsAscii(TextView()));
 }
 
 }  // namespace
