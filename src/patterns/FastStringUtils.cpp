@@ -13,10 +13,6 @@ namespace {
 constexpr char32_t kStar = U'*';
 const Text kStarSet(1, kStar);
 
-}  // namespace
-
-namespace {
-
 // The pattern cut at its '*'s, and what every phase of the search needs to know of it; on code
 // points, or on the bytes of ASCII texts.
 template <typename C>
