@@ -1,5 +1,8 @@
 #include "WildcardMatch.h"
 
+#include <bit>
+#include <cstring>
+
 namespace tavrix {
 
 namespace {
@@ -125,7 +128,29 @@ TWildcardMatcher::TWildcardMatcher(Text Pattern, bool IgnoreCase)
     if (!ascii_) return;
     for (const char32_t c : pattern_) patternBytes_.push_back(static_cast<char>(c));
     for (const char32_t c : prepared_) preparedBytes_.push_back(static_cast<char>(c));
+    // "*" then up to eight bytes without '?' ("*.txt"): the end is compared as one word.
+    if (!endOnly_ || !ignoreCase_ || std::endian::native != std::endian::little) return;
+    const std::string_view end = std::string_view(preparedBytes_).substr(1);
+    if (end.size() <= 8 && end.find(static_cast<char>(kAny)) == end.npos) {
+        std::memcpy(&endWord_, end.data(), end.size());
+        endWordLen_ = end.size();
+    }
 }
+
+namespace {
+
+// The eight ASCII bytes of Word with a-z upper-cased (a zero byte stays zero). With every byte
+// below 0x80, adding 0x1F to a byte sets its high bit from 'a' up, adding 0x05 from '{' up, and
+// neither carries into the next byte.
+uint64_t UpCaseAsciiWord(uint64_t Word) {
+    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+    const uint64_t fromA = Word + kOnes * (0x80 - 'a');
+    const uint64_t aboveZ = Word + kOnes * (0x7F - 'z');
+    const uint64_t letters = fromA & ~aboveZ & (kOnes * 0x80);
+    return Word - (letters >> 2);  // 0x80 >> 2 is the 0x20 between the cases
+}
+
+}  // namespace
 
 template <typename C>
 bool TWildcardMatcher::MatchesIn(std::basic_string_view<C> Name, std::basic_string_view<C> Pattern,
@@ -156,6 +181,14 @@ bool TWildcardMatcher::Matches(const Text& Name) {
 
 bool TWildcardMatcher::MatchesAscii(std::string_view Name, bool& Matched) {
     if (!ascii_ || !IsAscii(Name)) return false;
+    if (endWordLen_ != 0 && Name.size() >= 8) {
+        // MatchesIn's end-only test, on the name's last eight bytes at once (little-endian: the
+        // end is their high bytes). A name that is the pattern itself ends with its end too.
+        uint64_t last;
+        std::memcpy(&last, Name.data() + Name.size() - 8, 8);
+        Matched = UpCaseAsciiWord(last) >> (64 - 8 * endWordLen_) == endWord_;
+        return true;
+    }
     Matched = MatchesIn(Name, std::string_view(patternBytes_), std::string_view(preparedBytes_),
                         foldedBytes_);
     return true;

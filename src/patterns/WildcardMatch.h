@@ -53,6 +53,11 @@ class TWildcardMatcher {
     std::string patternBytes_;
     std::string preparedBytes_;
     std::string foldedBytes_;
+    // endOnly_ ignoring case, the end at most eight bytes and no '?' in it: those bytes as one
+    // word (zeros after them), and how many there are; 0 otherwise. Names of eight bytes or more
+    // are tested against it in one go.
+    uint64_t endWord_ = 0;
+    size_t endWordLen_ = 0;
 };
 
 // 1-based position of the first place in Subject where Piece fits, a '?' in Piece fitting any one

@@ -82,7 +82,20 @@ size_t CleanPrefix(std::string_view Bytes) {
 }  // namespace
 
 bool JournalClean(std::string_view Bytes) {
-    return CleanPrefix(Bytes) == Bytes.size();
+    const size_t n = Bytes.size();
+    if (n < 8) {
+        for (const char c : Bytes)
+            if (NeedsEscape(c)) return false;
+        return true;
+    }
+    // Whole words, the last eight bytes as the last one (it may overlap the one before).
+    uint64_t word;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&word, Bytes.data() + i, 8);
+        if (AnyNeedsEscape(word)) return false;
+    }
+    std::memcpy(&word, Bytes.data() + n - 8, 8);
+    return !AnyNeedsEscape(word);
 }
 
 // Most names need no escape: they are copied whole.

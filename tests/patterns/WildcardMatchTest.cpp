@@ -188,5 +188,38 @@ TEST(WildcardMatch, AsciiBytesAnswerAsTheCodePoints) {
     EXPECT_GT(onBytes, 10000);
 }
 
+// "*" then a short end ("*.txt") is compared as one word, upper-cased eight bytes at a time: every
+// ASCII byte at every place of ends one to nine bytes long, against names that end with it in
+// either case, with its neighbours in the code table, or not at all, as the code point match
+// answers.
+TEST(WildcardMatch, ShortEndsOfEveryAsciiByteAnswerAsTheCodePoints) {
+    const auto flip = [](char c) {
+        if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+        if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
+        return c;
+    };
+    for (size_t len = 1; len <= 9; ++len) {
+        for (size_t at = 0; at < len; ++at) {
+            for (int b = 1; b < 128; ++b) {
+                std::string end(len, 'k');
+                end[at] = static_cast<char>(b);
+                TWildcardMatcher matcher(T("*" + end), true);
+                for (const int other :
+                     {b, b - 1, b + 1, static_cast<int>(flip(static_cast<char>(b)))}) {
+                    if (other < 1 || other > 127) continue;
+                    std::string name = "name" + end;
+                    name[4 + at] = static_cast<char>(other);
+                    for (const std::string& n : {name, "x" + name.substr(5), name.substr(4 + at)}) {
+                        bool matched = false;
+                        ASSERT_TRUE(matcher.MatchesAscii(n, matched));
+                        ASSERT_EQ(matched, matcher.Matches(T(n)))
+                            << "end '" << end << "' name '" << n << "' byte " << b;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrix
