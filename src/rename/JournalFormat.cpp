@@ -61,24 +61,6 @@ bool AnyNeedsEscape(uint64_t Word) {
     return (below | zeroIn(Word ^ (kOnes * 0x7f)) | zeroIn(Word ^ (kOnes * '\\'))) != 0;
 }
 
-// How many bytes from the start of Bytes need no escape, checked 8 bytes at a time.
-size_t CleanPrefix(std::string_view Bytes) {
-    size_t clean = 0;
-    uint64_t word;
-    while (clean + 8 <= Bytes.size()) {
-        std::memcpy(&word, Bytes.data() + clean, 8);
-        if (AnyNeedsEscape(word)) break;
-        clean += 8;
-    }
-    // Every whole word clean: the last eight bytes make one more (overlapping the one before).
-    if (clean + 8 > Bytes.size() && clean >= 8 && clean < Bytes.size()) {
-        std::memcpy(&word, Bytes.data() + Bytes.size() - 8, 8);
-        if (!AnyNeedsEscape(word)) clean = Bytes.size();
-    }
-    while (clean < Bytes.size() && !NeedsEscape(Bytes[clean])) ++clean;
-    return clean;
-}
-
 }  // namespace
 
 bool JournalClean(std::string_view Bytes) {
@@ -100,9 +82,11 @@ bool JournalClean(std::string_view Bytes) {
 
 // Most names need no escape: they are copied whole.
 void AppendJournalEscaped(std::string& Out, std::string_view Bytes) {
-    const size_t clean = CleanPrefix(Bytes);
-    Out.append(Bytes.substr(0, clean));
-    for (size_t i = clean; i < Bytes.size(); ++i) {
+    if (JournalClean(Bytes)) {
+        Out.append(Bytes);
+        return;
+    }
+    for (size_t i = 0; i < Bytes.size(); ++i) {
         const char c = Bytes[i];
         if (!NeedsEscape(c)) {
             Out += c;
