@@ -298,8 +298,8 @@ def main():
             compare_window(args, work, cli, pin)
             return
         print("%d files, %d rounds, medians in seconds; CPU: the process's user + system time, "
-              "and each round's ratio to the same round's floor, the median of the rounds"
-              % (args.files, args.rounds))
+              "and each round's ratio to the same round's floor, the median of the rounds "
+              "[first - third quartile]" % (args.files, args.rounds))
         print()
         print("| tree | tool | median s | ratio to floor | median CPU s | CPU ratio to floor |")
         print("|---|---|---|---|---|---|")
@@ -327,9 +327,14 @@ def main():
             for name in tools:
                 m = statistics.median(times[name])
                 # The machine drifts between rounds more than between the tools of one round.
-                cpu_ratio = statistics.median(a / b for a, b in zip(cpus[name], cpus[floor_name]))
-                print("| %s | %s | %.3f | %.2fx | %.3f | %.3fx |" % (
-                    label, name, m, m / base, statistics.median(cpus[name]), cpu_ratio))
+                ratios = sorted(a / b for a, b in zip(cpus[name], cpus[floor_name]))
+                spread = ""
+                if len(ratios) >= 4:
+                    q = statistics.quantiles(ratios, n=4)
+                    spread = " [%.3f - %.3f]" % (q[0], q[2])
+                print("| %s | %s | %.3f | %.2fx | %.3f | %.3fx%s |" % (
+                    label, name, m, m / base, statistics.median(cpus[name]),
+                    statistics.median(ratios), spread))
             # The journal's cost: each round's journaled run against the same round's run
             # without, so that both met the same state of the machine.
             ratios = [a / b for a, b in zip(times["tavrix-cli"], times["tavrix-cli --no-journal"])]
