@@ -108,18 +108,8 @@ void TCliView::Renamed(const TEntryOutcome& Outcome) {
     if (dryRun_) list_.append(" -> ").append(Outcome.NewName);
     if (!PlainAscii(std::string_view(list_).substr(from))) {
         list_.resize(from);
-        const auto append = [this](std::string_view Bytes) {
-            if (PlainAscii(Bytes))
-                list_.append(Bytes);
-            else
-                list_.append(Printable(Bytes));
-        };
-        append(Outcome.Directory);
-        append(name);
-        if (dryRun_) {
-            list_.append(" -> ");
-            append(Outcome.NewName);
-        }
+        list_.append(Printable(Outcome.Directory)).append(Printable(name));
+        if (dryRun_) list_.append(" -> ").append(Printable(Outcome.NewName));
     }
     list_ += '\n';
     if (lineByLine_ || list_.size() >= kListBlock) FlushList();
