@@ -478,10 +478,10 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
     // to produce was free (never listed) or planned away first (listed once already, before).
     if (!options_.DryRun && !W.Produced.Empty() && W.Produced.Contains(TNameSet::Hash(name)))
         return;
-    // Plain ASCII is worked on as bytes; anything else as the name test decoded it, or decoded
-    // here.
-    if (!W.Replacer->ReplaceAscii(name, W.NewName)) {
-        const Text* decoded = W.Finder->DecodedName();
+    // Plain ASCII is worked on as bytes; anything else as the name test decoded it (then it is
+    // no plain ASCII), or decoded here.
+    const Text* decoded = W.Finder->DecodedName();
+    if (decoded != nullptr || !W.Replacer->ReplaceAscii(name, W.NewName)) {
         if (decoded == nullptr) {
             FromUtf8(name, W.Decoded);
             decoded = &W.Decoded;
