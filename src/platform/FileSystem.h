@@ -171,9 +171,11 @@ class FileSystem {
     virtual std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                            const std::string& To) = 0;
 
-    // CheckMoveEntry for an entry just listed, as the listing gave it (Entry): where asking about
-    // the entry again costs a round trip and can tell no more than its type, which the listing
-    // told, it is not asked about again; the answer is CheckMoveEntry's otherwise.
+    // CheckMoveEntry for an entry just listed, as the listing gave it (Entry), by a walk that
+    // moves nothing (a dry run): where asking about the entry again costs a round trip and can
+    // tell no more than its type, which the listing told, it is not asked about again; where a
+    // name that the folder's listing does not show is surely free, the listing may answer for
+    // To. The answer is CheckMoveEntry's otherwise.
     virtual std::error_code CheckListedMove(FolderHandle& Folder, const TSearchRec& Entry,
                                             const std::string& To) {
         return CheckMoveEntry(Folder, Entry.Name, To);

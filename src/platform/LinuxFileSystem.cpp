@@ -1,6 +1,8 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "ListedNames.h"
 #include "Metadata.h"
 #include "Path.h"
 #include "SysCalls.h"
@@ -67,6 +70,18 @@ int SysCalls::Close(int Fd) {
 unsigned char SysCalls::EntryType(const struct dirent& Entry) {
     return Entry.d_type;
 }
+int SysCalls::FileSystemType(int Dir, long* Type) {
+    struct statfs fs;
+    if (fstatfs(Dir, &fs) != 0) return -errno;
+    *Type = static_cast<long>(fs.f_type);
+    return 0;
+}
+int SysCalls::FolderFlags(int Dir, unsigned* Flags) {
+    int flags = 0;  // the kernel reads and writes an int, whatever the request's type says
+    if (ioctl(Dir, FS_IOC_GETFLAGS, &flags) != 0) return -errno;
+    *Flags = static_cast<unsigned>(flags);
+    return 0;
+}
 
 SysCalls& RealSysCalls() {
     static SysCalls calls;
@@ -102,13 +117,78 @@ class LinuxFolder final : public FolderHandle {
         return device_;
     }
 
+    // Counts an entry that a listing of the folder read.
+    void NoteListed() { ++listed_; }
+
+    // Whether Name is surely not in the folder, for a check that would look it up: the folder
+    // tells names apart byte for byte and its listing, read once, did not show it. That listing
+    // is read when looking every name up would cost more: after a few look-ups, and only while
+    // they come at least one for every four entries listed (a pattern that picks out a few
+    // names of a large folder is cheaper looked up).
+    // NameHash: TListedNames::Hash of the name.
+    bool SurelyAbsent(uint32_t NameHash) {
+        if (names_ == TNames::NotRead) {
+            if (++lookUps_ < kLookUpsFirst || lookUps_ * 4 < listed_) return false;
+            names_ = ReadNames() ? TNames::Read : TNames::Unusable;
+        }
+        return names_ == TNames::Read && !listedNames_.MayHold(NameHash);
+    }
+    // Starts fetching the memory that SurelyAbsent(NameHash) will read.
+    void PrefetchAbsent(uint32_t NameHash) const { listedNames_.Prefetch(NameHash); }
+
   private:
+    static constexpr uint64_t kLookUpsFirst = 32;
+
+    // Whether the folder's file system compares names byte for byte: tmpfs, ext2 to ext4 and
+    // btrfs, unless the folder folds case (chattr +F). XFS (ASCII case folding, chosen when it
+    // was made), f2fs, FUSE and network mounts may fold or normalise names.
+    bool NamesAreExact() {
+        long type = 0;
+        if (calls_.FileSystemType(fd_, &type) != 0) return false;
+        switch (static_cast<uint64_t>(type)) {
+            case 0x01021994:  // tmpfs
+            case 0xEF53:      // ext2, ext3, ext4
+            case 0x9123683E:  // btrfs
+                break;
+            default:
+                return false;
+        }
+        unsigned flags = 0;
+        if (calls_.FolderFlags(fd_, &flags) != 0) return false;
+        return (flags & FS_CASEFOLD_FL) == 0;
+    }
+
+    // Reads the folder's names through a descriptor of its own (a duplicate would move the
+    // walk's own listing); false when they cannot all be read or need not be exact.
+    bool ReadNames() {
+        if (!NamesAreExact()) return false;
+        const int own = calls_.OpenAt(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        if (own < 0) return false;
+        DIR* dir = fdopendir(own);
+        if (dir == nullptr) {
+            calls_.Close(own);
+            return false;
+        }
+        errno = 0;
+        while (const dirent* e = readdir(dir)) listedNames_.Add(e->d_name);
+        const bool whole = errno == 0;
+        closedir(dir);
+        if (!whole) listedNames_ = {};
+        return whole;
+    }
+
+    enum class TNames { NotRead, Read, Unusable };
+
     SysCalls& calls_;
     int fd_;
     bool writableAsked_ = false;
     std::error_code writable_;
     bool deviceAsked_ = false;
     dev_t device_ = 0;
+    uint64_t listed_ = 0;
+    uint64_t lookUps_ = 0;
+    TNames names_ = TNames::NotRead;
+    TListedNames listedNames_;
 };
 
 int FdOf(FolderHandle& Folder) {
@@ -117,8 +197,14 @@ int FdOf(FolderHandle& Folder) {
 
 class LinuxListing final : public DirectoryListing {
   public:
-    LinuxListing(SysCalls& calls, DIR* dir, std::string prefix, int32_t mask, bool details)
-        : calls_(calls), dir_(dir), prefix_(std::move(prefix)), mask_(mask), details_(details) {}
+    LinuxListing(SysCalls& calls, LinuxFolder& folder, DIR* dir, std::string prefix, int32_t mask,
+                 bool details)
+        : calls_(calls),
+          folder_(folder),
+          dir_(dir),
+          prefix_(std::move(prefix)),
+          mask_(mask),
+          details_(details) {}
     ~LinuxListing() override {
         if (dir_ != nullptr) closedir(dir_);
     }
@@ -129,6 +215,7 @@ class LinuxListing final : public DirectoryListing {
             errno = 0;
             const dirent* e = readdir(dir_);
             if (e == nullptr) return ErrnoCode(errno != 0 ? errno : kNoMoreFiles);
+            folder_.NoteListed();
             if (!prefix_.empty() && std::strncmp(e->d_name, prefix_.c_str(), prefix_.size()) != 0)
                 continue;
             if (Fill(*e, F)) return {};
@@ -171,6 +258,7 @@ class LinuxListing final : public DirectoryListing {
     }
 
     SysCalls& calls_;
+    LinuxFolder& folder_;
     DIR* dir_;
     std::string prefix_;
     int32_t mask_;
@@ -333,12 +421,14 @@ class LinuxFileSystem final : public FileSystem {
     std::unique_ptr<DirectoryListing> List(FolderHandle& Folder, const std::string& Prefix,
                                            int32_t Attr, bool Details, TSearchRec& F,
                                            std::error_code& Error) override {
-        DIR* dir = OpenStream(FdOf(Folder));
+        auto& folder = static_cast<LinuxFolder&>(Folder);
+        DIR* dir = OpenStream(folder.Fd());
         if (dir == nullptr) {
             Error = ErrnoCode(errno);
-            return std::make_unique<LinuxListing>(calls_, nullptr, std::string(), Attr, Details);
+            return std::make_unique<LinuxListing>(calls_, folder, nullptr, std::string(), Attr,
+                                                  Details);
         }
-        auto listing = std::make_unique<LinuxListing>(calls_, dir, Prefix, Attr, Details);
+        auto listing = std::make_unique<LinuxListing>(calls_, folder, dir, Prefix, Attr, Details);
         Error = listing->FindNext(F);
         return listing;
     }
@@ -364,6 +454,13 @@ class LinuxFileSystem final : public FileSystem {
 
     std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                    const std::string& To) override {
+        return CheckMoveEntry(Folder, From, To, 0);
+    }
+
+    // ListedTo: for a walk that moves nothing and just listed From (CheckListedMove), To's
+    // TListedNames::Hash, so that the folder's listing may answer for To; 0 otherwise.
+    std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
+                                   const std::string& To, uint32_t ListedTo) {
         const int dir = FdOf(Folder);
         if (From.empty() || To.empty()) return ErrnoCode(ENOENT);
         struct statx from;
@@ -374,7 +471,7 @@ class LinuxFileSystem final : public FileSystem {
         if (To.size() <= NAME_MAX && from.stx_attributes & from.stx_attributes_mask &
                                          (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND))
             return ErrnoCode(EPERM);
-        return CheckTarget(Folder, From, S_ISDIR(from.stx_mode), To);
+        return CheckTarget(Folder, From, S_ISDIR(from.stx_mode), To, ListedTo);
     }
 
     // On FUSE and network mounts an entry's immutable and append-only bits never show (the
@@ -383,9 +480,12 @@ class LinuxFileSystem final : public FileSystem {
     std::error_code CheckListedMove(FolderHandle& Folder, const TSearchRec& Entry,
                                     const std::string& To) override {
         if (Entry.Name.empty() || To.empty()) return ErrnoCode(ENOENT);
+        // The folder's listing is asked about To while the look-up of the entry runs.
+        const uint32_t listed = TListedNames::Hash(To);
+        static_cast<LinuxFolder&>(Folder).PrefetchAbsent(listed);
         if (Entry.Name == To || !MountRoundTrips(Folder))
-            return CheckMoveEntry(Folder, Entry.Name, To);
-        return CheckTarget(Folder, Entry.Name, (Entry.Attr & faDirectory) != 0, To);
+            return CheckMoveEntry(Folder, Entry.Name, To, listed);
+        return CheckTarget(Folder, Entry.Name, (Entry.Attr & faDirectory) != 0, To, listed);
     }
 
     std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
@@ -515,11 +615,14 @@ class LinuxFileSystem final : public FileSystem {
   private:
     // The rest of CheckMoveEntry once From is known to exist (a folder or not), From != To.
     std::error_code CheckTarget(FolderHandle& Folder, const std::string& From, bool FromIsFolder,
-                                const std::string& To) {
-        const int dir = FdOf(Folder);
+                                const std::string& To, uint32_t ListedTo) {
+        auto& folder = static_cast<LinuxFolder&>(Folder);
+        const int dir = folder.Fd();
         if (To.size() > NAME_MAX) return ErrnoCode(ENAMETOOLONG);
         struct stat to;
-        const int r = calls_.StatAt(dir, To.c_str(), &to, AT_SYMLINK_NOFOLLOW);
+        const int r = ListedTo != 0 && folder.SurelyAbsent(ListedTo)
+                          ? -ENOENT
+                          : calls_.StatAt(dir, To.c_str(), &to, AT_SYMLINK_NOFOLLOW);
         if (r == 0 && !IsEntryItself(dir, From, To)) return ErrnoCode(EEXIST);
         if (r != 0 && r != -ENOENT) return ErrnoCode(-r);
         if (const std::error_code err = static_cast<LinuxFolder&>(Folder).Writable()) return err;

@@ -29,6 +29,10 @@ class SysCalls {
     // The type a listing gives for an entry (DT_DIR, DT_REG, ...): DT_UNKNOWN where the file
     // system does not fill it in (some FUSE, NFS and older XFS mounts).
     virtual unsigned char EntryType(const struct dirent& Entry);
+    // The file system's type (statfs's f_type) of the folder open as Dir.
+    virtual int FileSystemType(int Dir, long* Type);
+    // The folder's inode flags (FS_IOC_GETFLAGS: FS_CASEFOLD_FL for a folder that folds case).
+    virtual int FolderFlags(int Dir, unsigned* Flags);
 };
 
 // The kernel's calls.

@@ -160,6 +160,13 @@ TEST(Cli, RefusedMovesAreReportedAndCounted) {
 TEST(Cli, DryRunPlanEqualsTheRun) {
     TempTree tree{"a.txt",      "a.ini",      "b.txt", "x1.log",    "x2.log",      "old/",
                   "old/in.txt", "keep/k.txt", "c.txt", "c.txt.txt", ".hidden.txt", "slash_me.txt"};
+    // A folder large enough that the dry run asks its listing, not each name, whether a new
+    // name is free: a third of them are taken, by files and by folders, wherever they are listed.
+    for (int i = 0; i < 150; ++i) {
+        const std::string n = std::to_string(1000 + i);
+        tree.Add("many/m" + n + ".txt");
+        if (i % 3 == 0) tree.Add("many/m" + n + (i % 2 ? ".ini" : ".ini/"));
+    }
     const Strings before = tree.List();
     const std::pair<std::string, std::string> patternPairs[] = {
         {"*.txt", "{$1}.ini"}, {"x*.log", "same.log"}, {"old", "new"},

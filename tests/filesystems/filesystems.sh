@@ -34,6 +34,7 @@ folders_refused=
 plain_folders=5
 plain_files=40
 race_files=150
+dry_files=120
 fail() {
     echo "FAIL [$label]: $*"
     failures=$((failures + 1))
@@ -213,6 +214,27 @@ check_windows_names() {
     [ "$(names "$d")" = "$before" ] || fail "windows names: a name was moved: $(names "$d" | tr '\n' ' ')"
 }
 
+# A dry run foresees exactly what the run then refuses: new names taken by files, by folders and,
+# where the file system folds case, by other spellings, wherever the listing shows them (a
+# folder this large has its dry run ask the listing rather than each name, where names are
+# exact).
+check_dry_run_foresees() {
+    local d=$1/foresee i n plan run
+    mkdir -p "$d"
+    for i in $(seq 1000 $((999 + dry_files))); do
+        echo "$i" >"$d/m$i.txt"
+        case $((i % 6)) in
+            0) echo taken >"$d/m$i.ini" ;;
+            3) mkdir "$d/m$i.ini" ;;
+            4) echo other >"$d/M$i.INI" ;;
+        esac
+    done
+    plan=$("$cli" -n "$d" '*.txt' '{$1}.ini' 2>&1 >/dev/null | sort)
+    run=$("$cli" "$d" '*.txt' '{$1}.ini' 2>&1 >/dev/null | sort)
+    [ -n "$run" ] || fail "dry run check: the run refused nothing"
+    [ "$plan" = "$run" ] || fail "the dry run did not foresee the run's refusals: $(diff <(echo "$plan") <(echo "$run") | head -5)"
+}
+
 # The extended mode's plans: a shift by one (a chain), swaps and a three-cycle (through a
 # temporary name); the tree as planned, nothing lost, no temporary name left; the undo restores
 # the tree exactly.
@@ -245,6 +267,7 @@ check() {
     check_plain_run "$dir"
     check_no_replace "$dir"
     check_racing_runs "$dir"
+    check_dry_run_foresees "$dir"
     [ -n "${windows_names:-}" ] && check_windows_names "$dir"
     check_planned "$dir"
     check_case_only "$dir"  # the last: it may remount the file system
@@ -268,7 +291,7 @@ mount_image exfat 64M mkfs.exfat mount.exfat-fuse loop
 windows_names=1 check exfat-fuse
 mount_image fat 64M mkfs.vfat "fusefat -o rw+" file
 # fusefat renames about 20 files a second: fewer files.
-windows_names=1 folders_refused=1 plain_folders=2 plain_files=10 race_files=30 check fusefat
+windows_names=1 folders_refused=1 plain_folders=2 plain_files=10 race_files=30 dry_files=24 check fusefat
 
 # One walk across two mounts: each folder follows its own mount's rules for names (tmpfs takes
 # "a:1.txt", exFAT does not), whichever mount the walk met first.

@@ -1,5 +1,7 @@
 #include "ScriptedCalls.h"
 
+#include <linux/fs.h>
+
 namespace tavrix::test {
 
 void ScriptedCalls::Fail(const std::string& Kind, std::vector<int> Errors) {
@@ -64,6 +66,24 @@ int ScriptedCalls::Close(int Fd) {
 
 unsigned char ScriptedCalls::EntryType(const struct dirent& Entry) {
     return HideEntryTypes ? static_cast<unsigned char>(DT_UNKNOWN) : SysCalls::EntryType(Entry);
+}
+
+int ScriptedCalls::FileSystemType(int Dir, long* Type) {
+    if (const int r = Enter("statfs", nullptr)) return r;
+    if (!FileSystemTypeIs) return SysCalls::FileSystemType(Dir, Type);
+    *Type = *FileSystemTypeIs;
+    return 0;
+}
+
+int ScriptedCalls::FolderFlags(int Dir, unsigned* Flags) {
+    if (const int r = Enter("flags", nullptr)) return r;
+    if (!FolderFlagsAre) {
+        if (const int r = SysCalls::FolderFlags(Dir, Flags)) return r;
+    } else {
+        *Flags = *FolderFlagsAre;
+    }
+    if (!StatAs.empty()) *Flags |= FS_CASEFOLD_FL;
+    return 0;
 }
 
 }  // namespace tavrix::test

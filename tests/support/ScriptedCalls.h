@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ namespace tavrix::test {
 class ScriptedCalls : public SysCalls {
   public:
     // The kinds of call: "renameat2" (with RENAME_NOREPLACE), "rename" (renameat2 without
-    // flags), "link", "unlink", "open", "mkdir", "stat", "close".
+    // flags), "link", "unlink", "open", "mkdir", "stat", "close", "statfs", "flags".
 
     // The next calls of Kind fail with these errno values in turn; a 0 lets that call through.
     void Fail(const std::string& Kind, std::vector<int> Errors);
@@ -28,6 +29,12 @@ class ScriptedCalls : public SysCalls {
 
     // True: listings give no entry types (DT_UNKNOWN), as some FUSE, NFS and older XFS mounts.
     bool HideEntryTypes = false;
+
+    // When set, what "statfs" (the file system's type) and "flags" (a folder's inode flags)
+    // answer instead of the kernel, as if the test's folder were on that file system. A folder
+    // also folds case (FS_CASEFOLD_FL) whenever StatAs is not empty.
+    std::optional<long> FileSystemTypeIs;
+    std::optional<unsigned> FolderFlagsAre;
 
     // Runs before every call with its kind and its (first) name.
     std::function<void(const std::string& Kind, const std::string& Name)> Before;
@@ -43,6 +50,8 @@ class ScriptedCalls : public SysCalls {
     int StatAt(int Dir, const char* Name, struct stat* St, int Flags) override;
     int Close(int Fd) override;
     unsigned char EntryType(const struct dirent& Entry) override;
+    int FileSystemType(int Dir, long* Type) override;
+    int FolderFlags(int Dir, unsigned* Flags) override;
 
   private:
     // 0 to go on with the real call, or the -errno to answer instead.
