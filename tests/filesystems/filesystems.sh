@@ -17,6 +17,9 @@ if [ "$(id -u)" != 0 ]; then
 fi
 
 work=$(mktemp -d /tmp/tavrix-fs-XXXXXX)
+# Journals of its own: an undo takes back the newest run, which must be this script's, whatever
+# other tests run meanwhile.
+export XDG_STATE_HOME=$work/state
 mounts=()
 loops=()
 cleanup() {
