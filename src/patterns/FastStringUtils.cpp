@@ -247,6 +247,9 @@ TPatternReplacer::TPatternReplacer(Text OldPattern, Text NewPattern)
     : old_(std::move(OldPattern)), new_(std::move(NewPattern)), newBytes_(ToUtf8(new_)) {
     CutNewPattern(TextView(new_), newPieces_);
     CutNewPattern(std::string_view(newBytes_), newBytePieces_);
+    const std::string_view old = old_.Bytes();
+    afterStar_ = old_.Ascii() && old.size() >= 2 && old[0] == '*' && old.find('*', 1) == old.npos &&
+                 !newBytePieces_.empty();
 }
 
 // FillPlaceholders replaces "{$1}" everywhere, then "{$2}" in the result, and so on, so text
@@ -323,8 +326,46 @@ TextView TPatternReplacer::Replace(const Text& Source, int32_t MaxCount) {
     return done == TReplaced::Nothing ? source : TextView(result_);
 }
 
+// ReplaceInto for an old pattern of '*' then text: FindParts finds the text's first place at or
+// after the search's start, the '*' spans what lies between (there is no second piece to
+// tighten), the next search starts after the text. Only "{$1}" is filled ("{$2}" and above stay
+// as typed): FillPlaceholders' one pass, which reads no text it brought in, is the plain fill.
+void TPatternReplacer::ReplaceAfterStar(std::string_view Source, std::string& Out,
+                                        int32_t MaxCount) const {
+    const std::string_view text = old_.BytePieces()[0];
+    const auto sourceLen = static_cast<int32_t>(Source.size());
+    const auto textLen = static_cast<int32_t>(text.size());
+    Out.clear();
+    int32_t from = 1;
+    int32_t count = 0;
+    while (from <= sourceLen) {
+        const int32_t at = SearchForward(Source, text, sourceLen, textLen, from, false);
+        if (at == 0) break;
+        const std::string_view captured =
+            Source.substr(static_cast<size_t>(from - 1), static_cast<size_t>(at - from));
+        for (const TNewPiece& piece : newBytePieces_) {
+            if (piece.Placeholder == 1)
+                Out.append(captured);
+            else
+                Out.append(newBytes_, piece.Start, piece.Len);
+        }
+        ++count;
+        from = at + textLen;
+        if (MaxCount > 0 && count >= MaxCount) break;
+    }
+    if (count == 0) {
+        Out.assign(Source);
+    } else if (from <= sourceLen) {
+        Out.append(Source.substr(static_cast<size_t>(from - 1)));
+    }
+}
+
 bool TPatternReplacer::ReplaceAscii(std::string_view Source, std::string& Out, int32_t MaxCount) {
     if (!old_.Ascii() || !IsAscii(Source)) return false;
+    if (afterStar_) {
+        ReplaceAfterStar(Source, Out, MaxCount);
+        return true;
+    }
     switch (ReplaceInto(Source, old_.Bytes(), old_.BytePieces(), std::string_view(newBytes_),
                         newBytePieces_, Out, MaxCount)) {
         case TReplaced::Nothing:

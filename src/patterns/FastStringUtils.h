@@ -109,6 +109,7 @@ class TPatternReplacer {
     template <typename C>
     bool AppendFilledPlainly(std::basic_string_view<C> Source, std::basic_string_view<C> NewPattern,
                              const std::vector<TNewPiece>& Pieces, std::basic_string<C>& Result);
+    void ReplaceAfterStar(std::string_view Source, std::string& Out, int32_t MaxCount) const;
     template <typename C>
     TReplaced ReplaceInto(std::basic_string_view<C> Source, std::basic_string_view<C> Pattern,
                           const std::vector<std::basic_string_view<C>>& Pieces,
@@ -123,6 +124,9 @@ class TPatternReplacer {
     // of placeholders; empty otherwise. In code points, and in newBytes_'s bytes.
     std::vector<TNewPiece> newPieces_;
     std::vector<TNewPiece> newBytePieces_;
+    // The old pattern is '*' then ASCII text without '*' (the usual "*.txt"), and the new pattern
+    // cuts into pieces: ReplaceAfterStar answers for ReplaceInto.
+    bool afterStar_ = false;
     Text result_;
     Text working_;  // the new pattern with the placeholders filled so far
     Text scratch_;  // the next replace-all pass writes here, then the two swap

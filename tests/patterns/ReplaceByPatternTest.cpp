@@ -175,16 +175,21 @@ TEST(ReplaceByPattern, OnAsciiBytesAsOnCodePoints) {
         for (size_t n = random() % (Most + 1); n > 0; --n) out += From[random() % From.size()];
         return out;
     };
-    int onBytes = 0;
+    const std::vector<std::string> textTokens = {"a", ".", "b",  "I",  "?",       "{",
+                                                 "$", "1", "ab", "aa", "\xC4\xB1"};
+    int onBytes = 0, afterStarOnBytes = 0;
     for (int round = 0; round < 20000; ++round) {
         // Mostly ASCII, so that the byte path is taken often; now and then not.
         const std::string name = draw(
             round % 8 == 0 ? letters : std::vector<std::string>(letters.begin(), letters.end() - 2),
             10);
-        const std::string oldPattern =
+        std::string oldPattern =
             draw(round % 8 == 1 ? oldTokens
                                 : std::vector<std::string>(oldTokens.begin(), oldTokens.end() - 3),
                  5);
+        // A quarter: '*' then text (the usual "*.txt"), which has a way of its own.
+        const bool afterStar = round % 4 == 2;
+        if (afterStar) oldPattern = "*" + draw(textTokens, 3) + textTokens[random() % 10];
         const std::string newPattern = draw(newTokens, 5);
         const auto maxCount = static_cast<int32_t>(random() % 3);
         TPatternReplacer replacer(T(oldPattern), T(newPattern));
@@ -200,10 +205,12 @@ TEST(ReplaceByPattern, OnAsciiBytesAsOnCodePoints) {
         }
         ASSERT_TRUE(ascii) << "bytes of \"" << name << "\" taken for \"" << oldPattern << "\"";
         ++onBytes;
+        afterStarOnBytes += afterStar;
         ASSERT_EQ(got, expected) << "name \"" << name << "\", old \"" << oldPattern << "\", new \""
                                  << newPattern << "\", at most " << maxCount;
     }
     EXPECT_GT(onBytes, 10000);
+    EXPECT_GT(afterStarOnBytes, 2000);
 }
 
 }  // namespace
