@@ -10,7 +10,12 @@ tool; every real run must have renamed every file, every dry run none, listing e
 as Markdown, each tool's median time, its ratio to the floor with the range of the per-round
 ratios (the noise), and its ratio to tavrix-cli; then the machine and the versions.
 
+With --fresh-dry, each dry run gets a fresh copy of the tree of its own, as a real run does;
+otherwise one copy serves a round's dry runs, after an untimed dry run of the floor (every tool
+then finds the new names already looked up once).
+
 Usage: bench/peers.py [--rounds N] [--files N] [--build DIR] [--dir DIR] [--only real|dry]
+                      [--fresh-dry]
 Needs: the project built (build/src/cli/tavrix-cli); gcc, mmv, rename, taskset (Debian packages);
 node and npm: renamer 5.0.3 is installed once into ~/.cache/tavrix-bench.
 """
@@ -101,6 +106,9 @@ def main():
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--dir", help="where the trees are made (default: a temporary folder)")
     ap.add_argument("--only", choices=("real", "dry"))
+    ap.add_argument("--fresh-dry", action="store_true",
+                    help="each dry run on a fresh copy of the tree, no run before it: a first "
+                         "preview of a folder, whose new names no one has looked up yet")
     ap.add_argument("--without-npm", action="store_true",
                     help="leave out the npm renamer (minutes a round on 100,000 files)")
     args = ap.parse_args()
@@ -141,13 +149,16 @@ def main():
                 for r in range(args.rounds):
                     order = names[r % len(names):] + names[:r % len(names)]
                     tree = os.path.join(work, "t")
-                    if mode == "dry":  # a dry run changes nothing: one copy serves the round
+                    if mode == "dry" and not args.fresh_dry:
+                        # A dry run changes nothing: one copy serves the round.
                         subprocess.check_call(["cp", "-a", template, tree])
                         # Untimed, once: the folders read into the cache, so that the round's
                         # first tool does not pay for all of them.
                         subprocess.check_call([floor, "-n", tree], stdout=subprocess.DEVNULL)
                     for name in order:
-                        if mode == "real":
+                        if mode == "real" or args.fresh_dry:
+                            if os.path.exists(tree):
+                                shutil.rmtree(tree)
                             subprocess.check_call(["cp", "-a", template, tree])
                         subprocess.check_call(["sync"])
                         command = table[name][0 if mode == "real" else 1](folders > 1)
@@ -187,8 +198,9 @@ def main():
             version_of([cli, "--version"]), version_of("dpkg-query -W -f '${Package} ${Version}' mmv"),
             version_of("dpkg-query -W -f '${Package} ${Version}' rename"), RENAMER_VERSION,
             version_of(["node", "--version"])))
-        print("Command: bench/peers.py --rounds %d --files %d%s" % (
-            args.rounds, args.files, " --only " + args.only if args.only else ""))
+        print("Command: bench/peers.py --rounds %d --files %d%s%s" % (
+            args.rounds, args.files, " --only " + args.only if args.only else "",
+            " --fresh-dry" if args.fresh_dry else ""))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

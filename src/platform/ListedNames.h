@@ -1,4 +1,4 @@
-// The names a folder's listing showed, kept as 32-bit hashes: 8 bytes a name at most, whatever
+// The names a folder's listing showed, kept as 32-bit hashes: 8 to 16 bytes a name, whatever
 // the names' length. A name whose hash is not held was not listed; one whose hash is held may
 // have been (two names can share a hash), which only a look-up can tell.
 #pragma once
