@@ -131,7 +131,7 @@ class LinuxFolder final : public FolderHandle {
             if (++lookUps_ < kLookUpsFirst || lookUps_ * 4 < listed_) return false;
             names_ = ReadNames() ? TNames::Read : TNames::Unusable;
         }
-        return names_ == TNames::Read && !listedNames_.MayHold(NameHash);
+        return names_ == TNames::Read && !listedNames_.Contains(NameHash);
     }
     // Starts fetching the memory that SurelyAbsent(NameHash) will read.
     void PrefetchAbsent(uint32_t NameHash) const { listedNames_.Prefetch(NameHash); }

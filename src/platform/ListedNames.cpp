@@ -26,39 +26,4 @@ uint32_t TListedNames::Hash(std::string_view Name) {
     return folded != 0 ? folded : 1;  // 0 marks a free slot
 }
 
-void TListedNames::Add(std::string_view Name) {
-    if ((count_ + 1) * 2 > slots_.size()) Grow();
-    const uint32_t h = Hash(Name);
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-        if (slots_[i] == h) return;
-        if (slots_[i] == 0) {
-            slots_[i] = h;
-            ++count_;
-            return;
-        }
-    }
-}
-
-bool TListedNames::MayHold(uint32_t h) const {
-    if (count_ == 0) return false;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = h & mask;; i = (i + 1) & mask) {
-        if (slots_[i] == h) return true;
-        if (slots_[i] == 0) return false;
-    }
-}
-
-void TListedNames::Grow() {
-    std::vector<uint32_t> old(slots_.empty() ? 64 : slots_.size() * 2, 0);
-    old.swap(slots_);
-    const size_t mask = slots_.size() - 1;
-    for (const uint32_t h : old) {
-        if (h == 0) continue;
-        size_t i = h & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = h;
-    }
-}
-
 }  // namespace tavrix

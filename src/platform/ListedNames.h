@@ -5,28 +5,16 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "HashSlots.h"
 
 namespace tavrix {
 
-class TListedNames {
+class TListedNames : public THashSlots<uint32_t> {
   public:
-    // A name's hash, never 0.
+    // A name's hash, never 0. Contains(Hash(Name)) is false only when Name was surely not added.
     static uint32_t Hash(std::string_view Name);
-
-    void Add(std::string_view Name);
-    // False only when no name of this hash was added.
-    bool MayHold(uint32_t Hash) const;
-    // Starts fetching the memory that MayHold(Hash) will read first.
-    void Prefetch(uint32_t Hash) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash & (slots_.size() - 1)]);
-    }
-
-  private:
-    void Grow();
-
-    std::vector<uint32_t> slots_;  // 0: free; a power of two in size, at most half in use
-    size_t count_ = 0;
+    void Add(std::string_view Name) { Insert(Hash(Name)); }
 };
 
 }  // namespace tavrix

@@ -13,27 +13,14 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
+
+#include "platform/HashSlots.h"
 
 namespace tavrix {
 
-class TNameSet {
+class TNameSet : public THashSlots<uint64_t> {
   public:
     static uint64_t Hash(std::string_view Name);
-
-    bool Empty() const { return count_ == 0; }
-    bool Contains(uint64_t Hash) const;
-    // Starts fetching the memory that Contains(Hash) and Insert(Hash) will read first.
-    void Prefetch(uint64_t Hash) const {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[Hash & (slots_.size() - 1)]);
-    }
-    void Insert(uint64_t Hash);
-    // Forgets every name; a big set gives its memory back.
-    void Clear();
-
-  private:
-    std::vector<uint64_t> slots_;  // open addressing; 0 marks a free slot
-    size_t count_ = 0;
 };
 
 }  // namespace tavrix

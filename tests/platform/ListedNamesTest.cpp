@@ -40,11 +40,11 @@ TEST(ListedNames, HoldsEveryNameAddedAndFewOthers) {
     constexpr int kNames = 60000;
     for (int i = 0; i < kNames; ++i) names.Add(name(i));
     for (int i = 0; i < kNames; ++i)
-        ASSERT_TRUE(names.MayHold(TListedNames::Hash(name(i)))) << name(i);
+        ASSERT_TRUE(names.Contains(TListedNames::Hash(name(i)))) << name(i);
     int held = 0;
-    for (int i = kNames; i < 2 * kNames; ++i) held += names.MayHold(TListedNames::Hash(name(i)));
+    for (int i = kNames; i < 2 * kNames; ++i) held += names.Contains(TListedNames::Hash(name(i)));
     EXPECT_LT(held, kNames / 100) << "names never added are held only when their hashes meet";
-    EXPECT_FALSE(TListedNames().MayHold(TListedNames::Hash("a")));
+    EXPECT_FALSE(TListedNames().Contains(TListedNames::Hash("a")));
 }
 
 struct ListedRow {
