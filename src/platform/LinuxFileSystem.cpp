@@ -15,6 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -117,8 +118,9 @@ class LinuxFolder final : public FolderHandle {
         return device_;
     }
 
-    // Counts an entry that a listing of the folder read.
-    void NoteListed() { ++listed_; }
+    // Where the folder's listings count the entries they read: shared, as a listing may
+    // outlive its folder's handle.
+    std::shared_ptr<uint64_t> ListedCount() const { return listed_; }
 
     // Whether Name is surely not in the folder, for a check that would look it up: the folder
     // tells names apart byte for byte and its listing, read once, did not show it. That listing
@@ -128,7 +130,7 @@ class LinuxFolder final : public FolderHandle {
     // NameHash: TListedNames::Hash of the name.
     bool SurelyAbsent(uint32_t NameHash) {
         if (names_ == TNames::NotRead) {
-            if (++lookUps_ < kLookUpsFirst || lookUps_ * 4 < listed_) return false;
+            if (++lookUps_ < kLookUpsFirst || lookUps_ * 4 < *listed_) return false;
             names_ = ReadNames() ? TNames::Read : TNames::Unusable;
         }
         return names_ == TNames::Read && !listedNames_.Contains(NameHash);
@@ -185,7 +187,7 @@ class LinuxFolder final : public FolderHandle {
     std::error_code writable_;
     bool deviceAsked_ = false;
     dev_t device_ = 0;
-    uint64_t listed_ = 0;
+    std::shared_ptr<uint64_t> listed_ = std::make_shared<uint64_t>(0);
     uint64_t lookUps_ = 0;
     TNames names_ = TNames::NotRead;
     TListedNames listedNames_;
@@ -197,10 +199,10 @@ int FdOf(FolderHandle& Folder) {
 
 class LinuxListing final : public DirectoryListing {
   public:
-    LinuxListing(SysCalls& calls, LinuxFolder& folder, DIR* dir, std::string prefix, int32_t mask,
-                 bool details)
+    LinuxListing(SysCalls& calls, const LinuxFolder& folder, DIR* dir, std::string prefix,
+                 int32_t mask, bool details)
         : calls_(calls),
-          folder_(folder),
+          listed_(folder.ListedCount()),
           dir_(dir),
           prefix_(std::move(prefix)),
           mask_(mask),
@@ -215,7 +217,7 @@ class LinuxListing final : public DirectoryListing {
             errno = 0;
             const dirent* e = readdir(dir_);
             if (e == nullptr) return ErrnoCode(errno != 0 ? errno : kNoMoreFiles);
-            folder_.NoteListed();
+            ++*listed_;
             if (!prefix_.empty() && std::strncmp(e->d_name, prefix_.c_str(), prefix_.size()) != 0)
                 continue;
             if (Fill(*e, F)) return {};
@@ -258,7 +260,7 @@ class LinuxListing final : public DirectoryListing {
     }
 
     SysCalls& calls_;
-    LinuxFolder& folder_;
+    std::shared_ptr<uint64_t> listed_;  // the folder's count of listed entries
     DIR* dir_;
     std::string prefix_;
     int32_t mask_;
