@@ -250,6 +250,13 @@ TPatternReplacer::TPatternReplacer(Text OldPattern, Text NewPattern)
     const std::string_view old = old_.Bytes();
     afterStar_ = old_.Ascii() && old.size() >= 2 && old[0] == '*' && old.find('*', 1) == old.npos &&
                  !newBytePieces_.empty();
+    if (afterStar_) {
+        size_t end = 0;
+        for (const TNewPiece& piece : newBytePieces_)
+            if (piece.Placeholder == 1) end = piece.Start + piece.Len;
+        const std::string_view fixed = std::string_view(newBytes_).substr(end);
+        if (fixed.size() >= old.size() - 1 && IsAscii(fixed)) fixedEnd_ = fixed.size();
+    }
 }
 
 // FillPlaceholders replaces "{$1}" everywhere, then "{$2}" in the result, and so on, so text
@@ -320,6 +327,7 @@ TPatternReplacer::TReplaced TPatternReplacer::ReplaceInto(
 }
 
 TextView TPatternReplacer::Replace(const Text& Source, int32_t MaxCount) {
+    endedFixed_ = false;
     const TextView source(Source);
     const TReplaced done = ReplaceInto(source, TextView(old_.Pattern()), old_.Pieces(),
                                        TextView(new_), newPieces_, result_, MaxCount);
@@ -331,7 +339,7 @@ TextView TPatternReplacer::Replace(const Text& Source, int32_t MaxCount) {
 // tighten), the next search starts after the text. Only "{$1}" is filled ("{$2}" and above stay
 // as typed): FillPlaceholders' one pass, which reads no text it brought in, is the plain fill.
 void TPatternReplacer::ReplaceAfterStar(std::string_view Source, std::string& Out,
-                                        int32_t MaxCount) const {
+                                        int32_t MaxCount) {
     const std::string_view text = old_.BytePieces()[0];
     const auto sourceLen = static_cast<int32_t>(Source.size());
     const auto textLen = static_cast<int32_t>(text.size());
@@ -358,9 +366,11 @@ void TPatternReplacer::ReplaceAfterStar(std::string_view Source, std::string& Ou
     } else if (from <= sourceLen) {
         Out.append(Source.substr(static_cast<size_t>(from - 1)));
     }
+    endedFixed_ = fixedEnd_ != 0 && count > 0 && from > sourceLen;
 }
 
 bool TPatternReplacer::ReplaceAscii(std::string_view Source, std::string& Out, int32_t MaxCount) {
+    endedFixed_ = false;
     if (!old_.Ascii() || !IsAscii(Source)) return false;
     if (afterStar_) {
         ReplaceAfterStar(Source, Out, MaxCount);

@@ -95,6 +95,16 @@ class TPatternReplacer {
     // FillPlaceholders' passes: Replace gives the answer then.
     bool ReplaceAscii(std::string_view Source, std::string& Out, int32_t MaxCount = 0);
 
+    // For an old pattern of '*' then text: the new pattern's ASCII end after its last "{$1}"
+    // (the whole pattern without one), when it is no shorter than that text; empty otherwise.
+    // When the last new name made ended with it (LastEndedWithFixedEnd), the name's last
+    // characters, as many as the old pattern's text has, are FixedEnd's own: whether the name
+    // passes the old pattern is whether FixedEnd does.
+    std::string_view FixedEnd() const {
+        return std::string_view(newBytes_).substr(newBytes_.size() - fixedEnd_);
+    }
+    bool LastEndedWithFixedEnd() const { return endedFixed_; }
+
   private:
     // A stretch of the new pattern: Placeholder 0 is the text new_[Start, Start + Len), k > 0
     // the placeholder "{$k}" there.
@@ -109,7 +119,7 @@ class TPatternReplacer {
     template <typename C>
     bool AppendFilledPlainly(std::basic_string_view<C> Source, std::basic_string_view<C> NewPattern,
                              const std::vector<TNewPiece>& Pieces, std::basic_string<C>& Result);
-    void ReplaceAfterStar(std::string_view Source, std::string& Out, int32_t MaxCount) const;
+    void ReplaceAfterStar(std::string_view Source, std::string& Out, int32_t MaxCount);
     template <typename C>
     TReplaced ReplaceInto(std::basic_string_view<C> Source, std::basic_string_view<C> Pattern,
                           const std::vector<std::basic_string_view<C>>& Pieces,
@@ -127,6 +137,8 @@ class TPatternReplacer {
     // The old pattern is '*' then ASCII text without '*' (the usual "*.txt"), and the new pattern
     // cuts into pieces: ReplaceAfterStar answers for ReplaceInto.
     bool afterStar_ = false;
+    size_t fixedEnd_ = 0;      // FixedEnd's length
+    bool endedFixed_ = false;  // LastEndedWithFixedEnd
     Text result_;
     Text working_;  // the new pattern with the placeholders filled so far
     Text scratch_;  // the next replace-all pass writes here, then the two swap

@@ -46,6 +46,8 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
     finder_.SetSubFolders(Options.SubFolders);
     finder_.SetFilename(Options.OldPattern);
     finder_.SetFiles(Files);
+    const std::string_view fixedEnd = replacer_->FixedEnd();
+    fixedEndFails_ = !fixedEnd.empty() && !finder_.NamePasses(std::string(fixedEnd));
     work_.Sink = &tallying_;
     work_.Finder = &finder_;
     Attach(finder_, current_);
@@ -514,8 +516,12 @@ void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const
     } else {
         // The set is asked only about listed names that pass the name test (a real run in the
         // default mode), and a dry run asks it about every planned target: a real run keeps only
-        // the names the walk could meet again, usually none ("*.txt" -> "{$1}.ini").
-        if (!options_.DryRun && !extended_ && W.Finder->NamePasses(NewName))
+        // the names the walk could meet again, usually none ("*.txt" -> "{$1}.ini"). In the
+        // default mode NewName is the one the replacer made last (HandleFoundEntry), so its
+        // end may already tell.
+        if (!options_.DryRun && !extended_ &&
+            !(fixedEndFails_ && W.Replacer->LastEndedWithFixedEnd()) &&
+            W.Finder->NamePasses(NewName))
             W.Produced.Insert(TNameSet::Hash(NewName));  // a dry run's PlanMove did its own
         if (Entry.Attr & faDirectory) {
             W.RenamedFolders.insert(Directory + name + "/");

@@ -170,6 +170,9 @@ class TRenameRun {
     Text oldPattern_;
     Text newPattern_;
     std::unique_ptr<TPatternReplacer> replacer_;
+    // A new name that ends with the replacer's FixedEnd fails the name test, as FixedEnd does
+    // (the usual "*.txt" -> "{$1}.ini"): the walk can never meet it again.
+    bool fixedEndFails_ = false;
     TFolderWork work_;               // one folder at a time
     TFolderWork* current_ = &work_;  // the work finder_'s callbacks go to
 

@@ -7,6 +7,7 @@
 #include "TestText.h"
 #include "patterns/FastStringUtils.h"
 #include "patterns/Searches.h"
+#include "patterns/WildcardMatch.h"
 #include "support/Rows.h"
 
 namespace tavrix {
@@ -177,10 +178,11 @@ TEST(ReplaceByPattern, OnAsciiBytesAsOnCodePoints) {
     };
     const std::vector<std::string> textTokens = {"a", ".", "b",  "I",  "?",       "{",
                                                  "$", "1", "ab", "aa", "\xC4\xB1"};
-    int onBytes = 0, afterStarOnBytes = 0;
+    const std::vector<std::string> endTokens = {"a", ".", "b", "I", "i", "x", "ab", "\xC3\xA9"};
+    int onBytes = 0, afterStarOnBytes = 0, fixedEnds = 0;
     for (int round = 0; round < 20000; ++round) {
         // Mostly ASCII, so that the byte path is taken often; now and then not.
-        const std::string name = draw(
+        std::string name = draw(
             round % 8 == 0 ? letters : std::vector<std::string>(letters.begin(), letters.end() - 2),
             10);
         std::string oldPattern =
@@ -190,7 +192,13 @@ TEST(ReplaceByPattern, OnAsciiBytesAsOnCodePoints) {
         // A quarter: '*' then text (the usual "*.txt"), which has a way of its own.
         const bool afterStar = round % 4 == 2;
         if (afterStar) oldPattern = "*" + draw(textTokens, 3) + textTokens[random() % 10];
-        const std::string newPattern = draw(newTokens, 5);
+        if (afterStar && random() % 2) name += oldPattern.substr(1);  // often a match, then
+        // Half of those: a new pattern that ends with text (the usual "{$1}.ini"), at times the
+        // old pattern's own.
+        const std::string newPattern = afterStar && round % 8 == 2
+                                           ? draw(newTokens, 2) + "{$1}" + draw(endTokens, 3) +
+                                                 (random() % 2 ? oldPattern.substr(1) : "")
+                                           : draw(newTokens, 5);
         const auto maxCount = static_cast<int32_t>(random() % 3);
         TPatternReplacer replacer(T(oldPattern), T(newPattern));
         const std::string expected = ToUtf8(replacer.Replace(T(name), maxCount));
@@ -206,11 +214,23 @@ TEST(ReplaceByPattern, OnAsciiBytesAsOnCodePoints) {
         ASSERT_TRUE(ascii) << "bytes of \"" << name << "\" taken for \"" << oldPattern << "\"";
         ++onBytes;
         afterStarOnBytes += afterStar;
+        // A new name that ends with the fixed end passes the old pattern exactly when that end
+        // does.
+        if (replacer.LastEndedWithFixedEnd()) {
+            const std::string end(replacer.FixedEnd());
+            ASSERT_FALSE(end.empty());
+            ASSERT_TRUE(got.ends_with(end)) << got << " does not end with " << end;
+            TWildcardMatcher matcher(T(oldPattern), true);
+            ASSERT_EQ(matcher.Matches(T(got)), matcher.Matches(T(end)))
+                << "name \"" << got << "\", end \"" << end << "\", old \"" << oldPattern << "\"";
+            ++fixedEnds;
+        }
         ASSERT_EQ(got, expected) << "name \"" << name << "\", old \"" << oldPattern << "\", new \""
                                  << newPattern << "\", at most " << maxCount;
     }
     EXPECT_GT(onBytes, 10000);
     EXPECT_GT(afterStarOnBytes, 2000);
+    EXPECT_GT(fixedEnds, 300);
 }
 
 }  // namespace

@@ -244,19 +244,52 @@ TEST(RenameRun, TwoEntriesAimingAtOneNameArePlannedAsTheRunGoes) {
     EXPECT_EQ(both.plan.refused, both.run.refused);
 }
 
-TEST(RenameRun, FiveThousandFilesEachRenamedExactlyOnce) {
+// Thousands of files whose new names the listing may show again, some of which pass the name
+// test again: each file is renamed exactly once, into the name its old name gives.
+struct OnceRow {
+    const char* name;
+    const char* oldPattern;
+    const char* newPattern;
+    const char* suffix;  // of every old name
+    std::string (*expected)(const std::string& Stem);
+};
+
+class EachRenamedOnce : public ::testing::TestWithParam<OnceRow> {};
+
+TEST_P(EachRenamedOnce, InThousandsOfFiles) {
+    const OnceRow& r = GetParam();
     TempTree tree;
-    for (int i = 0; i < 5000; ++i) tree.Write("f" + std::to_string(i), std::to_string(i));
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i)
+        tree.Write("f" + std::to_string(i) + r.suffix, std::to_string(i));
     RecordingView view;
-    const std::string folder = tree.Folder();
-    EXPECT_EQ(RunRename(folder, "*", "{$1}.bak", false, view), 5000);
+    EXPECT_EQ(RunRename(tree.Folder(), r.oldPattern, r.newPattern, false, view), kFiles);
     const Strings names = tree.List();
-    ASSERT_EQ(names.size(), 5000u);
+    ASSERT_EQ(names.size(), static_cast<size_t>(kFiles));
     for (const auto& n : names) {
-        ASSERT_EQ(n.size() - n.find(".bak"), 4u) << n << " renamed more than once";
-        ASSERT_EQ(tree.Read(n), n.substr(1, n.size() - 5)) << "content of " << n;
+        const std::string stem = "f" + tree.Read(n);
+        ASSERT_EQ(n, r.expected(stem)) << "renamed more than once, or wrongly";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, EachRenamedOnce,
+    ::testing::Values(
+        OnceRow{"EveryNameAgain", "*", "{$1}.bak", "",
+                [](const std::string& s) { return s + ".bak"; }},
+        // New names that end as the old pattern does: the walk would rename them again.
+        OnceRow{"SameEnd", "*.txt", "x{$1}.txt", ".txt",
+                [](const std::string& s) { return "x" + s + ".txt"; }},
+        OnceRow{"SameEndOtherCase", "*.TXT", "{$1}-1.txt", ".txt",
+                [](const std::string& s) { return s + "-1.txt"; }},
+        OnceRow{"EndLongerThanTheOldOne", "*t", "{$1}.tt", ".t",
+                [](const std::string& s) { return s + "..tt"; }},
+        // New names that can never pass: the usual case, nothing to remember.
+        OnceRow{"OtherEnd", "*.txt", "{$1}.ini", ".txt",
+                [](const std::string& s) { return s + ".ini"; }},
+        OnceRow{"EndThatHoldsTheOldOne", "*.txt", "{$1}.txt.bak", ".txt",
+                [](const std::string& s) { return s + ".txt.bak"; }}),
+    test::RowName());
 
 TEST(RenameRun, StopBoxTickedBeforeEndsAfterFirstHandledEntry) {
     TempTree tree{"a.txt", "b.txt", "c.txt"};
