@@ -355,7 +355,7 @@ void TPatternReplacer::ReplaceAfterStar(std::string_view Source, std::string& Ou
             if (piece.Placeholder == 1)
                 Out.append(captured);
             else
-                Out.append(newBytes_, piece.Start, piece.Len);
+                Out.append(newBytes_.data() + piece.Start, piece.Len);
         }
         ++count;
         from = at + textLen;

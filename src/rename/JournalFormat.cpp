@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "Outcome.h"
 #include "platform/Path.h"
@@ -51,6 +54,17 @@ bool NeedsEscape(char c) {
     return u < 0x20 || u == 0x7f || c == '\\';
 }
 
+#ifdef __SSE2__
+// Whether any of the 16 bytes of Bytes needs an escape: below 0x20 (as unsigned bytes), DEL or a
+// backslash.
+bool AnyNeedsEscape(__m128i Bytes) {
+    const __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(Bytes, _mm_set1_epi8(0x20)), Bytes);
+    const __m128i special = _mm_or_si128(_mm_cmpeq_epi8(Bytes, _mm_set1_epi8(0x7f)),
+                                         _mm_cmpeq_epi8(Bytes, _mm_set1_epi8('\\')));
+    return _mm_movemask_epi8(
+               _mm_or_si128(_mm_andnot_si128(printable, _mm_set1_epi8(-1)), special)) != 0;
+}
+#else
 // Whether any of the 8 bytes of Word needs an escape: a control character, DEL or a
 // backslash (the usual tests for a zero byte, applied to each case at once).
 bool AnyNeedsEscape(uint64_t Word) {
@@ -60,6 +74,7 @@ bool AnyNeedsEscape(uint64_t Word) {
     const uint64_t below = (Word - kOnes * 0x20) & ~Word & kHighs;
     return (below | zeroIn(Word ^ (kOnes * 0x7f)) | zeroIn(Word ^ (kOnes * '\\'))) != 0;
 }
+#endif
 
 }  // namespace
 
@@ -70,6 +85,22 @@ bool JournalClean(std::string_view Bytes) {
             if (NeedsEscape(c)) return false;
         return true;
     }
+#ifdef __SSE2__
+    // The usual name of 8 to 16 bytes as one vector of its first and its last eight bytes (they
+    // may overlap); a longer one sixteen bytes at a time, the last sixteen as the last vector.
+    if (n <= 16) {
+        uint64_t first, last;
+        std::memcpy(&first, Bytes.data(), 8);
+        std::memcpy(&last, Bytes.data() + n - 8, 8);
+        return !AnyNeedsEscape(
+            _mm_set_epi64x(static_cast<long long>(last), static_cast<long long>(first)));
+    }
+    for (size_t i = 0; i + 16 < n; i += 16)
+        if (AnyNeedsEscape(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes.data() + i))))
+            return false;
+    return !AnyNeedsEscape(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes.data() + n - 16)));
+#else
     // Whole words, the last eight bytes as the last one (it may overlap the one before).
     uint64_t word;
     for (size_t i = 0; i + 8 < n; i += 8) {
@@ -78,6 +109,7 @@ bool JournalClean(std::string_view Bytes) {
     }
     std::memcpy(&word, Bytes.data() + n - 8, 8);
     return !AnyNeedsEscape(word);
+#endif
 }
 
 // Most names need no escape: they are copied whole.

@@ -35,7 +35,7 @@ TEST(Journal, EscapesRoundTripEveryByte) {
 // needs an escape is left bare (the parser refuses a bare one); a name is clean exactly when
 // nothing in it was escaped.
 TEST(Journal, EscapesEveryByteInEveryPlaceOfAName) {
-    for (size_t len = 1; len <= 19; ++len) {
+    for (size_t len = 1; len <= 40; ++len) {
         for (size_t at = 0; at < len; ++at) {
             for (int b = 1; b < 256; ++b) {
                 std::string name(len, 'a');
