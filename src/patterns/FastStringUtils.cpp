@@ -1,5 +1,6 @@
 #include "FastStringUtils.h"
 
+#include <cstring>
 #include <string>
 #include <type_traits>
 
@@ -251,6 +252,12 @@ TPatternReplacer::TPatternReplacer(Text OldPattern, Text NewPattern)
     afterStar_ = old_.Ascii() && old.size() >= 2 && old[0] == '*' && old.find('*', 1) == old.npos &&
                  !newBytePieces_.empty();
     if (afterStar_) {
+        const std::string_view text = old.substr(1);
+        const char first = UpCase(text[0]);
+        if (first < 'A' || first > 'Z') {
+            upperText_.assign(text);
+            for (char& c : upperText_) c = UpCase(c);
+        }
         size_t end = 0;
         for (const TNewPiece& piece : newBytePieces_)
             if (piece.Placeholder == 1) end = piece.Start + piece.Len;
@@ -334,20 +341,40 @@ TextView TPatternReplacer::Replace(const Text& Source, int32_t MaxCount) {
     return done == TReplaced::Nothing ? source : TextView(result_);
 }
 
+// SearchForward(Source, the old pattern's text, ..., From, ignoring case) for an old pattern of
+// '*' then text.
+int32_t TPatternReplacer::FindText(std::string_view Source, int32_t From) const {
+    if (upperText_.empty()) {
+        const std::string_view text = old_.BytePieces()[0];
+        return SearchForward(Source, text, static_cast<int32_t>(Source.size()),
+                             static_cast<int32_t>(text.size()), From, false);
+    }
+    const size_t len = upperText_.size();
+    for (size_t at = static_cast<size_t>(From - 1); at + len <= Source.size(); ++at) {
+        const void* first = std::memchr(Source.data() + at, upperText_[0], Source.size() - at);
+        if (first == nullptr) return 0;
+        at = static_cast<size_t>(static_cast<const char*>(first) - Source.data());
+        if (at + len > Source.size()) return 0;
+        size_t i = 1;
+        while (i < len && UpCase(Source[at + i]) == upperText_[i]) ++i;
+        if (i == len) return static_cast<int32_t>(at + 1);
+    }
+    return 0;
+}
+
 // ReplaceInto for an old pattern of '*' then text: FindParts finds the text's first place at or
 // after the search's start, the '*' spans what lies between (there is no second piece to
 // tighten), the next search starts after the text. Only "{$1}" is filled ("{$2}" and above stay
 // as typed): FillPlaceholders' one pass, which reads no text it brought in, is the plain fill.
 void TPatternReplacer::ReplaceAfterStar(std::string_view Source, std::string& Out,
                                         int32_t MaxCount) {
-    const std::string_view text = old_.BytePieces()[0];
     const auto sourceLen = static_cast<int32_t>(Source.size());
-    const auto textLen = static_cast<int32_t>(text.size());
+    const auto textLen = static_cast<int32_t>(old_.BytePieces()[0].size());
     Out.clear();
     int32_t from = 1;
     int32_t count = 0;
     while (from <= sourceLen) {
-        const int32_t at = SearchForward(Source, text, sourceLen, textLen, from, false);
+        const int32_t at = FindText(Source, from);
         if (at == 0) break;
         const std::string_view captured =
             Source.substr(static_cast<size_t>(from - 1), static_cast<size_t>(at - from));

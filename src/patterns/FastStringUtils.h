@@ -120,6 +120,7 @@ class TPatternReplacer {
     bool AppendFilledPlainly(std::basic_string_view<C> Source, std::basic_string_view<C> NewPattern,
                              const std::vector<TNewPiece>& Pieces, std::basic_string<C>& Result);
     void ReplaceAfterStar(std::string_view Source, std::string& Out, int32_t MaxCount);
+    int32_t FindText(std::string_view Source, int32_t From) const;
     template <typename C>
     TReplaced ReplaceInto(std::basic_string_view<C> Source, std::basic_string_view<C> Pattern,
                           const std::vector<std::basic_string_view<C>>& Pieces,
@@ -137,6 +138,10 @@ class TPatternReplacer {
     // The old pattern is '*' then ASCII text without '*' (the usual "*.txt"), and the new pattern
     // cuts into pieces: ReplaceAfterStar answers for ReplaceInto.
     bool afterStar_ = false;
+    // The old pattern's text upper-cased, when it begins with no letter ('.'): its places are
+    // found with memchr, then compared, as SearchForward finds them ('?' is text there too);
+    // empty otherwise.
+    std::string upperText_;
     size_t fixedEnd_ = 0;      // FixedEnd's length
     bool endedFixed_ = false;  // LastEndedWithFixedEnd
     Text result_;
