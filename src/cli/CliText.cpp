@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "patterns/Text.h"
+#include "patterns/Words.h"
 #include "platform/Messages.h"
 
 namespace tavrix {
@@ -28,24 +29,15 @@ void AppendCodePoint(std::string& Out, char32_t C) {
 
 }  // namespace
 
-// Eight bytes at a time: a byte below 0x20 or above 0x7E in a word is found with the usual
-// tests for a byte less than n and a byte more than n, each exact for the word as a whole.
+// Eight bytes at a time: a byte below 0x20, or of 0x7F and above (its high bit set once 1 is
+// added), in a word.
 bool PlainAscii(std::string_view Bytes) {
-    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
-    constexpr uint64_t kHighs = kOnes * 0x80;
-    size_t i = 0;
-    for (; i + 8 <= Bytes.size(); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, Bytes.data() + i, 8);
-        const uint64_t below = (w - kOnes * 0x20) & ~w & kHighs;
-        const uint64_t above = ((w + kOnes * (127 - 0x7E)) | w) & kHighs;
-        if ((below | above) != 0) return false;
-    }
-    for (; i < Bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(Bytes[i]);
-        if (b < 0x20 || b >= 0x7F) return false;
-    }
-    return true;
+    return !words::Any(
+        Bytes,
+        [](uint64_t w) {
+            return words::AnyBelow(w, 0x20) | (((w + words::kOnes) | w) & words::kHighs);
+        },
+        [](unsigned char c) { return c < 0x20 || c >= 0x7F; });
 }
 
 std::string Printable(std::string_view Bytes) {

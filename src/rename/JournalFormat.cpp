@@ -9,6 +9,7 @@
 #endif
 
 #include "Outcome.h"
+#include "patterns/Words.h"
 #include "platform/Path.h"
 
 namespace tavrix {
@@ -64,28 +65,18 @@ bool AnyNeedsEscape(__m128i Bytes) {
     return _mm_movemask_epi8(
                _mm_or_si128(_mm_andnot_si128(printable, _mm_set1_epi8(-1)), special)) != 0;
 }
-#else
-// Whether any of the 8 bytes of Word needs an escape: a control character, DEL or a
-// backslash (the usual tests for a zero byte, applied to each case at once).
-bool AnyNeedsEscape(uint64_t Word) {
-    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
-    constexpr uint64_t kHighs = kOnes * 0x80;
-    const auto zeroIn = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    const uint64_t below = (Word - kOnes * 0x20) & ~Word & kHighs;
-    return (below | zeroIn(Word ^ (kOnes * 0x7f)) | zeroIn(Word ^ (kOnes * '\\'))) != 0;
-}
 #endif
 
 }  // namespace
 
 bool JournalClean(std::string_view Bytes) {
     const size_t n = Bytes.size();
+#ifdef __SSE2__
     if (n < 8) {
         for (const char c : Bytes)
             if (NeedsEscape(c)) return false;
         return true;
     }
-#ifdef __SSE2__
     // The usual name of 8 to 16 bytes as one vector of its first and its last eight bytes (they
     // may overlap); a longer one sixteen bytes at a time, the last sixteen as the last vector.
     if (n <= 16) {
@@ -101,14 +92,12 @@ bool JournalClean(std::string_view Bytes) {
     return !AnyNeedsEscape(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(Bytes.data() + n - 16)));
 #else
-    // Whole words, the last eight bytes as the last one (it may overlap the one before).
-    uint64_t word;
-    for (size_t i = 0; i + 8 < n; i += 8) {
-        std::memcpy(&word, Bytes.data() + i, 8);
-        if (AnyNeedsEscape(word)) return false;
-    }
-    std::memcpy(&word, Bytes.data() + n - 8, 8);
-    return !AnyNeedsEscape(word);
+    return !words::Any(
+        Bytes,
+        [](uint64_t w) {
+            return words::AnyBelow(w, 0x20) | words::AnyEqual(w, 0x7f) | words::AnyEqual(w, '\\');
+        },
+        [](unsigned char c) { return NeedsEscape(static_cast<char>(c)); });
 #endif
 }
 

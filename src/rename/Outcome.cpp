@@ -1,5 +1,6 @@
 #include "Outcome.h"
 
+#include "patterns/Words.h"
 #include "platform/Messages.h"
 #include "platform/Path.h"
 
@@ -63,9 +64,13 @@ std::error_code make_error_code(TRefusal Refusal) {
 std::error_code CheckNewName(const std::string& NewName) {
     if (NewName.empty()) return TRefusal::EmptyName;
     if (IsDotOrDotDot(NewName)) return TRefusal::DotName;
+    // One pass for the usual name, which holds neither a '/' nor a NUL byte.
+    if (!words::Any(
+            NewName, [](uint64_t w) { return words::AnyZero(w) | words::AnyEqual(w, '/'); },
+            [](unsigned char c) { return c == 0 || c == '/'; }))
+        return {};
     if (NewName.find('/') != std::string::npos) return TRefusal::Separator;
-    if (NewName.find('\0') != std::string::npos) return TRefusal::Nul;
-    return {};
+    return TRefusal::Nul;
 }
 
 std::error_code CheckNameRules(TNameRules Rules, const std::string& NewName) {

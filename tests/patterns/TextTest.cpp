@@ -4,6 +4,7 @@
 
 #include "TestText.h"
 #include "patterns/Text.h"
+#include "patterns/Words.h"
 #include "support/Rows.h"
 
 namespace tavrix {
@@ -120,6 +121,48 @@ TEST(Utf8, IsAsciiTellsEveryByteAbove0x7F) {
     EXPECT_FALSE(IsAscii(TextView(U"\u0131")));  // upper-cases to ASCII 'I', still not ASCII
     EXPECT_TRUE(IsAscii(TextView()));
 }
+
+// The word-at-a-time tests answer for every byte value in every place of texts of one to three
+// words, among neighbours that pass, as the byte test does: the whole words, the last word that
+// overlaps them, and the bytes of a text shorter than a word.
+struct WordsRow {
+    const char* name;
+    uint64_t (*word)(uint64_t);
+    bool (*byte)(unsigned char);
+    char neighbour;  // a byte the test does not find
+};
+
+class WordsAny : public ::testing::TestWithParam<WordsRow> {};
+
+TEST_P(WordsAny, FindsEveryByteInEveryPlace) {
+    const WordsRow& r = GetParam();
+    for (size_t len = 0; len <= 24; ++len) {
+        for (size_t at = 0; at < len; ++at) {
+            for (int b = 0; b < 256; ++b) {
+                std::string bytes(len, r.neighbour);
+                bytes[at] = static_cast<char>(b);
+                ASSERT_EQ(words::Any(bytes, r.word, r.byte), r.byte(static_cast<unsigned char>(b)))
+                    << "byte " << b << " at " << at << " of " << len;
+            }
+        }
+        ASSERT_FALSE(words::Any(std::string(len, r.neighbour), r.word, r.byte));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tests, WordsAny,
+    ::testing::Values(WordsRow{"Zero", [](uint64_t w) { return words::AnyZero(w); },
+                               [](unsigned char c) { return c == 0; }, 'a'},
+                      WordsRow{"Slash", [](uint64_t w) { return words::AnyEqual(w, '/'); },
+                               [](unsigned char c) { return c == '/'; }, '\xFF'},
+                      WordsRow{"Below0x20", [](uint64_t w) { return words::AnyBelow(w, 0x20); },
+                               [](unsigned char c) { return c < 0x20; }, '\x20'},
+                      WordsRow{"Below0x20AmongHighBytes",
+                               [](uint64_t w) { return words::AnyBelow(w, 0x20); },
+                               [](unsigned char c) { return c < 0x20; }, '\xFF'},
+                      WordsRow{"Below0x80", [](uint64_t w) { return words::AnyBelow(w, 0x80); },
+                               [](unsigned char c) { return c < 0x80; }, '\x80'}),
+    test::RowName());
 
 }  // namespace
 }  // namespace tavrix

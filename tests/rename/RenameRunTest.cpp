@@ -555,17 +555,21 @@ TEST_P(NewNameGuard, RefusesNamesThatLeaveTheFolder) {
     EXPECT_EQ(CheckNewName(GetParam().newName), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, NewNameGuard,
-                         ::testing::Values(NameRow{"Plain", "a.txt", {}},
-                                           NameRow{"Empty", "", TRefusal::EmptyName},
-                                           NameRow{"Dot", ".", TRefusal::DotName},
-                                           NameRow{"DotDot", "..", TRefusal::DotName},
-                                           NameRow{"ThreeDotsAllowed", "...", {}},
-                                           NameRow{"Hidden", ".a", {}},
-                                           NameRow{"Slash", "a/b", TRefusal::Separator},
-                                           NameRow{"Nul", std::string("a\0b", 3), TRefusal::Nul},
-                                           NameRow{"Backslash", "a\\b", {}}),
-                         test::RowName());
+INSTANTIATE_TEST_SUITE_P(
+    Names, NewNameGuard,
+    ::testing::Values(
+        NameRow{"Plain", "a.txt", {}}, NameRow{"Empty", "", TRefusal::EmptyName},
+        NameRow{"Dot", ".", TRefusal::DotName}, NameRow{"DotDot", "..", TRefusal::DotName},
+        NameRow{"ThreeDotsAllowed", "...", {}}, NameRow{"Hidden", ".a", {}},
+        NameRow{"Slash", "a/b", TRefusal::Separator},
+        NameRow{"Nul", std::string("a\0b", 3), TRefusal::Nul}, NameRow{"Backslash", "a\\b", {}},
+        // Names of a word and more, each place of them.
+        NameRow{"LongPlain", "photo-2024-07.jpeg", {}},
+        NameRow{"NulInTheFirstWord", std::string("phot\0-2024-07.jpeg", 18), TRefusal::Nul},
+        NameRow{"NulLast", std::string("photo-2024.jpe\0", 15), TRefusal::Nul},
+        NameRow{"SlashLast", "photo-2024.jpe/", TRefusal::Separator},
+        NameRow{"SlashAfterANul", std::string("photo\0-2024/07.jpeg", 19), TRefusal::Separator}),
+    test::RowName());
 
 }  // namespace
 }  // namespace tavrix

@@ -1,0 +1,47 @@
+// Tests on eight bytes of a text at once: a text's whole words, then its last eight bytes as one
+// more word (it may overlap the one before); a text shorter than a word, byte by byte. The word
+// tests below are exact for a word as a whole (any byte of it), not byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace tavrix::words {
+
+inline constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+inline constexpr uint64_t kHighs = kOnes * 0x80;
+
+// Non-zero when a byte of Word is zero.
+constexpr uint64_t AnyZero(uint64_t Word) {
+    return (Word - kOnes) & ~Word & kHighs;
+}
+// Non-zero when a byte of Word is C.
+constexpr uint64_t AnyEqual(uint64_t Word, unsigned char C) {
+    return AnyZero(Word ^ (kOnes * C));
+}
+// Non-zero when a byte of Word is below N (N at most 0x80).
+constexpr uint64_t AnyBelow(uint64_t Word, unsigned char N) {
+    return (Word - kOnes * N) & ~Word & kHighs;
+}
+
+// Whether WordTest is non-zero for a word of Text, or, for a text shorter than a word, ByteTest
+// is true for one of its bytes.
+template <typename WordTest, typename ByteTest>
+bool Any(std::string_view Text, WordTest Word, ByteTest Byte) {
+    const size_t n = Text.size();
+    if (n < 8) {
+        for (const char c : Text)
+            if (Byte(static_cast<unsigned char>(c))) return true;
+        return false;
+    }
+    uint64_t w;
+    for (size_t i = 0; i + 8 < n; i += 8) {
+        std::memcpy(&w, Text.data() + i, 8);
+        if (Word(w) != 0) return true;
+    }
+    std::memcpy(&w, Text.data() + n - 8, 8);
+    return Word(w) != 0;
+}
+
+}  // namespace tavrix::words
