@@ -78,6 +78,7 @@ void TFileFinder::ListOnly(const std::string& Path, FolderHandle& Folder,
                            std::vector<std::string>& SubFolders) {
     TSearchRec rec;
     std::error_code result;
+    ++listings_;
     {
         const auto listing =
             files_->List(Folder, std::string(), fileAttr_, readDetails_, rec, result);

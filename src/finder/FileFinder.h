@@ -113,6 +113,9 @@ class TFileFinder {
     // The folder whose listing is being reported: set during OnFileFound, null otherwise. A
     // callback moves the reported entry through it (FileSystem::MoveEntry), never by path.
     FolderHandle* CurrentFolder() const { return current_; }
+    // How many folder listings this finder has begun: during OnFileFound, the number of the
+    // listing that reports, the same for every entry of one folder's listing.
+    uint64_t Listings() const { return listings_; }
 
     // The name test against the current Filename.
     bool NamePasses(const std::string& Name);
@@ -140,6 +143,7 @@ class TFileFinder {
     FileSystem* files_ = &RealFileSystem();
     bool readDetails_ = true;
     FolderHandle* current_ = nullptr;
+    uint64_t listings_ = 0;
 
     // Filename made ready for the wildcard test, redone after Filename or IgnoreCase changed,
     // and the room for each name decoded.

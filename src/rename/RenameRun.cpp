@@ -409,9 +409,14 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
     return stopped;
 }
 
+std::string_view TRenameRun::Below(const TFolderWork& W, const std::string& Directory) const {
+    return &Directory == &W.Directory ? std::string_view(W.Below) : BelowFolder(Directory, root_);
+}
+
 void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, FolderHandle& Folder) {
     if (Directory == W.Directory) return;
     W.Directory = Directory;
+    W.Below.assign(BelowFolder(W.Directory, root_));
     W.Rules = files_.NameRules(Folder);
     W.Produced.Clear();
     W.Vacated.Clear();
@@ -425,7 +430,7 @@ std::error_code TRenameRun::Move(TFolderWork& W, FolderHandle& Folder, const std
     if (const std::error_code refused = CheckNameRules(W.Rules, NewName)) return refused;
     if (options_.DryRun) return PlanMove(W, Folder, Entry, NewName);
     return MoveJournaled(
-        journal_, *W.Sink, BelowFolder(Directory, root_), Name, NewName,
+        journal_, *W.Sink, Below(W, Directory), Name, NewName,
         [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, NewName, Notes); });
 }
 
@@ -475,7 +480,12 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
         W.Gathered.push_back(SearchRec);  // handled when the folder's listing has ended
         return;
     }
-    EnterFolder(W, Directory, Folder);
+    // Each listing is one folder's, and the finder numbers them: the folder is asked about
+    // once a listing, not once an entry.
+    if (W.Listing != W.Finder->Listings()) {
+        EnterFolder(W, Directory, Folder);
+        W.Listing = W.Finder->Listings();
+    }
     // A dry run moves nothing, so its listing shows only names that were there: a name it plans
     // to produce was free (never listed) or planned away first (listed once already, before).
     if (!options_.DryRun && !W.Produced.Empty() && W.Produced.Contains(TNameSet::Hash(name)))
@@ -490,7 +500,7 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
         }
         ToUtf8(W.Replacer->Replace(*decoded), W.NewName);
     }
-    HandleEntry(W, Directory, SearchRec, W.NewName, Folder, {}, {});
+    HandleEntry(W, W.Directory, SearchRec, W.NewName, Folder, {}, {});
 }
 
 void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
@@ -509,7 +519,7 @@ void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const
         std::string where;
         if (Parked != nullptr && !options_.DryRun &&
             MoveJournaled(
-                journal_, *W.Sink, BelowFolder(Directory, root_), *Parked, name,
+                journal_, *W.Sink, Below(W, Directory), *Parked, name,
                 [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, *Parked, name, Notes); }))
             where = "left as " + Directory + *Parked;
         Report(W, TOutcomeKind::Skipped, Directory, name, NewName, err, where);
@@ -698,7 +708,7 @@ std::error_code TRenameRun::StepAside(TFolderWork& W, const std::string& Directo
         Parked = ".tavrix-cycle-" + std::to_string(++W.Parkings) + "-" +
                  std::to_string(TNameSet::Hash(Name) % 1'000'000);
         err = MoveJournaled(
-            journal_, *W.Sink, BelowFolder(Directory, root_), Name, Parked,
+            journal_, *W.Sink, Below(W, Directory), Name, Parked,
             [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, Parked, Notes); });
         if (err != std::errc::file_exists) break;
     }

@@ -73,6 +73,8 @@ class TRenameRun {
         Text Decoded;                          // default mode: the name in hand, decoded
         std::string NewName;                   // default mode: its new name
         std::string Directory;                 // the folder whose names the sets below describe
+        std::string Below;                     // Directory below the chosen folder ("sub/")
+        uint64_t Listing = 0;                  // default mode: Finder's listing of Directory
         TNameRules Rules = TNameRules::Posix;  // the names that folder's file system can hold
         TNameSet Produced;                     // names this run produced in it
         TNameSet Vacated;                      // dry run: names planned away from it
@@ -114,6 +116,9 @@ class TRenameRun {
 
     void HandleFoundEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& SearchRec,
                           FolderHandle& Folder);
+    // Directory below the chosen folder, as the journal names it: W.Below when Directory is
+    // W.Directory itself (the default mode hands that on).
+    std::string_view Below(const TFolderWork& W, const std::string& Directory) const;
     // The entry under NewName (its outcome reported), or skipped for Refusal (with the Other
     // entry it concerns) when it is set. Parked: the temporary name the entry stepped aside to.
     void HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
