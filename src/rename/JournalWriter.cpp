@@ -145,7 +145,7 @@ void TJournalWriter::Complete() {
 }
 
 TProblem TJournalWriter::TakeNewProblem() {
-    if (errorReported_.Value.load(std::memory_order_acquire)) return {};  // nearly always
+    if (!HasNewProblem()) return {};  // nearly always
     const auto lock = Guard();
     if (errorReported_.Value) return {};
     errorReported_.Value = true;
@@ -185,6 +185,10 @@ void TJournalNotes::Note(char Kind, const std::string& Name) {
 }
 
 void TJournalNotes::Finished(bool Made) {
+    if (!holding_ && !journal_.shared_) {  // the usual move: one thread, no note
+        journal_.FinishedHeld(record_, Made);
+        return;
+    }
     if (!holding_) held_ = journal_.Guard();  // else held since the first note
     journal_.FinishedHeld(record_, Made);
     held_ = {};

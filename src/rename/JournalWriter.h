@@ -54,8 +54,9 @@ class TJournalWriter {
     // journaled.
     std::error_code Error() const { return error_; }
     // Once after the journal stopped growing: the problem, with the words that tell the user;
-    // otherwise none.
+    // otherwise none. HasNewProblem: whether there may be one to take (asked after every move).
     TProblem TakeNewProblem();
+    bool HasNewProblem() const { return !errorReported_.Value.load(std::memory_order_acquire); }
 
     // Moves are journaled from several threads from now on (SetShared(true) before they start):
     // each call takes the writer's lock, which a writer used by one thread does without.
@@ -153,7 +154,8 @@ std::error_code MoveJournaled(TJournalWriter* Journal, TJobObserver& View,
     TJournalNotes notes(*Journal, Directory, OldName, NewName);
     const std::error_code err = Move(&notes);
     notes.Finished(!err);
-    if (const TProblem problem = Journal->TakeNewProblem()) View.Warning(problem.Words);
+    if (Journal->HasNewProblem())
+        if (const TProblem problem = Journal->TakeNewProblem()) View.Warning(problem.Words);
     return err;
 }
 
