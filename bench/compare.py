@@ -17,8 +17,13 @@ With --journal, only tavrix-cli with and without its journal, in alternating ord
 and CPU time. With --preview, only the window's preview (bench/PreviewBench.cpp) against
 tavrix-cli --dry-run, and the window's longest event-loop pauses during a preview and a run.
 
+With --calibrate, only the floor, the floor with --work N rounds of dependent multiplications
+after each rename (about 4N instructions a file, no memory touched), and tavrix-cli with and
+without its journal: what user work a file costs against the kernel's share of a run.
+
 Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--against DIR] [--dir DIR] [--window]
                         [--journal] [--journal-memory] [--dry-run] [--preview]
+                        [--calibrate [--work N]]
 Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Debian packages).
 """
 import argparse
@@ -223,6 +228,46 @@ def compare_journal(args, work, cli, pin):
         shutil.rmtree(template)
 
 
+def compare_calibrate(args, work, cli, floor, pin):
+    """What user work a file costs against the kernel's share: the floor, the floor with
+    --work rounds of dependent multiplications after each rename (about 4 instructions each, no
+    memory touched), and tavrix-cli with and without its journal, in turns on fresh copies of a
+    flat folder;
+    each one's CPU time against the same round's floor, the median of the rounds."""
+    tools = {
+        "floor": pin + [floor],
+        "floor -w %d (about %d instructions a file more)" % (args.work, 4 * args.work):
+            pin + [floor, "-w", str(args.work)],
+        "tavrix-cli": pin + [cli],
+        "tavrix-cli --no-journal": pin + [cli, "--no-journal"],
+    }
+    names = list(tools)
+    template = os.path.join(work, "template")
+    make_tree(template, args.files, 1)
+    cpu = {name: [] for name in names}
+    for r in range(args.rounds):
+        for name in names[r % len(names):] + names[:r % len(names)]:
+            t = os.path.join(work, "t")
+            subprocess.check_call(["cp", "-a", template, t])
+            subprocess.check_call(["sync"])
+            extra = [] if name.startswith("floor") else ["*.txt", "{$1}.ini"]
+            run_measured(tools[name] + [t] + extra, cwd=t, cpu=cpu[name])
+            if count(t, ".ini") != args.files:
+                sys.exit("%s renamed %d of %d" % (name, count(t, ".ini"), args.files))
+            shutil.rmtree(t)
+    shutil.rmtree(template)
+    print("%d files in one folder, %d rounds; CPU time (user + system), and its ratio to the same "
+          "round's floor, the median of the rounds [first - third quartile]" % (args.files, args.rounds))
+    print()
+    print("| program | median CPU s | CPU ratio to floor |")
+    print("|---|---|---|")
+    for name in names:
+        ratios = sorted(a / b for a, b in zip(cpu[name], cpu["floor"]))
+        q = statistics.quantiles(ratios, n=4)
+        print("| %s | %.3f | %.3fx [%.3f - %.3f] |" % (name, statistics.median(cpu[name]),
+                                                        statistics.median(ratios), q[0], q[2]))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--rounds", type=int, default=5)
@@ -237,6 +282,11 @@ def main():
                     help="time only tavrix-cli with and without its journal")
     ap.add_argument("--journal-memory", action="store_true",
                     help="peak memory of --runs among big journals and of an --undo")
+    ap.add_argument("--calibrate", action="store_true",
+                    help="time only the floor, the floor with --work more rounds of user work a "
+                         "file, and tavrix-cli with and without its journal")
+    ap.add_argument("--work", type=int, default=300,
+                    help="with --calibrate: rounds of dependent multiplications a file")
     ap.add_argument("--dry-run", action="store_true",
                     help="time only tavrix-cli --dry-run, of this build and of --against")
     ap.add_argument("--preview", action="store_true",
@@ -296,6 +346,9 @@ def main():
             return
         if args.window:
             compare_window(args, work, cli, pin)
+            return
+        if args.calibrate:
+            compare_calibrate(args, work, cli, floor, pin)
             return
         print("%d files, %d rounds, medians in seconds; CPU: the process's user + system time, "
               "and each round's ratio to the same round's floor, the median of the rounds "

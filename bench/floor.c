@@ -6,7 +6,11 @@
  * With -n, the floor of a dry run: nothing is renamed; for each entry, one fstatat of its new
  * name (is it free?) and one line "old path -> new name" printed (stdout fully buffered).
  *
- * Usage: floor [-n] FOLDER */
+ * With -w N, after each rename, N rounds of a chain of dependent multiplications (about 4N
+ * instructions that touch no memory): what that much user work a file costs against the
+ * kernel's share of a run (bench/compare.py --calibrate).
+ *
+ * Usage: floor [-n | -w N] FOLDER */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <errno.h>
@@ -20,6 +24,8 @@
 
 static long renamed;
 static int dry;
+static long work;
+static unsigned long long sink;
 
 /* Walks the folder open as fd, whose path is path (for the dry run's lines), and closes it. */
 static void walk(int fd, const char* path) {
@@ -52,6 +58,10 @@ static void walk(int fd, const char* path) {
         } else if (syscall(SYS_renameat2, fd, n, fd, to, 1u) == 0) {
             renamed++;
         }
+        for (long k = 0; k < work; k++) {
+            sink = sink * 6364136223846793005ull + (unsigned long long)k;
+            __asm__ volatile("" : "+r"(sink));
+        }
     }
     closedir(d);
     for (size_t i = 0; i < nsubs; i++) {
@@ -70,6 +80,11 @@ static void walk(int fd, const char* path) {
 
 int main(int argc, char** argv) {
     dry = argc == 3 && strcmp(argv[1], "-n") == 0;
+    if (argc == 4 && strcmp(argv[1], "-w") == 0) {
+        work = strtol(argv[2], NULL, 10);
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 2 + dry) return 2;
     const char* folder = argv[argc - 1];
     int root = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
