@@ -6,6 +6,8 @@
 #include <cstring>
 #include <cwctype>
 
+#include "Words.h"
+
 namespace tavrix {
 
 namespace {
@@ -68,12 +70,11 @@ void AppendUtf8(std::string& out, char32_t c) {
 }  // namespace
 
 bool IsAscii(std::string_view Bytes) {
-    constexpr uint64_t kHighs = ~uint64_t{0} / 255 * 0x80;
     const size_t n = Bytes.size();
     uint64_t seen = 0;
     if (n < 8) {
         for (const char c : Bytes) seen |= static_cast<unsigned char>(c);
-        return (seen & kHighs) == 0;
+        return (seen & words::kHighs) == 0;
     }
     // Whole words, and the last eight bytes as one more (it may overlap the one before).
     uint64_t w;
@@ -82,7 +83,7 @@ bool IsAscii(std::string_view Bytes) {
         seen |= w;
     }
     std::memcpy(&w, Bytes.data() + n - 8, 8);
-    return ((seen | w) & kHighs) == 0;
+    return ((seen | w) & words::kHighs) == 0;
 }
 
 bool IsAscii(TextView Value) {

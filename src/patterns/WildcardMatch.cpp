@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "Words.h"
+
 namespace tavrix {
 
 namespace {
@@ -143,10 +145,9 @@ namespace {
 // below 0x80, adding 0x1F to a byte sets its high bit from 'a' up, adding 0x05 from '{' up, and
 // neither carries into the next byte.
 uint64_t UpCaseAsciiWord(uint64_t Word) {
-    constexpr uint64_t kOnes = ~uint64_t{0} / 255;
-    const uint64_t fromA = Word + kOnes * (0x80 - 'a');
-    const uint64_t aboveZ = Word + kOnes * (0x7F - 'z');
-    const uint64_t letters = fromA & ~aboveZ & (kOnes * 0x80);
+    const uint64_t fromA = Word + words::kOnes * (0x80 - 'a');
+    const uint64_t aboveZ = Word + words::kOnes * (0x7F - 'z');
+    const uint64_t letters = fromA & ~aboveZ & words::kHighs;
     return Word - (letters >> 2);  // 0x80 >> 2 is the 0x20 between the cases
 }
 
