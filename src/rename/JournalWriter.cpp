@@ -185,13 +185,11 @@ void TJournalNotes::Note(char Kind, const std::string& Name) {
 }
 
 void TJournalNotes::Finished(bool Made) {
-    if (!holding_ && !journal_.shared_) {  // the usual move: one thread, no note
-        journal_.FinishedHeld(record_, Made);
-        return;
-    }
-    if (!holding_) held_ = journal_.Guard();  // else held since the first note
+    // A shared journal's lock, unless held since the first note; a journal of one thread has
+    // none to take.
+    if (!holding_ && journal_.shared_) held_ = journal_.Guard();
     journal_.FinishedHeld(record_, Made);
-    held_ = {};
+    if (held_.owns_lock()) held_.unlock();
     holding_ = false;
 }
 
