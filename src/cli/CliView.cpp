@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "CliText.h"
 #include "platform/Console.h"
@@ -62,12 +63,10 @@ TCliView::TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options,
       verbosity_(Options.Verbosity),
       live_(IsTerminal(fileno(Err))),
       lineByLine_(IsTerminal(fileno(Out))),
-      stop_(std::move(Stop)) {
-    list_.reserve(2 * kListBlock);
-}
+      stop_(std::move(Stop)) {}
 
 TCliView::~TCliView() {
-    if (!list_.empty()) Write(list_, out_);
+    if (listed_ != 0) Write(List(), out_);
 }
 
 void TCliView::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
@@ -103,22 +102,50 @@ void TCliView::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
 // any part needs it (an escape never spans two parts).
 void TCliView::Renamed(const TEntryOutcome& Outcome) {
     const std::string_view name = undo_ ? Outcome.NewName : Outcome.Name;
-    const size_t from = list_.size();
-    list_.append(Outcome.Directory).append(name);
-    if (dryRun_) list_.append(" -> ").append(Outcome.NewName);
-    if (!PlainAscii(std::string_view(list_).substr(from))) {
-        list_.resize(from);
-        list_.append(Printable(Outcome.Directory)).append(Printable(name));
-        if (dryRun_) list_.append(" -> ").append(Printable(Outcome.NewName));
+    const size_t size =
+        Outcome.Directory.size() + name.size() + (dryRun_ ? 4 + Outcome.NewName.size() : 0);
+    if (size < kListRoom - listed_) {  // room for the line and its newline
+        char* const from = list_.get() + listed_;
+        char* at = from;
+        const auto put = [&at](std::string_view Part) {
+            std::memcpy(at, Part.data(), Part.size());
+            at += Part.size();
+        };
+        put(Outcome.Directory);
+        put(name);
+        if (dryRun_) {
+            put(" -> ");
+            put(Outcome.NewName);
+        }
+        if (PlainAscii(std::string_view(from, size))) {
+            *at = '\n';
+            listed_ += size + 1;
+            if (lineByLine_ || listed_ >= kListBlock) FlushList();
+            return;
+        }
     }
-    list_ += '\n';
-    if (lineByLine_ || list_.size() >= kListBlock) FlushList();
+    std::string line;
+    line.append(Printable(Outcome.Directory)).append(Printable(name));
+    if (dryRun_) line.append(" -> ").append(Printable(Outcome.NewName));
+    line += '\n';
+    AddToList(line);
+    if (lineByLine_ || listed_ >= kListBlock) FlushList();
+}
+
+void TCliView::AddToList(std::string_view Line) {
+    if (Line.size() > kListRoom - listed_) FlushList();
+    if (Line.size() > kListRoom) {
+        Write(Line, out_);
+        return;
+    }
+    std::memcpy(list_.get() + listed_, Line.data(), Line.size());
+    listed_ += Line.size();
 }
 
 void TCliView::FlushList() {
-    if (!list_.empty()) {
-        Write(list_, out_);
-        list_.clear();
+    if (listed_ != 0) {
+        Write(List(), out_);
+        listed_ = 0;
     }
     CheckOutput();
 }
@@ -148,7 +175,7 @@ void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
 
 // -0: STATUS\0OLD PATH\0NEW NAME\0; --json: {"status", "path", "new", "reason"}.
 void TCliView::Record(const TEntryOutcome& Outcome) {
-    if (!list_.empty()) FlushList();
+    if (listed_ != 0) FlushList();
     const bool unreadable = Outcome.Kind == TOutcomeKind::Unreadable;
     if (form_ == TOutputForm::Null) {
         std::fputs(StatusWord(Outcome.Kind), out_);

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "CliOptions.h"
 #include "rename/JobObserver.h"
@@ -55,6 +57,8 @@ class TCliView final : public TJobObserver {
     bool Flushed();
     // Hands the gathered list to Out (see list_).
     void FlushList();
+    // Adds Line to the list; one longer than the list's room goes to Out at once, after the list.
+    void AddToList(std::string_view Line);
 
     std::FILE* out_;
     std::FILE* err_;
@@ -70,9 +74,13 @@ class TCliView final : public TJobObserver {
     int outputError_ = 0;
     // The renamed entries' lines, handed to Out a block at a time (on a terminal a line at a
     // time), as stdio itself would write them to a file, and before anything else is written to
-    // Out or its problems are checked.
+    // Out or its problems are checked. A line is laid out in room of a fixed size (twice a
+    // block), where it is checked for escapes once, in place.
     static constexpr size_t kListBlock = 4096;
-    std::string list_;
+    static constexpr size_t kListRoom = 2 * kListBlock;
+    std::unique_ptr<char[]> list_ = std::make_unique_for_overwrite<char[]>(kListRoom);
+    size_t listed_ = 0;  // bytes of list_ in use
+    std::string_view List() const { return {list_.get(), listed_}; }
 };
 
 }  // namespace tavrix

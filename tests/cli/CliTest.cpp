@@ -599,6 +599,72 @@ TEST(CliView, ListLinesStayInOrderWithEverythingElse) {
               "\\x1be/f\nFinished! Found and Renamed 4 files.\n");
 }
 
+// The list is laid out in room of its own (8 KiB): lines of every length around that room's
+// size (a deep folder's path can be longer than the room), after a first line of several
+// lengths, plain or to be escaped anywhere up to their last byte, of a run and of a dry run,
+// come out whole and in order, with a problem on stderr among them.
+TEST(CliView, LinesOfEveryLengthAroundTheListsRoomComeOutWhole) {
+    constexpr size_t kRoom = 8192;
+    for (const bool dryRun : {false, true}) {
+        for (const size_t first : {2u, 100u, 4095u}) {
+            for (size_t second = kRoom - first - 4; second <= kRoom - first + 4; ++second) {
+                FILE* file = std::tmpfile();
+                ASSERT_NE(file, nullptr);
+                FILE* out = fdopen(dup(fileno(file)), "w");
+                FILE* err = fdopen(dup(fileno(file)), "w");
+                ASSERT_TRUE(out != nullptr && err != nullptr);
+                std::setvbuf(err, nullptr, _IONBF, 0);
+                std::string expected;
+                {
+                    TCliOptions options;
+                    options.Run.DryRun = dryRun;
+                    TCliView view(out, err, options, std::stop_source());
+                    // A line of Length bytes before its newline; Odd: its last byte a control
+                    // byte (the new name's in a dry run).
+                    const auto line = [&](size_t Length, bool Odd) {
+                        const std::string tail = dryRun ? " -> n" : "";
+                        const size_t fixed = 3 + tail.size();  // "d/", the name's one byte
+                        const std::string directory =
+                            std::string(Length > fixed ? Length - fixed : 0, 'a') + "d/";
+                        const std::string newName = Odd && dryRun ? "n\x1b" : "n";
+                        const std::string name = Odd && !dryRun ? "\x1b" : "f";
+                        view.EntryDone({TOutcomeKind::Renamed, directory, name, newName, {}, {}},
+                                       {});
+                        expected += directory + (Odd && !dryRun ? "\\x1b" : "f") +
+                                    (dryRun ? Odd ? " -> n\\x1b" : " -> n" : "") + "\n";
+                    };
+                    line(first, false);
+                    line(second, (second & 1) != 0);
+                    line(second, (second & 1) == 0);
+                    view.EntryDone({TOutcomeKind::Skipped,
+                                    "d/",
+                                    "s",
+                                    "n",
+                                    std::make_error_code(std::errc::file_exists),
+                                    {}},
+                                   {});
+                    expected += "skipped: d/s -> n: an entry with the new name already exists\n";
+                    line(20000, false);
+                    line(7, true);
+                }
+                std::fclose(out);
+                std::fclose(err);
+                std::rewind(file);
+                std::string text;
+                for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+                std::fclose(file);
+                ASSERT_TRUE(text == expected)
+                    << "dry run " << dryRun << ", lines of " << first << " and " << second
+                    << " bytes: " << text.size() << " bytes instead of " << expected.size()
+                    << ", first difference at "
+                    << std::mismatch(text.begin(), text.end(), expected.begin(), expected.end())
+                               .first -
+                           text.begin();
+            }
+        }
+    }
+}
+
 // On a terminal each line shows as soon as its entry is renamed, not when a block is full.
 TEST(CliView, OnATerminalEachLineShowsAtOnce) {
     int master = -1;
