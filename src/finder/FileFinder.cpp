@@ -24,7 +24,7 @@ bool EqualFoldingAsciiLetters(const std::string& a, const std::string& b) {
 }  // namespace
 
 bool TFileFinder::NamePasses(const std::string& Name) {
-    nameDecoded_ = false;
+    nameTold_ = TNameTold::Nothing;
     if (NameTest) return NameTest(Name);
     if (filename_.empty()) return false;
     if (fuzzySearch_) {
@@ -32,9 +32,12 @@ bool TFileFinder::NamePasses(const std::string& Name) {
             matcher_ = TWildcardMatcher(FromUtf8(filename_), ignoreCase_);
             matcherStale_ = false;
         }
-        if (bool matched = false; matcher_.MatchesAscii(Name, matched)) return matched;
+        if (bool matched = false; matcher_.MatchesAscii(Name, matched)) {
+            nameTold_ = TNameTold::Ascii;
+            return matched;
+        }
         FromUtf8(Name, decodedName_);
-        nameDecoded_ = true;
+        nameTold_ = TNameTold::Decoded;
         return matcher_.Matches(decodedName_);
     }
     if (ignoreCase_) return EqualFoldingAsciiLetters(Name, filename_);

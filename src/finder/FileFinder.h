@@ -122,7 +122,12 @@ class TFileFinder {
     // The name NamePasses tested last, decoded, when the wildcard test decoded it (FuzzySearch,
     // no NameTest, a name or pattern that is not plain ASCII); else null. During OnFileFound: the
     // reported entry's name.
-    const Text* DecodedName() const { return nameDecoded_ ? &decodedName_ : nullptr; }
+    const Text* DecodedName() const {
+        return nameTold_ == TNameTold::Decoded ? &decodedName_ : nullptr;
+    }
+    // Whether the wildcard test found the name it tested last plain ASCII (and read it as bytes);
+    // false when it did not tell.
+    bool NameAscii() const { return nameTold_ == TNameTold::Ascii; }
 
   private:
     void SearchFolder(const std::string& Path, FolderHandle& Folder);
@@ -150,7 +155,7 @@ class TFileFinder {
     bool matcherStale_ = true;
     TWildcardMatcher matcher_;
     Text decodedName_;
-    bool nameDecoded_ = false;
+    enum class TNameTold : uint8_t { Nothing, Ascii, Decoded } nameTold_ = TNameTold::Nothing;
 };
 
 }  // namespace tavrix

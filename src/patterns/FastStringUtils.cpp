@@ -1,5 +1,6 @@
 #include "FastStringUtils.h"
 
+#include <cassert>
 #include <cstring>
 #include <string>
 #include <type_traits>
@@ -398,7 +399,15 @@ void TPatternReplacer::ReplaceAfterStar(std::string_view Source, std::string& Ou
 
 bool TPatternReplacer::ReplaceAscii(std::string_view Source, std::string& Out, int32_t MaxCount) {
     endedFixed_ = false;
-    if (!old_.Ascii() || !IsAscii(Source)) return false;
+    if (!IsAscii(Source)) return false;
+    return ReplaceKnownAscii(Source, Out, MaxCount);
+}
+
+bool TPatternReplacer::ReplaceKnownAscii(std::string_view Source, std::string& Out,
+                                         int32_t MaxCount) {
+    assert(IsAscii(Source));
+    endedFixed_ = false;
+    if (!old_.Ascii()) return false;
     if (afterStar_) {
         ReplaceAfterStar(Source, Out, MaxCount);
         return true;

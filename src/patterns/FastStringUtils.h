@@ -94,6 +94,9 @@ class TPatternReplacer {
     // is true. False, with Out unspecified, when they are not, or when the placeholders need
     // FillPlaceholders' passes: Replace gives the answer then.
     bool ReplaceAscii(std::string_view Source, std::string& Out, int32_t MaxCount = 0);
+    // The same for a Source already known to be plain ASCII (a name the wildcard test read as
+    // bytes), which is not looked at again.
+    bool ReplaceKnownAscii(std::string_view Source, std::string& Out, int32_t MaxCount = 0);
 
     // For an old pattern of '*' then text: the new pattern's ASCII end after its last "{$1}"
     // (the whole pattern without one), when it is no shorter than that text; empty otherwise.

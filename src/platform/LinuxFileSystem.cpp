@@ -446,7 +446,8 @@ class LinuxFileSystem final : public FileSystem {
         }
         const dev_t device = static_cast<LinuxFolder&>(Folder).Device();
         const std::error_code err = MoveNoReplace(dir, device, From, To, Notes);
-        if (err != std::errc::file_exists) return err;
+        if (!err || err != std::errc::file_exists)
+            return err;  // (a comparison with errc is a call)
         // The name is taken; by the entry itself when To is another spelling of From. Any
         // other entry under To is left alone: the move fails.
         if (IsEntryItself(dir, From, To))

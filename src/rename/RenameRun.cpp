@@ -493,7 +493,9 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
     // Plain ASCII is worked on as bytes; anything else as the name test decoded it (then it is
     // no plain ASCII), or decoded here.
     const Text* decoded = W.Finder->DecodedName();
-    if (decoded != nullptr || !W.Replacer->ReplaceAscii(name, W.NewName)) {
+    if (decoded != nullptr ||
+        !(W.Finder->NameAscii() ? W.Replacer->ReplaceKnownAscii(name, W.NewName)
+                                : W.Replacer->ReplaceAscii(name, W.NewName))) {
         if (decoded == nullptr) {
             FromUtf8(name, W.Decoded);
             decoded = &W.Decoded;

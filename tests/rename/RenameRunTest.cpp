@@ -210,6 +210,15 @@ INSTANTIATE_TEST_SUITE_P(
                "{$1}.png",
                false,
                {"\xC3\x89T\xC3\x89.png"},
+               1},
+        // The long s (U+017F) is upper case 'S': a name that holds it is worked on as characters,
+        // never as bytes, by the name test and by the new name alike.
+        RunRow{"LongSIsAnS",
+               {"ki\xC5\xBF.txt", "ki.txt"},
+               "*s.txt",
+               "{$1}z.txt",
+               false,
+               {"ki.txt", "kiz.txt"},
                1}),
     test::RowName());
 
