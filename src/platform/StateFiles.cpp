@@ -100,15 +100,26 @@ class MappedAppendFile final : public AppendFile {
     ~MappedAppendFile() override { Close(); }
 
     std::error_code Append(std::string_view Bytes) override {
-        if (failed_) return failed_;
-        if (size_ + Bytes.size() > capacity_) {
-            if (const int err = Grow(size_ + Bytes.size()); err != 0)
-                return failed_ = ErrnoCode(err);
-        }
-        std::memcpy(map_ + size_, Bytes.data(), Bytes.size());
-        size_ += Bytes.size();
+        char* const room = AppendRoom(Bytes.size());
+        if (room == nullptr) return failed_;
+        std::memcpy(room, Bytes.data(), Bytes.size());
         return {};
     }
+
+    char* AppendRoom(size_t Size) override {
+        if (failed_) return nullptr;  // nothing after a failure, even what would fit
+        if (size_ + Size > capacity_) {
+            if (const int err = Grow(size_ + Size); err != 0) {
+                failed_ = ErrnoCode(err);
+                return nullptr;
+            }
+        }
+        char* const room = map_ + size_;
+        size_ += Size;
+        return room;
+    }
+
+    std::error_code Failure() const override { return failed_; }
 
     void Overwrite(size_t Offset, char Byte) override {
         if (Offset < size_) map_[Offset] = Byte;

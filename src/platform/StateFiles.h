@@ -52,6 +52,11 @@ class AppendFile {
     // Adds Bytes at the end. The failure that made the file stop growing, when it did (nothing
     // more is appended after a failure).
     virtual std::error_code Append(std::string_view Bytes) = 0;
+    // Room for Size more bytes at the end, appended as the caller writes them there, at once and
+    // in order (as Append copies them). Null when the file cannot grow (Failure tells why).
+    virtual char* AppendRoom(size_t Size) = 0;
+    // The failure that made the file stop growing, or none.
+    virtual std::error_code Failure() const = 0;
     // Overwrites one byte already appended, at Offset.
     virtual void Overwrite(size_t Offset, char Byte) = 0;
     // Bytes appended so far.

@@ -64,13 +64,19 @@ TProblem TJournalWriter::Start(const std::string& Folder, TJournalHeader Header)
 }
 
 bool TJournalWriter::Write(std::string_view Bytes) {
-    if (!file_ || error_) return false;
-    if (const std::error_code err = file_->Append(Bytes)) {
-        error_ = err;
+    char* const room = Room(Bytes.size());
+    if (room != nullptr) std::memcpy(room, Bytes.data(), Bytes.size());
+    return room != nullptr;
+}
+
+char* TJournalWriter::Room(size_t Size) {
+    if (!file_ || error_) return nullptr;
+    char* const room = file_->AppendRoom(Size);
+    if (room == nullptr) {
+        error_ = file_->Failure();
         errorReported_.Value = false;
-        return false;
     }
-    return true;
+    return room;
 }
 
 size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldName,
@@ -87,10 +93,11 @@ size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view O
         directoryWritten_ = true;
         if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kNoRecord;
     }
+    const size_t record = file_->Size();
     if (JournalClean(OldName) && JournalClean(NewName)) {
-        // The usual names, which need no escape: the line is laid out in one go.
-        line_.resize(OldName.size() + NewName.size() + 4);
-        char* at = line_.data();
+        // The usual names, which need no escape: the line is laid out in the journal itself.
+        char* at = Room(OldName.size() + NewName.size() + 4);
+        if (at == nullptr) return kNoRecord;
         *at++ = '?';
         *at++ = ' ';
         at = std::copy(OldName.begin(), OldName.end(), at);
@@ -103,9 +110,8 @@ size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view O
         line_ += '\t';
         AppendJournalEscaped(line_, NewName);
         line_ += '\n';
+        if (!Write(line_)) return kNoRecord;
     }
-    const size_t record = file_->Size();
-    if (!Write(line_)) return kNoRecord;
     ++moves_;
     last_ = record;
     return record;

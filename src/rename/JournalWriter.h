@@ -71,6 +71,8 @@ class TJournalWriter {
     size_t IntendHeld(std::string_view Directory, std::string_view OldName,
                       std::string_view NewName);
     bool Write(std::string_view Bytes);
+    // Size bytes at the journal's end to write a line into; null when it cannot grow (Write).
+    char* Room(size_t Size);
     void Note(char Kind, std::string_view Name);
     void FinishedHeld(size_t Record, bool Made);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "JournalText.h"
+#include "platform/StateFiles.h"
 #include "platform/testing/ScriptedFileSystem.h"
 #include "rename/Journal.h"
 #include "rename/RenameJob.h"
@@ -148,6 +149,43 @@ TEST(Journal, ADiskThatFillsUpDuringARunIsSaidOnce) {
     ASSERT_EQ(test::Said(ReadJournal(result.JournalPath, journal)), "");
     EXPECT_GT(journal.Made(), 1000);
     EXPECT_LT(journal.Made(), 4000);
+}
+
+// The file under the journal stops at its first failure: nothing is appended after it, not even
+// bytes that would still fit in the space claimed before, and what was appended stays whole.
+TEST(Journal, AFileThatCannotGrowTakesNothingMore) {
+    TempTree state{"full/"};
+    const std::string full = state.Path("full");
+    if (mount("tavrix-test", full.c_str(), "tmpfs", 0, "size=1200k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{full};
+    TProblem problem;
+    const auto folder = PrivateFolder::OpenLast(full + "/runs", true, problem);
+    ASSERT_NE(folder, nullptr) << problem.Words;
+    std::error_code err;
+    auto file = folder->Create("f", 0600, err);
+    ASSERT_NE(file, nullptr) << err.message();
+    const std::string chunk(1000, 'c');
+    std::string appended;
+    while (!(err = file->Append(chunk))) {
+        appended += chunk;
+        ASSERT_LT(appended.size(), 4u << 20) << "the small file system never filled up";
+    }
+    EXPECT_EQ(err, std::errc::no_space_on_device);
+    EXPECT_EQ(file->Failure(), err);
+    EXPECT_EQ(file->Size(), appended.size());
+    EXPECT_EQ(file->AppendRoom(1), nullptr) << "a byte still fits, but follows a failure";
+    EXPECT_EQ(file->Append("x"), err);
+    EXPECT_EQ(file->Size(), appended.size());
+    EXPECT_FALSE(file->Close());
+    auto read = folder->OpenFile("f", err);
+    ASSERT_NE(read, nullptr) << err.message();
+    std::string line;
+    EXPECT_FALSE(read->NextLine(line, 8u << 20, err));
+    EXPECT_TRUE(read->Rest() == appended) << read->Rest().size() << " bytes";
 }
 
 // A journal is made under a name no file has: an existing file is never taken over.
