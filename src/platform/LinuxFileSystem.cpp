@@ -440,7 +440,7 @@ class LinuxFileSystem final : public FileSystem {
                               TMoveNotes* Notes) override {
         const int dir = FdOf(Folder);
         if (From.empty() || To.empty()) return ErrnoCode(ENOENT);
-        if (From == To) {
+        if (SameName(From, To)) {
             struct stat st;
             return ErrnoCode(-calls_.StatAt(dir, From.c_str(), &st, AT_SYMLINK_NOFOLLOW));
         }

@@ -2,6 +2,8 @@
 // hands around ends in "/", and a name never holds one.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -32,5 +34,18 @@ bool IsDotOrDotDot(std::string_view Name);
 
 // A name that begins with "." but is not "." or "..": hidden by convention.
 bool IsHiddenName(std::string_view Name);
+
+// Whether two names are the same bytes. Names of one folder that differ most often differ at
+// their end (an extension), which is compared first, eight bytes at once.
+inline bool SameName(std::string_view A, std::string_view B) {
+    if (A.size() != B.size()) return false;
+    if (A.size() >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, A.data() + A.size() - 8, 8);
+        std::memcpy(&b, B.data() + B.size() - 8, 8);
+        if (a != b) return false;
+    }
+    return std::memcmp(A.data(), B.data(), A.size()) == 0;
+}
 
 }  // namespace tavrix

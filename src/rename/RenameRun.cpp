@@ -512,7 +512,7 @@ void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const
     const std::string& name = Entry.Name;
     if (Refusal) {
         Report(W, TOutcomeKind::Skipped, Directory, name, NewName, Refusal, Other);
-    } else if (NewName == name) {
+    } else if (SameName(NewName, name)) {
         Report(W, TOutcomeKind::Unchanged, Directory, name, NewName, {});
     } else if (const std::error_code err =
                    Move(W, Folder, Directory, Entry,

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Path.h"
+#include "support/Rows.h"
+
+namespace tavrix {
+namespace {
+
+struct SameNameRow {
+    const char* name;
+    std::string a;
+    std::string b;
+    bool same;
+};
+
+class SameNames : public ::testing::TestWithParam<SameNameRow> {};
+
+// Equal bytes and nothing else, whatever the length and wherever two names differ: at their
+// end (looked at first), only in a byte before their last eight, or in a NUL byte.
+TEST_P(SameNames, AreTheSameBytes) {
+    const SameNameRow& r = GetParam();
+    EXPECT_EQ(SameName(r.a, r.b), r.same);
+    EXPECT_EQ(SameName(r.b, r.a), r.same);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SameNames,
+    ::testing::Values(SameNameRow{"BothEmpty", "", "", true},
+                      SameNameRow{"OneByte", "a", "a", true},
+                      SameNameRow{"OneByteDiffers", "a", "b", false},
+                      SameNameRow{"ShortDiffersAtTheEnd", "abc", "abd", false},
+                      SameNameRow{"ShortDiffersFirst", "xbcdefg", "abcdefg", false},
+                      SameNameRow{"LengthsDiffer", "file.txt", "file.txt~", false},
+                      SameNameRow{"OneIsTheOthersStart", "abc", "abcd", false},
+                      SameNameRow{"EightSame", "12345678", "12345678", true},
+                      SameNameRow{"EightDifferFirst", "12345678", "02345678", false},
+                      SameNameRow{"NineDifferFirst", "123456789", "023456789", false},
+                      SameNameRow{"ExtensionDiffers", "file000001.txt", "file000001.ini", false},
+                      SameNameRow{"OnlyTheFirstByteDiffers", "afile000001.txt", "bfile000001.txt",
+                                  false},
+                      SameNameRow{"CaseDiffers", "Photo-0001.JPG", "photo-0001.JPG", false},
+                      SameNameRow{"LongSame", std::string(255, 'n'), std::string(255, 'n'), true},
+                      SameNameRow{"NulByteDiffers", std::string("ab\0cdefghij", 11),
+                                  std::string("ab\1cdefghij", 11), false}),
+    test::RowName());
+
+}  // namespace
+}  // namespace tavrix
