@@ -124,9 +124,14 @@ void TCliView::Renamed(const TEntryOutcome& Outcome) {
             return;
         }
     }
+    AddEscapedLine(Outcome.Directory, name, Outcome.NewName);
+}
+
+void TCliView::AddEscapedLine(std::string_view Directory, std::string_view Name,
+                              std::string_view NewName) {
     std::string line;
-    line.append(Printable(Outcome.Directory)).append(Printable(name));
-    if (dryRun_) line.append(" -> ").append(Printable(Outcome.NewName));
+    line.append(Printable(Directory)).append(Printable(Name));
+    if (dryRun_) line.append(" -> ").append(Printable(NewName));
     line += '\n';
     AddToList(line);
     if (lineByLine_ || listed_ >= kListBlock) FlushList();
@@ -209,7 +214,10 @@ void TCliView::CheckOutput() {
 
 void TCliView::Walking(const std::string& Directory, const TTally& Tally) {
     if (InterruptRequested()) stop_.request_stop();
-    if (!live_) return;
+    if (live_) DrawStatus(Directory, Tally);
+}
+
+void TCliView::DrawStatus(const std::string& Directory, const TTally& Tally) {
     const int64_t now = MonotonicMs();
     if (now - lastDraw_ < kStatusIntervalMs) return;
     lastDraw_ = now;

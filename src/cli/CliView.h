@@ -51,6 +51,11 @@ class TCliView final : public TJobObserver {
 
   private:
     void Renamed(const TEntryOutcome& Outcome);
+    // The slow paths of Renamed and Walking, kept out of them (they are called for every entry,
+    // and a string of their own would cost each call a stack guard and a frame).
+    [[gnu::noinline]] void AddEscapedLine(std::string_view Directory, std::string_view Name,
+                                          std::string_view NewName);
+    [[gnu::noinline]] void DrawStatus(const std::string& Directory, const TTally& Tally);
     void Problem(const char* Kind, const TEntryOutcome& Outcome);
     void Record(const TEntryOutcome& Outcome);  // -0 and --json
     void CheckOutput();
