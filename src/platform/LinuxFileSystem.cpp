@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -91,6 +93,72 @@ SysCalls& RealSysCalls() {
 
 namespace {
 
+// A folder's entries as the kernel lists them (getdents64, a batch at a time), read in place
+// from a buffer of the stream's own, through a descriptor of its own: no other reader of the
+// folder moves its position (a duplicate of the folder's descriptor would share one), and a
+// record costs no lock, no errno and no copy.
+class EntryStream {
+  public:
+    // A stream from the folder's first entry. Null, with errno set, when it cannot be listed.
+    static std::unique_ptr<EntryStream> Open(SysCalls& Calls, int Folder) {
+        const int fd = Calls.OpenAt(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        if (fd < 0) {
+            errno = -fd;
+            return nullptr;
+        }
+        return std::unique_ptr<EntryStream>(new EntryStream(Calls, fd));
+    }
+    ~EntryStream() { calls_.Close(fd_); }
+    EntryStream(const EntryStream&) = delete;
+    EntryStream& operator=(const EntryStream&) = delete;
+
+    int Fd() const { return fd_; }
+
+    // The next entry and its name, "." and ".." too; null at the end (Error 0) or when the
+    // folder cannot be read on (Error: the errno).
+    const dirent* Next(std::string_view& Name, int& Error) {
+        if (at_ == end_) {
+            const ssize_t n = getdents64(fd_, buffer_.get(), kBuffer);
+            if (n <= 0) {
+                Error = n < 0 ? errno : 0;
+                return nullptr;
+            }
+            at_ = 0;
+            end_ = static_cast<size_t>(n);
+        }
+        // The kernel's record is glibc's dirent on 64-bit systems: d_ino, d_off, d_reclen,
+        // d_type, then the name and its NUL, padded to eight bytes.
+        const auto* e = reinterpret_cast<const dirent*>(buffer_.get() + at_);
+        at_ += e->d_reclen;
+        Name = std::string_view(e->d_name, NameLength(*e));
+        return e;
+    }
+
+  private:
+    EntryStream(SysCalls& Calls, int Fd) : calls_(Calls), fd_(Fd) {}
+
+    // The name ends within the record's last eight bytes (its NUL, then at most seven bytes of
+    // padding, which need not be zero): the first zero byte there, found a word at a time.
+    static size_t NameLength(const dirent& E) {
+        constexpr size_t kNameAt = offsetof(dirent, d_name);
+        const size_t record = E.d_reclen;
+        if (record < kNameAt + 8) return std::strlen(E.d_name);
+        const size_t from = record - 8 - kNameAt;  // the last word's place in the name
+        uint64_t word;
+        std::memcpy(&word, E.d_name + from, 8);
+        constexpr uint64_t kOnes = ~uint64_t{0} / 255;
+        const uint64_t zeros = (word - kOnes) & ~word & (kOnes * 0x80);
+        return from + static_cast<size_t>(__builtin_ctzll(zeros)) / 8;
+    }
+
+    static constexpr size_t kBuffer = 32 * 1024;  // as glibc's readdir
+    SysCalls& calls_;
+    int fd_;
+    std::unique_ptr<char[]> buffer_ = std::make_unique_for_overwrite<char[]>(kBuffer);
+    size_t at_ = 0;
+    size_t end_ = 0;
+};
+
 class LinuxFolder final : public FolderHandle {
   public:
     LinuxFolder(SysCalls& calls, int fd) : calls_(calls), fd_(fd) {}
@@ -160,23 +228,17 @@ class LinuxFolder final : public FolderHandle {
         return (flags & FS_CASEFOLD_FL) == 0;
     }
 
-    // Reads the folder's names through a descriptor of its own (a duplicate would move the
-    // walk's own listing); false when they cannot all be read or need not be exact.
+    // Reads the folder's names (beside the walk's own listing); false when they cannot all be
+    // read or need not be exact.
     bool ReadNames() {
         if (!NamesAreExact()) return false;
-        const int own = calls_.OpenAt(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-        if (own < 0) return false;
-        DIR* dir = fdopendir(own);
-        if (dir == nullptr) {
-            calls_.Close(own);
-            return false;
-        }
-        errno = 0;
-        while (const dirent* e = readdir(dir)) listedNames_.Add(e->d_name);
-        const bool whole = errno == 0;
-        closedir(dir);
-        if (!whole) listedNames_ = {};
-        return whole;
+        const auto stream = EntryStream::Open(calls_, fd_);
+        if (!stream) return false;
+        std::string_view name;
+        int error = 0;
+        while (stream->Next(name, error) != nullptr) listedNames_.Add(name);
+        if (error != 0) listedNames_ = {};
+        return error == 0;
     }
 
     enum class TNames { NotRead, Read, Unusable };
@@ -199,43 +261,40 @@ int FdOf(FolderHandle& Folder) {
 
 class LinuxListing final : public DirectoryListing {
   public:
-    LinuxListing(SysCalls& calls, const LinuxFolder& folder, DIR* dir, std::string prefix,
-                 int32_t mask, bool details)
+    LinuxListing(SysCalls& calls, const LinuxFolder& folder, std::unique_ptr<EntryStream> stream,
+                 std::string prefix, int32_t mask, bool details)
         : calls_(calls),
           listed_(folder.ListedCount()),
-          dir_(dir),
+          stream_(std::move(stream)),
           prefix_(std::move(prefix)),
           mask_(mask),
           details_(details) {}
-    ~LinuxListing() override {
-        if (dir_ != nullptr) closedir(dir_);
-    }
 
     std::error_code FindNext(TSearchRec& F) override {
-        if (dir_ == nullptr) return NoMoreFiles();
+        if (!stream_) return NoMoreFiles();
         for (;;) {
-            errno = 0;
-            const dirent* e = readdir(dir_);
-            if (e == nullptr) return ErrnoCode(errno != 0 ? errno : kNoMoreFiles);
+            std::string_view name;
+            int error = 0;
+            const dirent* e = stream_->Next(name, error);
+            if (e == nullptr) return ErrnoCode(error != 0 ? error : kNoMoreFiles);
             ++*listed_;
-            if (!prefix_.empty() && std::strncmp(e->d_name, prefix_.c_str(), prefix_.size()) != 0)
-                continue;
-            if (Fill(*e, F)) return {};
+            if (!name.starts_with(prefix_)) continue;
+            if (Fill(*e, name, F)) return {};
         }
     }
 
   private:
     // Builds the record; false when the entry is to be left out (mask, or gone meanwhile).
-    bool Fill(const dirent& e, TSearchRec& F) const {
+    bool Fill(const dirent& e, std::string_view name, TSearchRec& F) const {
         const unsigned char type = calls_.EntryType(e);
         int32_t attr = 0;
-        if (IsHiddenName(e.d_name)) attr |= faHidden;
+        if (IsHiddenName(name)) attr |= faHidden;
         struct stat st;
         // lstat is needed for the details (size, time and the read-only bit all come from it) and
         // for the rare file system whose listing does not tell the entry's type.
         const bool needStat = details_ || type == DT_UNKNOWN;
         if (needStat) {
-            if (fstatat(dirfd(dir_), e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (fstatat(stream_->Fd(), e.d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT) return false;  // removed since the listing was read
                 if (type == DT_DIR) attr |= faDirectory;
             } else {
@@ -254,47 +313,28 @@ class LinuxListing final : public DirectoryListing {
             F.Size = 0;
             F.Time = 0;
         }
-        F.Name.assign(e.d_name);
+        F.Name.assign(name);
         F.Attr = attr;
         return true;
     }
 
     SysCalls& calls_;
     std::shared_ptr<uint64_t> listed_;  // the folder's count of listed entries
-    DIR* dir_;
+    std::unique_ptr<EntryStream> stream_;
     std::string prefix_;
     int32_t mask_;
     bool details_;
 };
 
-// A listing stream of its own over Fd, read from the start. Null with errno set on failure.
-DIR* OpenStream(int Fd) {
-    const int own = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
-    if (own < 0) return nullptr;
-    DIR* dir = fdopendir(own);
-    if (dir == nullptr) {
-        const int err = errno;
-        close(own);
-        errno = err;
-        return nullptr;
-    }
-    rewinddir(dir);  // a duplicate shares the position of the folder's own descriptor
-    return dir;
-}
-
 // Whether Name is spelled exactly so in the folder's listing.
-bool ListedExactly(int Fd, const std::string& Name) {
-    DIR* dir = OpenStream(Fd);
-    if (dir == nullptr) return false;
-    bool found = false;
-    while (const dirent* e = readdir(dir)) {
-        if (Name == e->d_name) {
-            found = true;
-            break;
-        }
-    }
-    closedir(dir);
-    return found;
+bool ListedExactly(SysCalls& Calls, int Fd, const std::string& Name) {
+    const auto stream = EntryStream::Open(Calls, Fd);
+    if (!stream) return false;
+    std::string_view name;
+    int error = 0;
+    while (stream->Next(name, error) != nullptr)
+        if (name == Name) return true;
+    return false;
 }
 
 // True when the two names may be spellings of one name on a file system that ignores case:
@@ -392,18 +432,14 @@ bool RefusesFolderMoves(int Fd) {
 }
 
 // Whether the folder Fd holds nothing but "." and "..".
-bool IsEmptyFolder(int Fd) {
-    DIR* dir = OpenStream(Fd);
-    if (dir == nullptr) return false;
-    bool empty = true;
-    while (const dirent* e = readdir(dir)) {
-        if (!IsDotOrDotDot(e->d_name)) {
-            empty = false;
-            break;
-        }
-    }
-    closedir(dir);
-    return empty;
+bool IsEmptyFolder(SysCalls& Calls, int Fd) {
+    const auto stream = EntryStream::Open(Calls, Fd);
+    if (!stream) return false;
+    std::string_view name;
+    int error = 0;
+    while (stream->Next(name, error) != nullptr)
+        if (!IsDotOrDotDot(name)) return false;
+    return error == 0;
 }
 
 class LinuxFileSystem final : public FileSystem {
@@ -424,13 +460,14 @@ class LinuxFileSystem final : public FileSystem {
                                            int32_t Attr, bool Details, TSearchRec& F,
                                            std::error_code& Error) override {
         auto& folder = static_cast<LinuxFolder&>(Folder);
-        DIR* dir = OpenStream(folder.Fd());
-        if (dir == nullptr) {
+        auto stream = EntryStream::Open(calls_, folder.Fd());
+        if (!stream) {
             Error = ErrnoCode(errno);
             return std::make_unique<LinuxListing>(calls_, folder, nullptr, std::string(), Attr,
                                                   Details);
         }
-        auto listing = std::make_unique<LinuxListing>(calls_, folder, dir, Prefix, Attr, Details);
+        auto listing = std::make_unique<LinuxListing>(calls_, folder, std::move(stream), Prefix,
+                                                      Attr, Details);
         Error = listing->FindNext(F);
         return listing;
     }
@@ -547,9 +584,9 @@ class LinuxFileSystem final : public FileSystem {
         if (Info.Folder) {
             std::error_code error;
             if (const auto sub = Open(dir, Name.c_str(), O_NOFOLLOW, error))
-                Info.Placeholder = IsEmptyFolder(FdOf(*sub));
+                Info.Placeholder = IsEmptyFolder(calls_, FdOf(*sub));
         }
-        Info.Exact = Exact && ListedExactly(dir, Name);
+        Info.Exact = Exact && ListedExactly(calls_, dir, Name);
         return {};
     }
 
@@ -791,7 +828,7 @@ class LinuxFileSystem final : public FileSystem {
             return S_ISDIR(a.st_mode) || a.st_nlink == 1;
         return MayBeCaseVariants(from, to) && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) &&
                a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
-               ListedExactly(dir, from) && !ListedExactly(dir, to);
+               ListedExactly(calls_, dir, from) && !ListedExactly(calls_, dir, to);
     }
 
     SysCalls& calls_;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "support/Rows.h"
 #include "support/TempTree.h"
 
@@ -58,6 +60,51 @@ TEST(Enumeration, WithoutDetailsOnlyTheListingIsUsed) {
     EXPECT_EQ(all.at("folder").Attr, faDirectory);
     EXPECT_EQ(all.at("readonly.txt").Attr, 0);
     EXPECT_EQ(all.at("readonly.txt").Size, 0);
+}
+
+// Names of every length a file system allows, each padded differently in the kernel's records,
+// and bytes from all over the byte range: each listed once, exactly as it was made.
+TEST(Enumeration, EveryNameLengthIsListedExactly) {
+    TempTree tree;
+    std::set<std::string> made;
+    for (size_t length = 1; length <= 255; ++length) {
+        std::string name(length, static_cast<char>('a' + length % 26));
+        name[length / 2] = static_cast<char>(0x80 + length % 0x7f);  // no NUL, no '/'
+        if (name == "." || name == "..") continue;
+        tree.Add(name);
+        made.insert(name);
+    }
+    std::multiset<std::string> listed;
+    for (const auto& [name, rec] : ListAll(tree.Root() + "*", faAnyFile, false))
+        if (!IsDotOrDotDot(name)) listed.insert(name);
+    EXPECT_EQ(listed.size(), made.size());
+    EXPECT_TRUE(std::set<std::string>(listed.begin(), listed.end()) == made);
+}
+
+// A folder's listing keeps its place while the same folder is read beside it (an exact look-up
+// reads the folder's names): a large folder, read in several batches, is listed whole and once.
+TEST(Enumeration, AListingKeepsItsPlaceWhileTheFolderIsReadBesideIt) {
+    TempTree tree;
+    for (int i = 0; i < 3000; ++i) tree.Add("entry-with-a-longer-name-" + std::to_string(i));
+    FileSystem& fs = RealFileSystem();
+    std::error_code error;
+    const auto folder = fs.OpenFolder(tree.Folder(), error);
+    ASSERT_TRUE(folder) << error.message();
+    TSearchRec rec;
+    const auto listing = fs.List(*folder, "", faAnyFile, false, rec, error);
+    std::multiset<std::string> listed;
+    for (int n = 0; !error; error = listing->FindNext(rec), ++n) {
+        listed.insert(rec.Name);
+        ASSERT_LT(listed.size(), 10000u) << "the listing went back to its start";
+        if (n % 700 == 10) {
+            TEntryInfo info;
+            ASSERT_FALSE(fs.LookUp(*folder, "entry-with-a-longer-name-2999", true, info));
+            EXPECT_TRUE(info.Exact);
+        }
+    }
+    EXPECT_EQ(error, NoMoreFiles());
+    EXPECT_EQ(listed.size(), 3002u) << "every entry, \".\" and \"..\", once";
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), 3002u);
 }
 
 struct MaskRow {

@@ -102,8 +102,9 @@ TEST_P(CheckListedMove, SaysTakenExactlyWhereTheNameIsAndLooksUpOnlyWhatTheListi
     }
     const int free = 120 - static_cast<int>(taken.size());
     if (r.listingAnswers) {
-        // The first few names are looked up; then the listing, read once, answers for the rest.
-        EXPECT_EQ(ownListings, 1);
+        // The first few names are looked up; then the listing, read once beside the walk's own
+        // (the first "open ."), answers for the rest.
+        EXPECT_EQ(ownListings, 2);
         EXPECT_LT(freeLookedUp, 32);
     } else {
         EXPECT_EQ(freeLookedUp, free) << "every free name is looked up";
@@ -142,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListedRow{"OwnListingCannotBeOpened",
                   [](ScriptedCalls& c) {
                       OnFileSystem(c, kTmpfs);
+                      c.Fail("open", {0});  // the walk's own listing
                       c.FailAlways("open", EMFILE);
                   },
                   false}),
@@ -167,8 +169,8 @@ TEST(CheckListedMove, AFewNamesOfALargeFolderAreLookedUp) {
         ++checked;
     }
     ASSERT_EQ(checked, 200);
-    EXPECT_EQ(std::count(calls.Log.begin(), calls.Log.end(), "open ."), 0)
-        << "one look-up for every ten entries listed: the listing is not read again";
+    EXPECT_EQ(std::count(calls.Log.begin(), calls.Log.end(), "open ."), 1)
+        << "one look-up for every ten entries listed: the listing is read by the walk alone";
 }
 
 }  // namespace
