@@ -371,6 +371,35 @@ void TPatternReplacer::ReplaceAfterStar(std::string_view Source, std::string& Ou
                                         int32_t MaxCount) {
     const auto sourceLen = static_cast<int32_t>(Source.size());
     const auto textLen = static_cast<int32_t>(old_.BytePieces()[0].size());
+    // The usual name holds the text once ("photo.jpg" for "*.jpg"): its new name's length is
+    // known before it is laid out, in place, without a string append for each piece.
+    if (const int32_t at = FindText(Source, 1); at == 0) {
+        Out.assign(Source);  // (endedFixed_ is false: ReplaceKnownAscii cleared it)
+        return;
+    } else if (const int32_t after = at + textLen;
+               MaxCount == 1 || after > sourceLen || FindText(Source, after) == 0) {
+        const std::string_view captured(Source.data(), static_cast<size_t>(at - 1));
+        const std::string_view rest =
+            after > sourceLen ? std::string_view()
+                              : std::string_view(Source.data() + after - 1,
+                                                 static_cast<size_t>(sourceLen - after + 1));
+        size_t size = rest.size();
+        for (const TNewPiece& piece : newBytePieces_)
+            size += piece.Placeholder == 1 ? captured.size() : piece.Len;
+        Out.resize(size);
+        char* to = Out.data();
+        for (const TNewPiece& piece : newBytePieces_) {
+            const std::string_view part =
+                piece.Placeholder == 1
+                    ? captured
+                    : std::string_view(newBytes_.data() + piece.Start, piece.Len);
+            std::memcpy(to, part.data(), part.size());
+            to += part.size();
+        }
+        if (!rest.empty()) std::memcpy(to, rest.data(), rest.size());
+        endedFixed_ = fixedEnd_ != 0 && after > sourceLen;
+        return;
+    }
     Out.clear();
     int32_t from = 1;
     int32_t count = 0;
