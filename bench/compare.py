@@ -21,6 +21,10 @@ With --calibrate, only the floor, the floor with --work N rounds of dependent mu
 after each rename (about 4N instructions a file, no memory touched), and tavrix-cli with and
 without its journal: what user work a file costs against the kernel's share of a run.
 
+Each ratio to the floor is the median of the rounds' ratios, with its quartiles and a 90%
+interval for that median (bootstrap): on a machine whose rounds swing by 10% and more, the
+interval says how many rounds a claim of a few percent needs.
+
 Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--against DIR] [--dir DIR] [--window]
                         [--journal] [--journal-memory] [--dry-run] [--preview]
                         [--calibrate [--work N]]
@@ -28,6 +32,7 @@ Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Deb
 """
 import argparse
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -36,6 +41,20 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def ratio_summary(ratios):
+    """The median of the rounds' ratios, their quartiles, and a 90% interval for that median
+    (bootstrap, 2,000 resamples, a fixed seed): how far this machine's rounds let the median
+    be trusted."""
+    ratios = sorted(ratios)
+    if len(ratios) < 4:
+        return "%.3fx" % statistics.median(ratios)
+    q = statistics.quantiles(ratios, n=4)
+    rng = random.Random(25)
+    medians = sorted(statistics.median(rng.choices(ratios, k=len(ratios))) for _ in range(2000))
+    return "%.3fx [%.3f - %.3f; median within %.3f - %.3f]" % (
+        statistics.median(ratios), q[0], q[2], medians[100], medians[1899])
 
 
 def make_tree(root, files, folders):
@@ -257,15 +276,13 @@ def compare_calibrate(args, work, cli, floor, pin):
             shutil.rmtree(t)
     shutil.rmtree(template)
     print("%d files in one folder, %d rounds; CPU time (user + system), and its ratio to the same "
-          "round's floor, the median of the rounds [first - third quartile]" % (args.files, args.rounds))
+          "round's floor, the median of the rounds [first - third quartile; 90%% interval of that median]" % (args.files, args.rounds))
     print()
-    print("| program | median CPU s | CPU ratio to floor |")
+    print("| program | median CPU s | CPU ratio to floor [quartiles; 90% interval of the median] |")
     print("|---|---|---|")
     for name in names:
-        ratios = sorted(a / b for a, b in zip(cpu[name], cpu["floor"]))
-        q = statistics.quantiles(ratios, n=4)
-        print("| %s | %.3f | %.3fx [%.3f - %.3f] |" % (name, statistics.median(cpu[name]),
-                                                        statistics.median(ratios), q[0], q[2]))
+        ratios = [a / b for a, b in zip(cpu[name], cpu["floor"])]
+        print("| %s | %.3f | %s |" % (name, statistics.median(cpu[name]), ratio_summary(ratios)))
 
 
 def main():
@@ -352,7 +369,7 @@ def main():
             return
         print("%d files, %d rounds, medians in seconds; CPU: the process's user + system time, "
               "and each round's ratio to the same round's floor, the median of the rounds "
-              "[first - third quartile]" % (args.files, args.rounds))
+              "[first - third quartile; 90%% interval of that median]" % (args.files, args.rounds))
         print()
         print("| tree | tool | median s | ratio to floor | median CPU s | CPU ratio to floor |")
         print("|---|---|---|---|---|---|")
@@ -380,14 +397,10 @@ def main():
             for name in tools:
                 m = statistics.median(times[name])
                 # The machine drifts between rounds more than between the tools of one round.
-                ratios = sorted(a / b for a, b in zip(cpus[name], cpus[floor_name]))
-                spread = ""
-                if len(ratios) >= 4:
-                    q = statistics.quantiles(ratios, n=4)
-                    spread = " [%.3f - %.3f]" % (q[0], q[2])
-                print("| %s | %s | %.3f | %.2fx | %.3f | %.3fx%s |" % (
+                ratios = [a / b for a, b in zip(cpus[name], cpus[floor_name])]
+                print("| %s | %s | %.3f | %.2fx | %.3f | %s |" % (
                     label, name, m, m / base, statistics.median(cpus[name]),
-                    statistics.median(ratios), spread))
+                    ratio_summary(ratios)))
             # The journal's cost: each round's journaled run against the same round's run
             # without, so that both met the same state of the machine.
             ratios = [a / b for a, b in zip(times["tavrix-cli"], times["tavrix-cli --no-journal"])]
