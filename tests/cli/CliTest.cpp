@@ -556,18 +556,51 @@ TEST(Cli, PlainAsciiTellsEveryByteThatNeedsAnEscape) {
     EXPECT_TRUE(PlainAscii(""));
 }
 
+// A view's stdout and stderr as one file (2>&1), stderr unbuffered as it is: what they say, in
+// the order it reaches the file.
+class OneFile {
+  public:
+    OneFile() : file_(std::tmpfile()) {
+        if (file_ == nullptr) return;
+        out_ = fdopen(dup(fileno(file_)), "w");
+        err_ = fdopen(dup(fileno(file_)), "w");
+        if (err_ != nullptr) std::setvbuf(err_, nullptr, _IONBF, 0);
+    }
+    ~OneFile() {
+        for (FILE* f : {out_, err_, file_})
+            if (f != nullptr) std::fclose(f);
+    }
+    OneFile(const OneFile&) = delete;
+    OneFile& operator=(const OneFile&) = delete;
+
+    bool Open() const { return out_ != nullptr && err_ != nullptr; }
+    FILE* Out() const { return out_; }
+    FILE* Err() const { return err_; }
+    // Closes stdout and stderr (the view must be gone) and gives back what they wrote.
+    std::string Text() {
+        std::fclose(out_);
+        std::fclose(err_);
+        out_ = err_ = nullptr;
+        std::rewind(file_);
+        std::string text;
+        for (int c; (c = std::fgetc(file_)) != EOF;) text += static_cast<char>(c);
+        return text;
+    }
+
+  private:
+    FILE* file_;
+    FILE* out_ = nullptr;
+    FILE* err_ = nullptr;
+};
+
 // The list of renamed entries is gathered and handed to stdout in blocks; whatever else is
 // written (a skipped entry on stderr, the finished line) still comes after the lines before it,
 // as when stdout and stderr are one file (2>&1).
 TEST(CliView, ListLinesStayInOrderWithEverythingElse) {
-    FILE* file = std::tmpfile();
-    ASSERT_NE(file, nullptr);
-    FILE* out = fdopen(dup(fileno(file)), "w");
-    FILE* err = fdopen(dup(fileno(file)), "w");
-    ASSERT_TRUE(out != nullptr && err != nullptr);
-    std::setvbuf(err, nullptr, _IONBF, 0);  // as stderr is
+    OneFile file;
+    ASSERT_TRUE(file.Open());
     {
-        TCliView view(out, err, TCliOptions{}, std::stop_source());
+        TCliView view(file.Out(), file.Err(), TCliOptions{}, std::stop_source());
         const auto entry = [&](TOutcomeKind Kind, const char* Name, std::error_code Reason = {}) {
             view.EntryDone({Kind, "d/", Name, "n", Reason, {}}, {});
         };
@@ -588,13 +621,7 @@ TEST(CliView, ListLinesStayInOrderWithEverythingElse) {
         result.Tally.Renamed = 4;
         view.Finished(result);
     }
-    std::fclose(out);
-    std::fclose(err);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    std::fclose(file);
-    EXPECT_EQ(text,
+    EXPECT_EQ(file.Text(),
               "d/a\nd/b\nskipped: d/c -> n: an entry with the new name already exists\nd/d\n"
               "\\x1be/f\nFinished! Found and Renamed 4 files.\n");
 }
@@ -608,17 +635,13 @@ TEST(CliView, LinesOfEveryLengthAroundTheListsRoomComeOutWhole) {
     for (const bool dryRun : {false, true}) {
         for (const size_t first : {2u, 100u, 4095u}) {
             for (size_t second = kRoom - first - 4; second <= kRoom - first + 4; ++second) {
-                FILE* file = std::tmpfile();
-                ASSERT_NE(file, nullptr);
-                FILE* out = fdopen(dup(fileno(file)), "w");
-                FILE* err = fdopen(dup(fileno(file)), "w");
-                ASSERT_TRUE(out != nullptr && err != nullptr);
-                std::setvbuf(err, nullptr, _IONBF, 0);
+                OneFile file;
+                ASSERT_TRUE(file.Open());
                 std::string expected;
                 {
                     TCliOptions options;
                     options.Run.DryRun = dryRun;
-                    TCliView view(out, err, options, std::stop_source());
+                    TCliView view(file.Out(), file.Err(), options, std::stop_source());
                     // A line of Length bytes before its newline; Odd: its last byte a control
                     // byte (the new name's in a dry run).
                     const auto line = [&](size_t Length, bool Odd) {
@@ -647,12 +670,7 @@ TEST(CliView, LinesOfEveryLengthAroundTheListsRoomComeOutWhole) {
                     line(20000, false);
                     line(7, true);
                 }
-                std::fclose(out);
-                std::fclose(err);
-                std::rewind(file);
-                std::string text;
-                for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-                std::fclose(file);
+                const std::string text = file.Text();
                 ASSERT_TRUE(text == expected)
                     << "dry run " << dryRun << ", lines of " << first << " and " << second
                     << " bytes: " << text.size() << " bytes instead of " << expected.size()

@@ -117,17 +117,33 @@ TEST(Journal, AFolderThatCannotBeMadeIsSaidInWords) {
     EXPECT_FALSE(writer.Active());
 }
 
+// A small tmpfs (1,200 KiB) mounted for one test, which fills up soon: needs root.
+class SmallTmpfs {
+  public:
+    SmallTmpfs() : path_(tree_.Path("full")) {
+        mounted_ = mount("tavrix-test", path_.c_str(), "tmpfs", 0, "size=1200k") == 0;
+    }
+    ~SmallTmpfs() {
+        if (mounted_) umount(path_.c_str());
+    }
+    SmallTmpfs(const SmallTmpfs&) = delete;
+    SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Path() const { return path_; }
+
+  private:
+    TempTree tree_{"full/"};
+    std::string path_;
+    bool mounted_ = false;
+};
+
 // A journal that stops growing during a run (the disk is full) is said once, and the run goes
 // on: every rename is made, and the moves before the failure stay in the journal.
 TEST(Journal, ADiskThatFillsUpDuringARunIsSaidOnce) {
-    TempTree state{"full/"};
-    const std::string full = state.Path("full");
-    if (mount("tavrix-test", full.c_str(), "tmpfs", 0, "size=1200k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-    struct Unmount {
-        std::string path;
-        ~Unmount() { umount(path.c_str()); }
-    } unmount{full};
+    const SmallTmpfs small;
+    if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    const std::string& full = small.Path();
     ScriptedFileSystem fs;
     const std::string stem(200, 'n');
     for (int i = 0; i < 4000; ++i) fs.AddEntry("/r/", stem + std::to_string(10000 + i) + ".txt", 0);
@@ -154,14 +170,9 @@ TEST(Journal, ADiskThatFillsUpDuringARunIsSaidOnce) {
 // The file under the journal stops at its first failure: nothing is appended after it, not even
 // bytes that would still fit in the space claimed before, and what was appended stays whole.
 TEST(Journal, AFileThatCannotGrowTakesNothingMore) {
-    TempTree state{"full/"};
-    const std::string full = state.Path("full");
-    if (mount("tavrix-test", full.c_str(), "tmpfs", 0, "size=1200k") != 0)
-        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
-    struct Unmount {
-        std::string path;
-        ~Unmount() { umount(path.c_str()); }
-    } unmount{full};
+    const SmallTmpfs small;
+    if (!small.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    const std::string& full = small.Path();
     TProblem problem;
     const auto folder = PrivateFolder::OpenLast(full + "/runs", true, problem);
     ASSERT_NE(folder, nullptr) << problem.Words;
