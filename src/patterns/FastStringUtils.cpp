@@ -428,7 +428,7 @@ void TPatternReplacer::ReplaceAfterStar(std::string_view Source, std::string& Ou
 
 bool TPatternReplacer::ReplaceAscii(std::string_view Source, std::string& Out, int32_t MaxCount) {
     endedFixed_ = false;
-    if (!IsAscii(Source)) return false;
+    if (!old_.Ascii() || !IsAscii(Source)) return false;
     return ReplaceKnownAscii(Source, Out, MaxCount);
 }
 

@@ -53,7 +53,8 @@ class AppendFile {
     // more is appended after a failure).
     virtual std::error_code Append(std::string_view Bytes) = 0;
     // Room for Size more bytes at the end, appended as the caller writes them there, at once and
-    // in order (as Append copies them). Null when the file cannot grow (Failure tells why).
+    // in order (as Append copies them), before anything else is appended (the room may move
+    // then). Null when the file cannot grow (Failure tells why).
     virtual char* AppendRoom(size_t Size) = 0;
     // The failure that made the file stop growing, or none.
     virtual std::error_code Failure() const = 0;
