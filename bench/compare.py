@@ -27,7 +27,7 @@ interval says how many rounds a claim of a few percent needs.
 
 Usage: bench/compare.py [--rounds N] [--files N] [--build DIR] [--against DIR] [--dir DIR] [--window]
                         [--journal] [--journal-memory] [--dry-run] [--preview]
-                        [--calibrate [--work N]]
+                        [--calibrate [--work N] [--folders N]]
 Needs: the project built (build/src/cli/tavrix-cli), gcc, mmv, rename, time (Debian packages).
 """
 import argparse
@@ -251,18 +251,19 @@ def compare_calibrate(args, work, cli, floor, pin):
     """What user work a file costs against the kernel's share: the floor, the floor with
     --work rounds of dependent multiplications after each rename (about 4 instructions each, no
     memory touched), and tavrix-cli with and without its journal, in turns on fresh copies of a
-    flat folder;
+    flat folder (--folders N: N folders that share the files);
     each one's CPU time against the same round's floor, the median of the rounds."""
+    walk = ["-r"] if args.folders > 1 else []
     tools = {
         "floor": pin + [floor],
         "floor -w %d (about %d instructions a file more)" % (args.work, 4 * args.work):
             pin + [floor, "-w", str(args.work)],
-        "tavrix-cli": pin + [cli],
-        "tavrix-cli --no-journal": pin + [cli, "--no-journal"],
+        "tavrix-cli": pin + [cli] + walk,
+        "tavrix-cli --no-journal": pin + [cli, "--no-journal"] + walk,
     }
     names = list(tools)
     template = os.path.join(work, "template")
-    make_tree(template, args.files, 1)
+    make_tree(template, args.files, args.folders)
     cpu = {name: [] for name in names}
     for r in range(args.rounds):
         for name in names[r % len(names):] + names[:r % len(names)]:
@@ -275,8 +276,10 @@ def compare_calibrate(args, work, cli, floor, pin):
                 sys.exit("%s renamed %d of %d" % (name, count(t, ".ini"), args.files))
             shutil.rmtree(t)
     shutil.rmtree(template)
-    print("%d files in one folder, %d rounds; CPU time (user + system), and its ratio to the same "
-          "round's floor, the median of the rounds [first - third quartile; 90%% interval of that median]" % (args.files, args.rounds))
+    print("%d files in %s, %d rounds; CPU time (user + system), and its ratio to the same "
+          "round's floor, the median of the rounds [first - third quartile; 90%% interval of that "
+          "median]" % (args.files, "one folder" if args.folders == 1 else
+                       "%d folders" % args.folders, args.rounds))
     print()
     print("| program | median CPU s | CPU ratio to floor [quartiles; 90% interval of the median] |")
     print("|---|---|---|")
@@ -302,6 +305,8 @@ def main():
     ap.add_argument("--calibrate", action="store_true",
                     help="time only the floor, the floor with --work more rounds of user work a "
                          "file, and tavrix-cli with and without its journal")
+    ap.add_argument("--folders", type=int, default=1,
+                    help="with --calibrate: the files spread over this many folders")
     ap.add_argument("--work", type=int, default=300,
                     help="with --calibrate: rounds of dependent multiplications a file")
     ap.add_argument("--dry-run", action="store_true",
