@@ -99,13 +99,6 @@ class MappedAppendFile final : public AppendFile {
     explicit MappedAppendFile(int fd) : fd_(fd) {}
     ~MappedAppendFile() override { Close(); }
 
-    std::error_code Append(std::string_view Bytes) override {
-        char* const room = AppendRoom(Bytes.size());
-        if (room == nullptr) return failed_;
-        std::memcpy(room, Bytes.data(), Bytes.size());
-        return {};
-    }
-
     char* AppendRoom(size_t Size) override {
         if (failed_) return nullptr;  // nothing after a failure, even what would fit
         if (size_ + Size > capacity_) {

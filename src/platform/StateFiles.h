@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,7 +52,12 @@ class AppendFile {
     virtual ~AppendFile() = default;
     // Adds Bytes at the end. The failure that made the file stop growing, when it did (nothing
     // more is appended after a failure).
-    virtual std::error_code Append(std::string_view Bytes) = 0;
+    std::error_code Append(std::string_view Bytes) {
+        char* const room = AppendRoom(Bytes.size());
+        if (room == nullptr) return Failure();
+        std::memcpy(room, Bytes.data(), Bytes.size());
+        return {};
+    }
     // Room for Size more bytes at the end, appended as the caller writes them there, at once and
     // in order (as Append copies them), before anything else is appended (the room may move
     // then). Null when the file cannot grow (Failure tells why).
