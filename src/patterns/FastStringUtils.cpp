@@ -258,6 +258,13 @@ TPatternReplacer::TPatternReplacer(Text OldPattern, Text NewPattern)
         if (first < 'A' || first > 'Z') {
             upperText_.assign(text);
             for (char& c : upperText_) c = UpCase(c);
+            if (upperText_.size() <= 8) {
+                for (size_t i = 0; i < upperText_.size(); ++i) {
+                    const auto c = static_cast<unsigned char>(upperText_[i]);
+                    textWord_ |= uint64_t{c} << (8 * i);
+                    textFold_ |= uint64_t{c >= 'A' && c <= 'Z' ? 0xDFu : 0xFFu} << (8 * i);
+                }
+            }
         }
         size_t end = 0;
         for (const TNewPiece& piece : newBytePieces_)
@@ -351,13 +358,30 @@ int32_t TPatternReplacer::FindText(std::string_view Source, int32_t From) const 
                              static_cast<int32_t>(text.size()), From, false);
     }
     const size_t len = upperText_.size();
-    for (size_t at = static_cast<size_t>(From - 1); at + len <= Source.size(); ++at) {
-        const void* first = std::memchr(Source.data() + at, upperText_[0], Source.size() - at);
+    const size_t n = Source.size();
+    const char* const s = Source.data();
+    // A text of at most eight bytes in a Source of eight or more is compared in one word: the
+    // eight bytes from the place (those past the end as zero), its letters' case bit cleared (a
+    // byte & 0xDF is 'T' only for 't' and 'T').
+    const bool inWords = textWord_ != 0 && n >= 8;
+    for (size_t at = static_cast<size_t>(From - 1); at + len <= n; ++at) {
+        const void* first = std::memchr(s + at, upperText_[0], n - at);
         if (first == nullptr) return 0;
-        at = static_cast<size_t>(static_cast<const char*>(first) - Source.data());
-        if (at + len > Source.size()) return 0;
+        at = static_cast<size_t>(static_cast<const char*>(first) - s);
+        if (at + len > n) return 0;
+        if (inWords) {
+            uint64_t w;
+            if (at + 8 <= n) {
+                std::memcpy(&w, s + at, 8);
+            } else {
+                std::memcpy(&w, s + n - 8, 8);
+                w >>= 8 * (at + 8 - n);
+            }
+            if ((w & textFold_) == textWord_) return static_cast<int32_t>(at + 1);
+            continue;
+        }
         size_t i = 1;
-        while (i < len && UpCase(Source[at + i]) == upperText_[i]) ++i;
+        while (i < len && UpCase(s[at + i]) == upperText_[i]) ++i;
         if (i == len) return static_cast<int32_t>(at + 1);
     }
     return 0;

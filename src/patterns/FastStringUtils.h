@@ -145,6 +145,10 @@ class TPatternReplacer {
     // found with memchr, then compared, as SearchForward finds them ('?' is text there too);
     // empty otherwise.
     std::string upperText_;
+    // upperText_ of at most eight bytes as one word, and the mask that clears its letters' case
+    // bit (0 past its end); both 0 otherwise.
+    uint64_t textWord_ = 0;
+    uint64_t textFold_ = 0;
     size_t fixedEnd_ = 0;      // FixedEnd's length
     bool endedFixed_ = false;  // LastEndedWithFixedEnd
     Text result_;

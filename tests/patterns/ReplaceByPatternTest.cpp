@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,6 +232,43 @@ TEST(ReplaceByPattern, OnAsciiBytesAsOnCodePoints) {
     EXPECT_GT(onBytes, 10000);
     EXPECT_GT(afterStarOnBytes, 2000);
     EXPECT_GT(fixedEnds, 300);
+}
+
+// "*" then text: the text is looked for eight places at a time in names of eight bytes or more.
+// Every place of the text, in either case, in names of every length around the words' edges,
+// among bytes that make near misses ("..", ".tx", "{" for "["), gives the new name the code point
+// path makes.
+TEST(ReplaceByPattern, AfterStarFindsTheTextAtEveryPlace) {
+    const std::vector<std::string> texts = {
+        ".",    ".t", ".txt",      ".TxT",       "-x-", ".tar.gz", ".abcdefg", "..",
+        ".A.a", "._", ".abcdefgh", ".abcdefghi", "~1",  ".?",      "{x",       ".[a"};
+    // '{' is '[' with the case bit set, and no letter.
+    const std::string filler = ".tTxX-a_{";
+    std::mt19937 random(8);
+    int found = 0;
+    for (const std::string& text : texts) {
+        TPatternReplacer replacer(T("*" + text), T("<{$1}>"));
+        for (size_t length = 0; length <= 26; ++length) {
+            for (size_t place = 0; place <= length; ++place) {
+                std::string name;
+                for (size_t i = 0; i < length; ++i) name += filler[random() % filler.size()];
+                if (place + text.size() <= length) {
+                    for (size_t i = 0; i < text.size(); ++i)
+                        name[place + i] = random() % 2 ? static_cast<char>(std::tolower(text[i]))
+                                                       : static_cast<char>(std::toupper(text[i]));
+                }
+                for (const int32_t maxCount : {0, 1}) {
+                    const std::string expected = ToUtf8(replacer.Replace(T(name), maxCount));
+                    std::string got = "left over";
+                    ASSERT_TRUE(replacer.ReplaceAscii(name, got, maxCount));
+                    ASSERT_EQ(got, expected)
+                        << "name \"" << name << "\", text \"" << text << "\", at most " << maxCount;
+                    found += got != name;
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 5000);
 }
 
 }  // namespace
