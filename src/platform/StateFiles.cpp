@@ -99,58 +99,50 @@ class MappedAppendFile final : public AppendFile {
     explicit MappedAppendFile(int fd) : fd_(fd) {}
     ~MappedAppendFile() override { Close(); }
 
-    char* AppendRoom(size_t Size) override {
-        if (failed_) return nullptr;  // nothing after a failure, even what would fit
-        if (size_ + Size > capacity_) {
-            if (const int err = Grow(size_ + Size); err != 0) {
-                failed_ = ErrnoCode(err);
-                return nullptr;
-            }
-        }
-        char* const room = map_ + size_;
-        size_ += Size;
-        return room;
-    }
-
     std::error_code Failure() const override { return failed_; }
-
-    void Overwrite(size_t Offset, char Byte) override {
-        if (Offset < size_) map_[Offset] = Byte;
-    }
-
-    size_t Size() const override { return size_; }
 
     std::error_code Close() override {
         if (fd_ < 0) return {};
         std::error_code err;
-        if (map_ != nullptr) munmap(map_, capacity_);
-        map_ = nullptr;
-        if (ftruncate(fd_, static_cast<off_t>(size_)) != 0) err = ErrnoCode(errno);
+        if (mapped_ != 0) munmap(Bytes(), mapped_);
+        Claimed(nullptr, 0);
+        Refuse();
+        if (ftruncate(fd_, static_cast<off_t>(Size())) != 0) err = ErrnoCode(errno);
         if (close(fd_) != 0 && !err) err = ErrnoCode(errno);
         fd_ = -1;
         return err;
     }
 
   private:
+    char* MoreRoom(size_t Size) override {
+        if (failed_ || fd_ < 0) return nullptr;  // nothing after a failure, even what would fit
+        if (const int err = Grow(this->Size() + Size); err != 0) {
+            failed_ = ErrnoCode(err);
+            Refuse();
+            return nullptr;
+        }
+        return AppendRoom(Size);
+    }
+
     // Claims the disk space first (posix_fallocate answers ENOSPC), then maps the larger file.
     int Grow(size_t Needed) {
         // Steps of a fixed size: each one is claimed and faulted in at once, which the window
         // must not feel (a step of 1 MiB takes some 20 ms), so steps do not grow with the file.
         // The first step is small: most runs rename a few files, and a step is claimed, faulted
         // in and, at the end, cut back whole (1 MiB of it was most of a short run's time).
-        size_t capacity = capacity_;
+        size_t capacity = mapped_;
         while (capacity < Needed) capacity += capacity == 0 ? kFirstBlock : kBlock;
         if (const int err = posix_fallocate(fd_, 0, static_cast<off_t>(capacity)); err != 0)
             return err;
-        void* map = map_ == nullptr
+        void* map = mapped_ == 0
                         ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0)
-                        : mremap(map_, capacity_, capacity, MREMAP_MAYMOVE);
+                        : mremap(Bytes(), mapped_, capacity, MREMAP_MAYMOVE);
         if (map == MAP_FAILED) return errno;
         // Fault the new pages in, writable, in one call rather than one trap a page as the
         // appends reach them (Linux 5.14 and later; older kernels just take the traps).
-        madvise(static_cast<char*>(map) + capacity_, capacity - capacity_, kPopulateWrite);
-        map_ = static_cast<char*>(map);
-        capacity_ = capacity;
+        madvise(static_cast<char*>(map) + mapped_, capacity - mapped_, kPopulateWrite);
+        mapped_ = capacity;
+        Claimed(static_cast<char*>(map), capacity);
         return 0;
     }
 
@@ -162,9 +154,7 @@ class MappedAppendFile final : public AppendFile {
     static constexpr int kPopulateWrite = 23;  // the kernel's value, for older headers
 #endif
     int fd_;
-    char* map_ = nullptr;
-    size_t size_ = 0;
-    size_t capacity_ = 0;
+    size_t mapped_ = 0;  // the map's length (0: none)
     std::error_code failed_;
 };
 

@@ -60,16 +60,42 @@ class AppendFile {
     }
     // Room for Size more bytes at the end, appended as the caller writes them there, at once and
     // in order (as Append copies them), before anything else is appended (the room may move
-    // then). Null when the file cannot grow (Failure tells why).
-    virtual char* AppendRoom(size_t Size) = 0;
+    // then). Null when the file cannot grow (Failure tells why). Room already claimed is handed
+    // out here; MoreRoom claims more.
+    char* AppendRoom(size_t Size) {
+        if (Size > capacity_ - size_) return MoreRoom(Size);
+        char* const room = bytes_ + size_;
+        size_ += Size;
+        return room;
+    }
     // The failure that made the file stop growing, or none.
     virtual std::error_code Failure() const = 0;
     // Overwrites one byte already appended, at Offset.
-    virtual void Overwrite(size_t Offset, char Byte) = 0;
+    void Overwrite(size_t Offset, char Byte) {
+        if (Offset < size_ && bytes_ != nullptr) bytes_[Offset] = Byte;
+    }
     // Bytes appended so far.
-    virtual size_t Size() const = 0;
+    size_t Size() const { return size_; }
     // Cuts the file to Size and closes it. Destroying an open file does it.
     virtual std::error_code Close() = 0;
+
+  protected:
+    // AppendRoom when the room claimed is too small: claims more (Claimed), then appends, or
+    // answers null, once the file cannot grow (Refuse), for this and every later append.
+    virtual char* MoreRoom(size_t Size) = 0;
+    // The file's bytes now lie at Bytes, Capacity of them claimed.
+    void Claimed(char* Bytes, size_t Capacity) {
+        bytes_ = Bytes;
+        capacity_ = Capacity;
+    }
+    // No more room: every later AppendRoom goes to MoreRoom.
+    void Refuse() { capacity_ = size_; }
+    char* Bytes() const { return bytes_; }
+
+  private:
+    char* bytes_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 // A file of a private folder opened for reading, read a line at a time.

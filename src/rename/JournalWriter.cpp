@@ -69,14 +69,9 @@ bool TJournalWriter::Write(std::string_view Bytes) {
     return room != nullptr;
 }
 
-char* TJournalWriter::Room(size_t Size) {
-    if (!file_ || error_) return nullptr;
-    char* const room = file_->AppendRoom(Size);
-    if (room == nullptr) {
-        error_ = file_->Failure();
-        errorReported_.Value = false;
-    }
-    return room;
+void TJournalWriter::Stopped() {
+    error_ = file_->Failure();
+    errorReported_.Value = false;
 }
 
 size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldName,

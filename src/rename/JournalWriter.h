@@ -72,7 +72,14 @@ class TJournalWriter {
                       std::string_view NewName);
     bool Write(std::string_view Bytes);
     // Size bytes at the journal's end to write a line into; null when it cannot grow (Write).
-    char* Room(size_t Size);
+    char* Room(size_t Size) {
+        if (!file_ || error_) return nullptr;
+        char* const room = file_->AppendRoom(Size);
+        if (room == nullptr) Stopped();
+        return room;
+    }
+    // The journal stopped growing: the file's failure is kept, to be told once.
+    void Stopped();
     void Note(char Kind, std::string_view Name);
     void FinishedHeld(size_t Record, bool Made);
 
