@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "CliText.h"
+#include "patterns/Words.h"
 #include "platform/Console.h"
 #include "platform/Messages.h"
 
@@ -106,16 +107,11 @@ void TCliView::Renamed(const TEntryOutcome& Outcome) {
         Outcome.Directory.size() + name.size() + (dryRun_ ? 4 + Outcome.NewName.size() : 0);
     if (size < kListRoom - listed_) {  // room for the line and its newline
         char* const from = list_.get() + listed_;
-        char* at = from;
-        const auto put = [&at](std::string_view Part) {
-            std::memcpy(at, Part.data(), Part.size());
-            at += Part.size();
-        };
-        put(Outcome.Directory);
-        put(name);
+        char* at = words::Copy(from, Outcome.Directory);
+        at = words::Copy(at, name);
         if (dryRun_) {
-            put(" -> ");
-            put(Outcome.NewName);
+            at = words::Copy(at, " -> ");
+            at = words::Copy(at, Outcome.NewName);
         }
         if (PlainAscii(std::string_view(from, size))) {
             *at = '\n';

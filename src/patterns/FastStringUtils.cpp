@@ -7,6 +7,7 @@
 
 #include "Searches.h"
 #include "SplitByChars.h"
+#include "Words.h"
 
 namespace tavrix {
 
@@ -413,14 +414,11 @@ void TPatternReplacer::ReplaceAfterStar(std::string_view Source, std::string& Ou
         Out.resize(size);
         char* to = Out.data();
         for (const TNewPiece& piece : newBytePieces_) {
-            const std::string_view part =
-                piece.Placeholder == 1
-                    ? captured
-                    : std::string_view(newBytes_.data() + piece.Start, piece.Len);
-            std::memcpy(to, part.data(), part.size());
-            to += part.size();
+            to = words::Copy(to, piece.Placeholder == 1
+                                     ? captured
+                                     : std::string_view(newBytes_.data() + piece.Start, piece.Len));
         }
-        if (!rest.empty()) std::memcpy(to, rest.data(), rest.size());
+        words::Copy(to, rest);
         endedFixed_ = fixedEnd_ != 0 && after > sourceLen;
         return;
     }

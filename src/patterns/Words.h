@@ -44,4 +44,33 @@ bool Any(std::string_view Text, WordTest Word, ByteTest Byte) {
     return Word(w) != 0;
 }
 
+// Copies From to To (which must not overlap it) and answers the end of the copy. The texts of a
+// run are mostly short names, which are copied as two words that may overlap, without the call
+// that memcpy costs (about as much as copying them); longer ones with memcpy.
+[[gnu::always_inline]] inline char* Copy(char* To, std::string_view From) {
+    const size_t n = From.size();
+    const char* const f = From.data();
+    if (n >= 8 && n <= 16) {
+        uint64_t a, b;
+        std::memcpy(&a, f, 8);
+        std::memcpy(&b, f + n - 8, 8);
+        std::memcpy(To, &a, 8);
+        std::memcpy(To + n - 8, &b, 8);
+    } else if (n >= 4 && n < 8) {
+        uint32_t a, b;
+        std::memcpy(&a, f, 4);
+        std::memcpy(&b, f + n - 4, 4);
+        std::memcpy(To, &a, 4);
+        std::memcpy(To + n - 4, &b, 4);
+    } else if (n > 0 && n < 4) {
+        const char a = f[0], b = f[n / 2], c = f[n - 1];
+        To[0] = a;
+        To[n / 2] = b;
+        To[n - 1] = c;
+    } else if (n > 16) {
+        std::memcpy(To, f, n);
+    }
+    return To + n;
+}
+
 }  // namespace tavrix::words

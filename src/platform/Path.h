@@ -35,17 +35,32 @@ bool IsDotOrDotDot(std::string_view Name);
 // A name that begins with "." but is not "." or "..": hidden by convention.
 bool IsHiddenName(std::string_view Name);
 
-// Whether two names are the same bytes. Names of one folder that differ most often differ at
-// their end (an extension), which is compared first, eight bytes at once.
-inline bool SameName(std::string_view A, std::string_view B) {
-    if (A.size() != B.size()) return false;
-    if (A.size() >= 8) {
-        uint64_t a, b;
-        std::memcpy(&a, A.data() + A.size() - 8, 8);
-        std::memcpy(&b, B.data() + B.size() - 8, 8);
-        if (a != b) return false;
+// Whether two names (or folder paths) are the same bytes. Names of one folder that differ most
+// often differ at their end (an extension), which is compared first, eight bytes at once; a name
+// of up to sixteen bytes is two words that may overlap, compared without a call.
+[[gnu::always_inline]] inline bool SameName(std::string_view A, std::string_view B) {
+    const size_t n = A.size();
+    if (n != B.size()) return false;
+    const char* const a = A.data();
+    const char* const b = B.data();
+    const auto word = [](const char* At) {
+        uint64_t w;
+        std::memcpy(&w, At, 8);
+        return w;
+    };
+    const auto half = [](const char* At) {
+        uint32_t w;
+        std::memcpy(&w, At, 4);
+        return w;
+    };
+    if (n >= 8) {
+        if (word(a + n - 8) != word(b + n - 8)) return false;
+        return n <= 16 ? word(a) == word(b) : std::memcmp(a, b, n - 8) == 0;
     }
-    return std::memcmp(A.data(), B.data(), A.size()) == 0;
+    if (n >= 4) return half(a + n - 4) == half(b + n - 4) && half(a) == half(b);
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
 }
 
 }  // namespace tavrix

@@ -1,12 +1,13 @@
 #include "JournalWriter.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "JournalStore.h"
+#include "patterns/Words.h"
+#include "platform/Path.h"
 
 namespace tavrix {
 
@@ -83,7 +84,7 @@ size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldNa
 size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view OldName,
                                   std::string_view NewName) {
     if (!file_ || error_) return kNoRecord;
-    if (!directoryWritten_ || Directory != directory_) {
+    if (!directoryWritten_ || !SameName(Directory, directory_)) {
         directory_.assign(Directory);
         directoryWritten_ = true;
         if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kNoRecord;
@@ -95,9 +96,9 @@ size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view O
         if (at == nullptr) return kNoRecord;
         *at++ = '?';
         *at++ = ' ';
-        at = std::copy(OldName.begin(), OldName.end(), at);
+        at = words::Copy(at, OldName);
         *at++ = '\t';
-        at = std::copy(NewName.begin(), NewName.end(), at);
+        at = words::Copy(at, NewName);
         *at = '\n';
     } else {
         line_.assign("? ");

@@ -46,5 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::string("ab\1cdefghij", 11), false}),
     test::RowName());
 
+// Every length from 0 to 40 (words that overlap, the call beyond sixteen bytes), one byte
+// changed at every place.
+TEST(SameName, TellsAByteChangedAtEveryPlace) {
+    for (size_t n = 0; n <= 40; ++n) {
+        std::string a;
+        for (size_t i = 0; i < n; ++i) a += static_cast<char>('a' + i % 26);
+        ASSERT_TRUE(SameName(a, std::string(a))) << n;
+        for (size_t i = 0; i < n; ++i) {
+            std::string b = a;
+            b[i] = '#';
+            ASSERT_FALSE(SameName(a, b)) << "length " << n << ", byte " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrix
