@@ -44,10 +44,6 @@ std::string AbsoluteCleanPath(std::string_view Path) {
     return out.empty() ? std::string("/") : out;
 }
 
-bool IsDotOrDotDot(std::string_view Name) {
-    return Name == "." || Name == "..";
-}
-
 std::string_view BelowFolder(std::string_view Path, std::string_view Folder) {
     return Path.starts_with(Folder) ? Path.substr(Folder.size()) : Path;
 }

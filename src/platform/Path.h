@@ -30,7 +30,9 @@ std::string_view BelowFolder(std::string_view Path, std::string_view Folder);
 std::string AbsoluteCleanPath(std::string_view Path);
 
 // "." or "..": the folder itself and its parent, listed in every folder.
-bool IsDotOrDotDot(std::string_view Name);
+inline bool IsDotOrDotDot(std::string_view Name) {
+    return Name.size() <= 2 && !Name.empty() && Name[0] == '.' && Name.back() == '.';
+}
 
 // A name that begins with "." but is not "." or "..": hidden by convention.
 bool IsHiddenName(std::string_view Name);

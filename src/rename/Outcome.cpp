@@ -61,9 +61,14 @@ std::error_code make_error_code(TRefusal Refusal) {
     return {static_cast<int>(Refusal), RefusalCategory()};
 }
 
-std::error_code CheckNewName(const std::string& NewName) {
+std::error_code CheckComposedName(const std::string& NewName) {
     if (NewName.empty()) return TRefusal::EmptyName;
     if (IsDotOrDotDot(NewName)) return TRefusal::DotName;
+    return {};
+}
+
+std::error_code CheckNewName(const std::string& NewName) {
+    if (const std::error_code refused = CheckComposedName(NewName)) return refused;
     // One pass for the usual name, which holds neither a '/' nor a NUL byte.
     if (!words::Any(
             NewName, [](uint64_t w) { return words::AnyZero(w) | words::AnyEqual(w, '/'); },

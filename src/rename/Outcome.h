@@ -32,6 +32,10 @@ std::error_code make_error_code(TRefusal Refusal);
 
 // The refusal for a new name, or no error when it is a name that stays in its folder.
 std::error_code CheckNewName(const std::string& NewName);
+// CheckNewName for a new name made only of a listed name's bytes and of text that holds neither
+// "/" nor a NUL byte (the default mode's new pattern without them): it cannot hold one either,
+// so only an empty name, "." and ".." are refused.
+std::error_code CheckComposedName(const std::string& NewName);
 // The refusal for a new name that a file system under Rules cannot hold (found before the move,
 // which would fail with a bare EINVAL), or no error.
 std::error_code CheckNameRules(TNameRules Rules, const std::string& NewName);

@@ -48,6 +48,8 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
     finder_.SetFiles(Files);
     const std::string_view fixedEnd = replacer_->FixedEnd();
     fixedEndFails_ = !fixedEnd.empty() && !finder_.NamePasses(std::string(fixedEnd));
+    composedNames_ = !Options.Extended.On && Options.NewPattern.find_first_of(
+                                                 std::string_view("/\0", 2)) == std::string::npos;
     work_.Sink = &tallying_;
     work_.Finder = &finder_;
     Attach(finder_, current_);
@@ -426,7 +428,9 @@ void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, Folde
 std::error_code TRenameRun::Move(TFolderWork& W, FolderHandle& Folder, const std::string& Directory,
                                  const TSearchRec& Entry, const std::string& Name,
                                  const std::string& NewName) {
-    if (const std::error_code refused = CheckNewName(NewName)) return refused;
+    if (const std::error_code refused =
+            composedNames_ ? CheckComposedName(NewName) : CheckNewName(NewName))
+        return refused;
     if (const std::error_code refused = CheckNameRules(W.Rules, NewName)) return refused;
     if (options_.DryRun) return PlanMove(W, Folder, Entry, NewName);
     return MoveJournaled(

@@ -178,6 +178,9 @@ class TRenameRun {
     // A new name that ends with the replacer's FixedEnd fails the name test, as FixedEnd does
     // (the usual "*.txt" -> "{$1}.ini"): the walk can never meet it again.
     bool fixedEndFails_ = false;
+    // The default mode's new names are made of listed names' bytes and the new pattern's text,
+    // which holds neither "/" nor a NUL byte: no new name can (CheckComposedName).
+    bool composedNames_ = false;
     TFolderWork work_;               // one folder at a time
     TFolderWork* current_ = &work_;  // the work finder_'s callbacks go to
 

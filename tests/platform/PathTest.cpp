@@ -46,6 +46,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::string("ab\1cdefghij", 11), false}),
     test::RowName());
 
+// The folder itself and its parent, and hidden names, told apart from the names that look like
+// them.
+TEST(DotNames, AreOnlyDotAndDotDot) {
+    const struct {
+        std::string_view name;
+        bool dot, hidden;
+    } rows[] = {{"", false, false},       {".", true, false},   {"..", true, false},
+                {"...", false, true},     {".a", false, true},  {"a.", false, false},
+                {"a", false, false},      {"..a", false, true}, {"a..", false, false},
+                {".profile", false, true}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(IsDotOrDotDot(r.name), r.dot) << '"' << r.name << '"';
+        EXPECT_EQ(IsHiddenName(r.name), r.hidden) << '"' << r.name << '"';
+    }
+}
+
 // Every length from 0 to 40 (words that overlap, the call beyond sixteen bytes), one byte
 // changed at every place.
 TEST(SameName, TellsAByteChangedAtEveryPlace) {

@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                {"a.ini/", "a.txt"},
                0},
         RunRow{"SeparatorRefused", {"a_b.txt"}, "*_*", "{$1}/{$2}", false, {"a_b.txt"}, 0},
+        RunRow{
+            "NulRefused", {"a_b.txt"}, "*_*", std::string("{$1}\0{$2}", 9), false, {"a_b.txt"}, 0},
         RunRow{"DotDotRefused", {"a.txt"}, "*.txt", "..", false, {"a.txt"}, 0},
         RunRow{"DotRefused", {"a.txt"}, "*.txt", ".", false, {"a.txt"}, 0},
         RunRow{"EmptyNewNameRefused", {"x.txt"}, "*.txt", "", false, {"x.txt"}, 0},
