@@ -105,6 +105,7 @@ class MappedAppendFile final : public AppendFile {
         if (fd_ < 0) return {};
         std::error_code err;
         if (mapped_ != 0) munmap(Bytes(), mapped_);
+        // No room and no bytes: nothing is appended or overwritten after Close.
         Claimed(nullptr, 0);
         Refuse();
         if (ftruncate(fd_, static_cast<off_t>(Size())) != 0) err = ErrnoCode(errno);
