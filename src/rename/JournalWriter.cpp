@@ -13,8 +13,6 @@ namespace tavrix {
 
 namespace {
 
-constexpr size_t kNoRecord = static_cast<size_t>(-1);
-
 // "20261215-125531-123456" and "2026-12-15T12:55:31Z" for the present moment.
 void Now(std::string& Id, std::string& Started, long ExtraMicroseconds) {
     timespec now{};
@@ -75,12 +73,6 @@ void TJournalWriter::Stopped() {
     errorReported_.Value = false;
 }
 
-size_t TJournalWriter::Intend(std::string_view Directory, std::string_view OldName,
-                              std::string_view NewName) {
-    const auto lock = Guard();
-    return IntendHeld(Directory, OldName, NewName);
-}
-
 size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view OldName,
                                   std::string_view NewName) {
     if (!file_ || error_) return kNoRecord;
@@ -137,10 +129,6 @@ void TJournalWriter::Finished(size_t Record, bool Made) {
     FinishedHeld(Record, Made);
 }
 
-void TJournalWriter::FinishedHeld(size_t Record, bool Made) {
-    if (file_ && Record != kNoRecord) file_->Overwrite(Record, Made ? '+' : '-');
-}
-
 void TJournalWriter::Complete() {
     const auto lock = Guard();
     if (Write("end\n")) complete_ = true;
@@ -164,35 +152,18 @@ std::error_code TJournalWriter::Close() {
     return err;
 }
 
-TJournalNotes::TJournalNotes(TJournalWriter& Journal, std::string_view Directory,
-                             std::string_view OldName, std::string_view NewName)
-    : journal_(Journal),
-      directory_(Directory),
-      oldName_(OldName),
-      newName_(NewName),
-      record_(Journal.Intend(Directory, OldName, NewName)) {}
-
 void TJournalNotes::Note(char Kind, const std::string& Name) {
     if (!holding_) {
         held_ = journal_.Guard();
         holding_ = true;
         // Moves of other threads were intended since: this one is written again, so that the
         // note follows it, and its first line says it was not made (nothing is changed yet).
-        if (record_ != kNoRecord && record_ != journal_.last_) {
+        if (record_ != TJournalWriter::kNoRecord && record_ != journal_.last_) {
             journal_.FinishedHeld(record_, false);
             record_ = journal_.IntendHeld(directory_, oldName_, newName_);
         }
     }
     journal_.Note(Kind, Name);
-}
-
-void TJournalNotes::Finished(bool Made) {
-    // A shared journal's lock, unless held since the first note; a journal of one thread has
-    // none to take.
-    if (!holding_ && journal_.shared_) held_ = journal_.Guard();
-    journal_.FinishedHeld(record_, Made);
-    if (held_.owns_lock()) held_.unlock();
-    holding_ = false;
 }
 
 }  // namespace tavrix

@@ -42,7 +42,10 @@ class TJournalWriter {
 
     // Before a move of OldName to NewName in Directory (relative to the chosen folder, "" or
     // ending in "/"): writes the intent, and returns the record to pass to Finished.
-    size_t Intend(std::string_view Directory, std::string_view OldName, std::string_view NewName);
+    size_t Intend(std::string_view Directory, std::string_view OldName, std::string_view NewName) {
+        const auto lock = Guard();
+        return IntendHeld(Directory, OldName, NewName);
+    }
     // Before the move intended last makes a name of its own (TMoveNotes).
     void Temporary(std::string_view Name);
     void Reservation(std::string_view Name);
@@ -81,7 +84,10 @@ class TJournalWriter {
     // The journal stopped growing: the file's failure is kept, to be told once.
     void Stopped();
     void Note(char Kind, std::string_view Name);
-    void FinishedHeld(size_t Record, bool Made);
+    void FinishedHeld(size_t Record, bool Made) {
+        if (file_ && Record != kNoRecord) file_->Overwrite(Record, Made ? '+' : '-');
+    }
+    static constexpr size_t kNoRecord = static_cast<size_t>(-1);
 
     // A lock that a new writer (Start) does not take over.
     struct TLock {
@@ -133,11 +139,24 @@ class TJournalWriter {
 // its own (TMoveNotes), and its outcome (Finished).
 class TJournalNotes final : public TMoveNotes {
   public:
+    // Inline, as Finished: one of each for every move.
     TJournalNotes(TJournalWriter& Journal, std::string_view Directory, std::string_view OldName,
-                  std::string_view NewName);
+                  std::string_view NewName)
+        : journal_(Journal),
+          directory_(Directory),
+          oldName_(OldName),
+          newName_(NewName),
+          record_(Journal.Intend(Directory, OldName, NewName)) {}
     void Temporary(const std::string& Name) override { Note('T', Name); }
     void Reservation(const std::string& Name) override { Note('R', Name); }
-    void Finished(bool Made);
+    void Finished(bool Made) {
+        // A shared journal's lock, unless held since the first note; a journal of one thread
+        // has none to take.
+        if (!holding_ && journal_.shared_) held_ = journal_.Guard();
+        journal_.FinishedHeld(record_, Made);
+        if (held_.owns_lock()) held_.unlock();
+        holding_ = false;
+    }
 
   private:
     void Note(char Kind, const std::string& Name);
