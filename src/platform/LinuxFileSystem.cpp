@@ -691,19 +691,26 @@ class LinuxFileSystem final : public FileSystem {
     // Device: of the folder dir; a file system that refused RENAME_NOREPLACE once (FUSE mounts
     // such as sshfs answer EINVAL to every such call) goes straight to the fallback afterwards,
     // sparing a failing call, a round trip on a network, per move.
-    std::error_code MoveNoReplace(int dir, dev_t device, const std::string& from,
-                                  const std::string& to, TMoveNotes* notes) {
-        if (!FlagRefusedOn(device)) {
-            const int r = calls_.RenameAt2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
-            if (r == 0) return {};
-            if (!IsFlagRefused(-r)) return ErrnoCode(-r);
-            NoteFlagRefused(device);
-        }
+    // Inline up to the call that nearly always succeeds (a move costs no call of its own).
+    [[gnu::always_inline]] std::error_code MoveNoReplace(int dir, dev_t device,
+                                                         const std::string& from,
+                                                         const std::string& to, TMoveNotes* notes) {
+        if (device != 0 && anyRefused_.load(std::memory_order_acquire) && FlagRefusedOn(device))
+            return MoveWithoutFlag(dir, from, to, notes);
+        const int r = calls_.RenameAt2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
+        if (r == 0) return {};
+        return MoveNotMade(-r, dir, device, from, to, notes);
+    }
+    // renameat2 answered Errno: the answer, or the way round a refused flag.
+    [[gnu::noinline]] std::error_code MoveNotMade(int Errno, int dir, dev_t device,
+                                                  const std::string& from, const std::string& to,
+                                                  TMoveNotes* notes) {
+        if (!IsFlagRefused(Errno)) return ErrnoCode(Errno);
+        NoteFlagRefused(device);
         return MoveWithoutFlag(dir, from, to, notes);
     }
 
     bool FlagRefusedOn(dev_t device) {
-        if (device == 0 || !anyRefused_.load(std::memory_order_acquire)) return false;
         const std::lock_guard<std::mutex> lock(mountsLock_);
         return FactsOf(device).FlagRefused;
     }
