@@ -149,7 +149,7 @@ class TJournalNotes final : public TMoveNotes {
           record_(Journal.Intend(Directory, OldName, NewName)) {}
     void Temporary(const std::string& Name) override { Note('T', Name); }
     void Reservation(const std::string& Name) override { Note('R', Name); }
-    void Finished(bool Made) {
+    [[gnu::always_inline]] void Finished(bool Made) {
         // A shared journal's lock, unless held since the first note; a journal of one thread
         // has none to take.
         if (!holding_ && journal_.shared_) held_ = journal_.Guard();

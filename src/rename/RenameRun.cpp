@@ -460,7 +460,7 @@ std::error_code TRenameRun::PlanMove(TFolderWork& W, FolderHandle& Folder, const
 
 void TRenameRun::Report(TFolderWork& W, TOutcomeKind Kind, const std::string& Directory,
                         const std::string& Name, const std::string& NewName, std::error_code Reason,
-                        const std::string& Other) {
+                        std::string_view Other) {
     W.Sink->EntryDone(TEntryOutcome{Kind, Directory, Name, NewName, Reason, Other}, {});
 }
 
@@ -511,7 +511,7 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
 
 void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
                              const std::string& NewName, FolderHandle& Folder,
-                             std::error_code Refusal, const std::string& Other,
+                             std::error_code Refusal, std::string_view Other,
                              const std::string* Parked) {
     const std::string& name = Entry.Name;
     if (Refusal) {

@@ -123,7 +123,7 @@ class TRenameRun {
     // entry it concerns) when it is set. Parked: the temporary name the entry stepped aside to.
     void HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
                      const std::string& NewName, FolderHandle& Folder, std::error_code Refusal,
-                     const std::string& Other, const std::string* Parked = nullptr);
+                     std::string_view Other, const std::string* Parked = nullptr);
     // One entry of a folder's plan: its new name, or why it keeps its name.
     struct TPlanned {
         const TSearchRec* Entry;
@@ -158,7 +158,7 @@ class TRenameRun {
                              const std::string& NewName);
     static void Report(TFolderWork& W, TOutcomeKind Kind, const std::string& Directory,
                        const std::string& Name, const std::string& NewName, std::error_code Reason,
-                       const std::string& Other = {});
+                       std::string_view Other = {});
 
     TJobObserver& view_;
     FileSystem& files_;
