@@ -313,7 +313,10 @@ class LinuxListing final : public DirectoryListing {
             F.Size = 0;
             F.Time = 0;
         }
-        F.Name.assign(name);
+        // The record's name is usually as long as the last one: no string assign (it checks for
+        // overlap and room), just the bytes.
+        F.Name.resize(name.size());
+        std::memcpy(F.Name.data(), name.data(), name.size());
         F.Attr = attr;
         return true;
     }
