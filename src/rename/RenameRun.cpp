@@ -411,10 +411,6 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
     return stopped;
 }
 
-std::string_view TRenameRun::Below(const TFolderWork& W, const std::string& Directory) const {
-    return &Directory == &W.Directory ? std::string_view(W.Below) : BelowFolder(Directory, root_);
-}
-
 void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, FolderHandle& Folder) {
     if (Directory == W.Directory) return;
     W.Directory = Directory;

@@ -43,6 +43,7 @@
 #include "patterns/FastStringUtils.h"
 #include "patterns/Text.h"
 #include "platform/FileSystem.h"
+#include "platform/Path.h"
 #include "platform/Problem.h"
 
 namespace tavrix {
@@ -118,7 +119,10 @@ class TRenameRun {
                           FolderHandle& Folder);
     // Directory below the chosen folder, as the journal names it: W.Below when Directory is
     // W.Directory itself (the default mode hands that on).
-    std::string_view Below(const TFolderWork& W, const std::string& Directory) const;
+    std::string_view Below(const TFolderWork& W, const std::string& Directory) const {
+        return &Directory == &W.Directory ? std::string_view(W.Below)
+                                          : BelowFolder(Directory, root_);
+    }
     // The entry under NewName (its outcome reported), or skipped for Refusal (with the Other
     // entry it concerns) when it is set. Parked: the temporary name the entry stepped aside to.
     void HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
