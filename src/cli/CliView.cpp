@@ -113,7 +113,7 @@ void TCliView::Renamed(const TEntryOutcome& Outcome) {
             at = words::Copy(at, " -> ");
             at = words::Copy(at, Outcome.NewName);
         }
-        if (PlainAscii(std::string_view(from, size))) {
+        if (Outcome.Plain || PlainAscii(std::string_view(from, size))) {
             *at = '\n';
             listed_ += size + 1;
             if (lineByLine_ || listed_ >= kListBlock) FlushList();

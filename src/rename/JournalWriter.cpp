@@ -74,7 +74,7 @@ void TJournalWriter::Stopped() {
 }
 
 size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view OldName,
-                                  std::string_view NewName) {
+                                  std::string_view NewName, bool Plain) {
     if (!file_ || error_) return kNoRecord;
     if (!directoryWritten_ || !SameName(Directory, directory_)) {
         directory_.assign(Directory);
@@ -82,7 +82,7 @@ size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view O
         if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kNoRecord;
     }
     const size_t record = file_->Size();
-    if (JournalClean(OldName) && JournalClean(NewName)) {
+    if (Plain || (JournalClean(OldName) && JournalClean(NewName))) {
         // The usual names, which need no escape: the line is laid out in the journal itself.
         char* at = Room(OldName.size() + NewName.size() + 4);
         if (at == nullptr) return kNoRecord;
@@ -160,7 +160,7 @@ void TJournalNotes::Note(char Kind, const std::string& Name) {
         // note follows it, and its first line says it was not made (nothing is changed yet).
         if (record_ != TJournalWriter::kNoRecord && record_ != journal_.last_) {
             journal_.FinishedHeld(record_, false);
-            record_ = journal_.IntendHeld(directory_, oldName_, newName_);
+            record_ = journal_.IntendHeld(directory_, oldName_, newName_, plain_);
         }
     }
     journal_.Note(Kind, Name);

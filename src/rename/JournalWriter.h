@@ -41,10 +41,12 @@ class TJournalWriter {
     const std::string& Path() const { return path_; }
 
     // Before a move of OldName to NewName in Directory (relative to the chosen folder, "" or
-    // ending in "/"): writes the intent, and returns the record to pass to Finished.
-    size_t Intend(std::string_view Directory, std::string_view OldName, std::string_view NewName) {
+    // ending in "/"): writes the intent, and returns the record to pass to Finished. Plain: the
+    // two names are known to be PlainName (Outcome.h), so they are not looked at again.
+    size_t Intend(std::string_view Directory, std::string_view OldName, std::string_view NewName,
+                  bool Plain = false) {
         const auto lock = Guard();
-        return IntendHeld(Directory, OldName, NewName);
+        return IntendHeld(Directory, OldName, NewName, Plain);
     }
     // Before the move intended last makes a name of its own (TMoveNotes).
     void Temporary(std::string_view Name);
@@ -72,7 +74,7 @@ class TJournalWriter {
   private:
     friend class TJournalNotes;
     size_t IntendHeld(std::string_view Directory, std::string_view OldName,
-                      std::string_view NewName);
+                      std::string_view NewName, bool Plain);
     bool Write(std::string_view Bytes);
     // Size bytes at the journal's end to write a line into; null when it cannot grow (Write).
     char* Room(size_t Size) {
@@ -141,12 +143,13 @@ class TJournalNotes final : public TMoveNotes {
   public:
     // Inline, as Finished: one of each for every move.
     TJournalNotes(TJournalWriter& Journal, std::string_view Directory, std::string_view OldName,
-                  std::string_view NewName)
+                  std::string_view NewName, bool Plain = false)
         : journal_(Journal),
           directory_(Directory),
           oldName_(OldName),
           newName_(NewName),
-          record_(Journal.Intend(Directory, OldName, NewName)) {}
+          plain_(Plain),
+          record_(Journal.Intend(Directory, OldName, NewName, Plain)) {}
     void Temporary(const std::string& Name) override { Note('T', Name); }
     void Reservation(const std::string& Name) override { Note('R', Name); }
     [[gnu::always_inline]] void Finished(bool Made) {
@@ -165,6 +168,7 @@ class TJournalNotes final : public TMoveNotes {
     std::string_view directory_;
     std::string_view oldName_;
     std::string_view newName_;
+    bool plain_;
     size_t record_;
     std::unique_lock<std::mutex> held_;  // from the first note to the end of the move (shared)
     bool holding_ = false;               // a note was written: the move ends under held_
@@ -173,13 +177,13 @@ class TJournalNotes final : public TMoveNotes {
 // Makes a move by calling Move(TMoveNotes*) (which answers with its error), written to Journal
 // first when there is one: the intent before the move, the names it makes of its own before
 // it makes them, its outcome after. When the journal has just become unwritable, View is told
-// that the moves from here on cannot be undone.
+// that the moves from here on cannot be undone. Plain: the names are known to be PlainName.
 template <typename MoveFn>
 std::error_code MoveJournaled(TJournalWriter* Journal, TJobObserver& View,
                               std::string_view Directory, std::string_view OldName,
-                              std::string_view NewName, MoveFn Move) {
+                              std::string_view NewName, MoveFn Move, bool Plain = false) {
     if (Journal == nullptr) return Move(nullptr);
-    TJournalNotes notes(*Journal, Directory, OldName, NewName);
+    TJournalNotes notes(*Journal, Directory, OldName, NewName, Plain);
     const std::error_code err = Move(&notes);
     notes.Finished(!err);
     if (Journal->HasNewProblem())

@@ -1,10 +1,13 @@
 // What became of one entry of a run, as the engine hands it to its front end.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
 
+#include "patterns/Words.h"
 #include "platform/FileSystem.h"
 
 namespace tavrix {
@@ -44,6 +47,24 @@ std::error_code CheckNameRules(TNameRules Rules, const std::string& NewName);
 // category); an existing target reads "an entry with the new name already exists".
 std::string RefusalReason(const std::error_code& Reason);
 
+// Whether every byte of Bytes is printable ASCII other than a backslash: a name that neither the
+// journal nor a report escapes. Inline, as a name of 8 to 16 bytes is two words.
+[[gnu::always_inline]] inline bool PlainName(std::string_view Bytes) {
+    const auto special = [](uint64_t w) {
+        return words::AnyBelow(w, 0x20) | words::AnyEqual(w, '\\') |
+               (((w + words::kOnes) | w) & words::kHighs);  // 0x7F and above
+    };
+    const size_t n = Bytes.size();
+    if (n >= 8 && n <= 16) {
+        uint64_t first, last;
+        std::memcpy(&first, Bytes.data(), 8);
+        std::memcpy(&last, Bytes.data() + n - 8, 8);
+        return (special(first) | special(last)) == 0;
+    }
+    return !words::Any(Bytes, special,
+                       [](unsigned char c) { return c < 0x20 || c >= 0x7F || c == '\\'; });
+}
+
 enum class TOutcomeKind {
     Renamed,     // moved (a dry run: would be moved) to NewName
     Unchanged,   // the patterns gave it its own name back: nothing to do, nothing counted
@@ -61,6 +82,9 @@ struct TEntryOutcome {
     std::error_code Reason;      // Skipped, Unreadable: why
     std::string_view Other;      // Skipped: the entry it concerns (SameNewName: the other entry's
                                  // path), or where a failed cycle left it; often empty
+    // Directory, Name and NewName are known to be PlainName: a front end need not look for
+    // bytes to escape (false: not known).
+    bool Plain = false;
 
     // Directory + Name.
     std::string OldPath() const;

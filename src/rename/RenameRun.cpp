@@ -50,6 +50,7 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
     fixedEndFails_ = !fixedEnd.empty() && !finder_.NamePasses(std::string(fixedEnd));
     composedNames_ = !Options.Extended.On && Options.NewPattern.find_first_of(
                                                  std::string_view("/\0", 2)) == std::string::npos;
+    plainNewNames_ = composedNames_ && PlainName(Options.NewPattern);
     work_.Sink = &tallying_;
     work_.Finder = &finder_;
     Attach(finder_, current_);
@@ -415,6 +416,7 @@ void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, Folde
     if (Directory == W.Directory) return;
     W.Directory = Directory;
     W.Below.assign(BelowFolder(W.Directory, root_));
+    W.PlainDirectory = PlainName(W.Directory);
     W.Rules = files_.NameRules(Folder);
     W.Produced.Clear();
     W.Vacated.Clear();
@@ -423,7 +425,7 @@ void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, Folde
 
 std::error_code TRenameRun::Move(TFolderWork& W, FolderHandle& Folder, const std::string& Directory,
                                  const TSearchRec& Entry, const std::string& Name,
-                                 const std::string& NewName) {
+                                 const std::string& NewName, bool Plain) {
     if (const std::error_code refused =
             composedNames_ ? CheckComposedName(NewName) : CheckNewName(NewName))
         return refused;
@@ -431,7 +433,7 @@ std::error_code TRenameRun::Move(TFolderWork& W, FolderHandle& Folder, const std
     if (options_.DryRun) return PlanMove(W, Folder, Entry, NewName);
     return MoveJournaled(
         journal_, *W.Sink, Below(W, Directory), Name, NewName,
-        [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, NewName, Notes); });
+        [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, NewName, Notes); }, Plain);
 }
 
 // Dry run: what the move would answer after the moves planned so far in this folder.
@@ -456,8 +458,8 @@ std::error_code TRenameRun::PlanMove(TFolderWork& W, FolderHandle& Folder, const
 
 void TRenameRun::Report(TFolderWork& W, TOutcomeKind Kind, const std::string& Directory,
                         const std::string& Name, const std::string& NewName, std::error_code Reason,
-                        std::string_view Other) {
-    W.Sink->EntryDone(TEntryOutcome{Kind, Directory, Name, NewName, Reason, Other}, {});
+                        std::string_view Other, bool Plain) {
+    W.Sink->EntryDone(TEntryOutcome{Kind, Directory, Name, NewName, Reason, Other, Plain}, {});
 }
 
 bool TRenameRun::MayEnter(const TFolderWork& W, const std::string& Directory,
@@ -502,21 +504,24 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
         }
         ToUtf8(W.Replacer->Replace(*decoded), W.NewName);
     }
-    HandleEntry(W, W.Directory, SearchRec, W.NewName, Folder, {}, {});
+    // Names that need no escape are told so once, here, for the journal and the report.
+    const bool plain = plainNewNames_ && W.PlainDirectory && PlainName(name);
+    HandleEntry(W, W.Directory, SearchRec, W.NewName, Folder, {}, {}, nullptr, plain);
 }
 
 void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
                              const std::string& NewName, FolderHandle& Folder,
                              std::error_code Refusal, std::string_view Other,
-                             const std::string* Parked) {
+                             const std::string* Parked, bool Plain) {
     const std::string& name = Entry.Name;
     if (Refusal) {
         Report(W, TOutcomeKind::Skipped, Directory, name, NewName, Refusal, Other);
     } else if (SameName(NewName, name)) {
-        Report(W, TOutcomeKind::Unchanged, Directory, name, NewName, {});
+        Report(W, TOutcomeKind::Unchanged, Directory, name, NewName, {}, {}, Plain);
     } else if (const std::error_code err =
                    Move(W, Folder, Directory, Entry,
-                        Parked != nullptr && !options_.DryRun ? *Parked : name, NewName)) {
+                        Parked != nullptr && !options_.DryRun ? *Parked : name, NewName,
+                        Plain && Parked == nullptr)) {
         // An entry that stepped aside and cannot take its new name goes back, or says where it is.
         std::string where;
         if (Parked != nullptr && !options_.DryRun &&
@@ -539,7 +544,7 @@ void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const
             W.RenamedFolders.insert(Directory + name + "/");
             W.ProducedFolders.insert(Directory + NewName + "/");
         }
-        Report(W, TOutcomeKind::Renamed, Directory, name, NewName, {});
+        Report(W, TOutcomeKind::Renamed, Directory, name, NewName, {}, {}, Plain);
     }
 }
 

@@ -75,6 +75,7 @@ class TRenameRun {
         std::string NewName;                   // default mode: its new name
         std::string Directory;                 // the folder whose names the sets below describe
         std::string Below;                     // Directory below the chosen folder ("sub/")
+        bool PlainDirectory = false;           // Directory is PlainName
         uint64_t Listing = 0;                  // default mode: Finder's listing of Directory
         TNameRules Rules = TNameRules::Posix;  // the names that folder's file system can hold
         TNameSet Produced;                     // names this run produced in it
@@ -125,9 +126,11 @@ class TRenameRun {
     }
     // The entry under NewName (its outcome reported), or skipped for Refusal (with the Other
     // entry it concerns) when it is set. Parked: the temporary name the entry stepped aside to.
+    // Plain: Directory, the entry's name and NewName are known to be PlainName.
     void HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
                      const std::string& NewName, FolderHandle& Folder, std::error_code Refusal,
-                     std::string_view Other, const std::string* Parked = nullptr);
+                     std::string_view Other, const std::string* Parked = nullptr,
+                     bool Plain = false);
     // One entry of a folder's plan: its new name, or why it keeps its name.
     struct TPlanned {
         const TSearchRec* Entry;
@@ -157,12 +160,12 @@ class TRenameRun {
     // Moves Entry, now under Name, to NewName (a dry run: what the move would answer).
     std::error_code Move(TFolderWork& W, FolderHandle& Folder, const std::string& Directory,
                          const TSearchRec& Entry, const std::string& Name,
-                         const std::string& NewName);
+                         const std::string& NewName, bool Plain);
     std::error_code PlanMove(TFolderWork& W, FolderHandle& Folder, const TSearchRec& Entry,
                              const std::string& NewName);
     static void Report(TFolderWork& W, TOutcomeKind Kind, const std::string& Directory,
                        const std::string& Name, const std::string& NewName, std::error_code Reason,
-                       std::string_view Other = {});
+                       std::string_view Other = {}, bool Plain = false);
 
     TJobObserver& view_;
     FileSystem& files_;
@@ -185,6 +188,8 @@ class TRenameRun {
     // The default mode's new names are made of listed names' bytes and the new pattern's text,
     // which holds neither "/" nor a NUL byte: no new name can (CheckComposedName).
     bool composedNames_ = false;
+    // And that text is PlainName: so is a new name whose listed name and folder are.
+    bool plainNewNames_ = false;
     TFolderWork work_;               // one folder at a time
     TFolderWork* current_ = &work_;  // the work finder_'s callbacks go to
 

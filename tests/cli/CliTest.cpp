@@ -521,6 +521,18 @@ TEST(Cli, HumanOutputEscapesControlCharacters) {
     EXPECT_NE(r.err.find("x\\x1b]0;title\\x07\\nz.txt"), std::string::npos) << r.err;
 }
 
+// A folder's name is escaped in the lines of its plain entries too.
+TEST(Cli, FolderNamesAreEscapedInTheLinesOfPlainNames) {
+    TempTree tree;
+    tree.Add("d\x1b]0;t\x07/a.txt");
+    tree.Add("del\x7f/sixteen-bytes-ab.txt");
+    const ProcessResult r = Cli({"-r", tree.Folder(), "*.txt", "{$1}.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(tree.Root() + "d\\x1b]0;t\\x07/a.txt\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(tree.Root() + "del\\x7f/sixteen-bytes-ab.txt\n"), std::string::npos)
+        << r.out;
+}
+
 // A dry run's line has three parts, each escaped on its own: a control byte in one part does
 // not change how the others are written.
 TEST(Cli, DryRunLinesEscapeEachPartOnItsOwn) {
