@@ -29,15 +29,10 @@ void AppendCodePoint(std::string& Out, char32_t C) {
 
 }  // namespace
 
-// Eight bytes at a time: a byte below 0x20, or of 0x7F and above (its high bit set once 1 is
-// added), in a word.
+// Eight bytes at a time.
 bool PlainAscii(std::string_view Bytes) {
-    return !words::Any(
-        Bytes,
-        [](uint64_t w) {
-            return words::AnyBelow(w, 0x20) | (((w + words::kOnes) | w) & words::kHighs);
-        },
-        [](unsigned char c) { return c < 0x20 || c >= 0x7F; });
+    return !words::Any(Bytes, words::AnyUnprintable,
+                       [](unsigned char c) { return c < 0x20 || c >= 0x7F; });
 }
 
 std::string Printable(std::string_view Bytes) {

@@ -24,6 +24,11 @@ constexpr uint64_t AnyEqual(uint64_t Word, unsigned char C) {
 constexpr uint64_t AnyBelow(uint64_t Word, unsigned char N) {
     return (Word - kOnes * N) & ~Word & kHighs;
 }
+// Non-zero when a byte of Word is not printable ASCII: below 0x20, or 0x7F and above (its high
+// bit set once 1 is added; a carry only comes out of a byte of 0xFF, itself not printable).
+constexpr uint64_t AnyUnprintable(uint64_t Word) {
+    return AnyBelow(Word, 0x20) | (((Word + kOnes) | Word) & kHighs);
+}
 
 // Whether WordTest is non-zero for a word of Text, or, for a text shorter than a word, ByteTest
 // is true for one of its bytes.

@@ -51,8 +51,7 @@ std::string RefusalReason(const std::error_code& Reason);
 // journal nor a report escapes. Inline, as a name of 8 to 16 bytes is two words.
 [[gnu::always_inline]] inline bool PlainName(std::string_view Bytes) {
     const auto special = [](uint64_t w) {
-        return words::AnyBelow(w, 0x20) | words::AnyEqual(w, '\\') |
-               (((w + words::kOnes) | w) & words::kHighs);  // 0x7F and above
+        return words::AnyUnprintable(w) | words::AnyEqual(w, '\\');
     };
     const size_t n = Bytes.size();
     if (n >= 8 && n <= 16) {
