@@ -9,6 +9,7 @@
 #include "CliView.h"
 #include "platform/Console.h"
 #include "platform/Messages.h"
+#include "platform/StateFiles.h"
 #include "rename/Journal.h"
 #include "rename/RenameJob.h"
 
@@ -94,6 +95,14 @@ struct TJournalStore {
 
 // Opens and reads the journal folder. False, after telling why on Err, when it cannot be used;
 // a folder that does not exist yet holds no journals.
+// No state folder can be told at all (no absolute $XDG_STATE_HOME, no $HOME): the job gets no
+// journal folder and so keeps none; the user is told, as when the folder cannot be created.
+void WarnWhenNoStateFolder(TCliView& View) {
+    if (JournalFolder().empty())
+        View.Warning("this run cannot be undone: no journal: " +
+                     make_error_code(TStateFault::NoHome).message());
+}
+
 bool ReadJournalStore(TJournalStore& Store, std::FILE* Err) {
     TProblem problem;
     Store.Folder = OpenJournalFolder(JournalFolder(), false, problem);
@@ -178,6 +187,7 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
     if (Options.Journal) undo.SetJournalFolder(JournalFolder());
     std::stop_source stop;
     TCliView view(Out, Err, Options, stop);
+    if (Options.Journal) WarnWhenNoStateFolder(view);
     view.ShowUndo();
     InstallInterruptFlag();
     const TJobResult result = undo.Run(view, stop.get_token());
@@ -248,6 +258,7 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     if (options.Journal) job.SetJournalFolder(JournalFolder());
     std::stop_source stop;
     TCliView view(Out, Err, options, stop);
+    if (options.Journal && !run.DryRun) WarnWhenNoStateFolder(view);
     InstallInterruptFlag();
     const TTally t = job.Run(view, stop.get_token()).Tally;
     PrintSummary(t, Err);

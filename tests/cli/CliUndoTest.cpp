@@ -175,6 +175,80 @@ ProcessResult ShellIn(const std::string& Folder, const std::string& Command) {
     return RunProcess({"/bin/sh", "-c", "cd \"$0\" && exec " + Command, Folder});
 }
 
+// $XDG_STATE_HOME is only taken when it is an absolute path; otherwise the journals go to
+// ~/.local/state, as when it is not set, and never to a folder below wherever the run started.
+struct StateHomeRow {
+    const char* name;
+    const char* value;  // nullptr: unset
+};
+
+// $HOME as the test found it, put back after each case.
+class OwnHome : public CliUndo {
+  protected:
+    void SetUp() override {
+        CliUndo::SetUp();
+        const char* home = getenv("HOME");
+        hadHome_ = home != nullptr;
+        if (hadHome_) home_ = home;
+    }
+    void TearDown() override {
+        if (hadHome_)
+            setenv("HOME", home_.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+
+  private:
+    bool hadHome_ = false;
+    std::string home_;
+};
+
+class StateHome : public OwnHome, public ::testing::WithParamInterface<StateHomeRow> {};
+
+TEST_P(StateHome, ANonAbsoluteValueIsIgnoredForTheHomeFolder) {
+    TempTree home, tree{"photos/a.txt", "photos/b.txt"};
+    setenv("HOME", home.Folder().c_str(), 1);
+    if (GetParam().value == nullptr)
+        unsetenv("XDG_STATE_HOME");
+    else
+        setenv("XDG_STATE_HOME", GetParam().value, 1);
+    const std::string cli = TAVRIX_CLI;
+    ProcessResult r = ShellIn(tree.Path("photos"), cli + " . '*.txt' '{$1}.md'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "") << "no complaint about the journal";
+    EXPECT_EQ(tree.List(), (Strings{"photos/", "photos/a.md", "photos/b.md"}))
+        << "no state folder here";
+    ASSERT_TRUE(home.Exists(".local/state/tavrix/runs"));
+    r = ShellIn(tree.Folder(), cli + " --runs");
+    EXPECT_NE(r.out.find("  2 renamed  not undone  " + tree.Path("photos")), std::string::npos)
+        << r.out << r.err;
+    r = ShellIn("/", cli + " -q --undo");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(tree.List(), (Strings{"photos/", "photos/a.txt", "photos/b.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, StateHome,
+                         ::testing::Values(StateHomeRow{"Unset", nullptr},
+                                           StateHomeRow{"Empty", ""},
+                                           StateHomeRow{"Relative", "state"},
+                                           StateHomeRow{"DotRelative", "./state"},
+                                           StateHomeRow{"Tilde", "~/state"}),
+                         test::RowName());
+
+// Neither an absolute $XDG_STATE_HOME nor a $HOME: the run goes on, saying it has no journal.
+TEST_F(OwnHome, NoStateFolderAtAllIsSaidAndTheRunGoesOn) {
+    TempTree tree{"a.txt"};
+    unsetenv("HOME");
+    setenv("XDG_STATE_HOME", "state", 1);
+    const ProcessResult r =
+        ShellIn(tree.Folder(), std::string(TAVRIX_CLI) + " . '*.txt' '{$1}.md'");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("this run cannot be undone: no journal: no home folder"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(tree.List(), Strings{"a.md"});
+}
+
 // "cd photos && tavrix-cli . ..." and an undo from another folder, and from "/": the journal
 // names the folder by its absolute path, so the undo acts on photos/ and nowhere else.
 TEST_F(CliUndo, ARelativeFolderIsUndoneWhereTheRunWasFromAnywhere) {
