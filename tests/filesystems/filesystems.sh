@@ -10,6 +10,8 @@
 # message; when none can, the script exits 77 (ctest: skipped).
 set -uo pipefail
 cli=$1
+# Messages in English and names sorted byte by byte, whatever the caller's locale.
+export LC_ALL=C
 
 if [ "$(id -u)" != 0 ]; then
     echo "SKIPPED: mounting test file systems needs root"
@@ -70,6 +72,33 @@ mount_image() {
     dir=$work/$name
 }
 
+# Runs tavrix-cli with the arguments as a dry run and then for real, and holds the dry run to
+# what the run then did: the same entries renamed in the same order, the same refusals with their
+# reasons, the same count and exit status. Leaves the run's stdout and stderr in $out and its exit
+# status in $status. $1 says what is run, for the messages.
+run_as_predicted() {
+    local what=$1
+    shift
+    local plan plan_status planned done_ plan_count run_count
+    plan=$("$cli" -n "$@" 2>"$work/plan.err")
+    plan_status=$?
+    out=$("$cli" "$@" 2>"$work/run.err")
+    status=$?
+    planned=$(grep -- ' -> ' <<<"$plan" | sed 's/ -> [^/]*$//')
+    done_=$(grep -v '^Finished! ' <<<"$out")
+    plan_count=$(grep -o '[0-9]* entr[a-z]* would be renamed' <<<"$plan" | grep -o '^[0-9]*')
+    run_count=$(grep -o 'Found and Renamed [0-9]* files' <<<"$out" | grep -o '[0-9]\+')
+    [ "$planned" = "$done_" ] ||
+        fail "$what: the dry run listed other renames than the run: $(diff <(echo "$planned") <(echo "$done_") | head -6 | tr '\n' ' ')"
+    [ -n "$plan_count" ] && [ "$plan_count" = "$run_count" ] ||
+        fail "$what: the dry run counted ${plan_count:-nothing}, the run renamed ${run_count:-nothing}: $plan / $out"
+    # (a warning that the run keeps no journal is the run's own)
+    diff <(grep -v 'cannot be undone' "$work/plan.err") <(grep -v 'cannot be undone' "$work/run.err") >/dev/null ||
+        fail "$what: the dry run foresaw other problems than the run met: $(diff "$work/plan.err" "$work/run.err" | head -6 | tr '\n' ' ')"
+    [ "$plan_status" = "$status" ] || fail "$what: the dry run ended with $plan_status, the run with $status"
+    out=$out$'\n'$(cat "$work/run.err")
+}
+
 # Every file below $1 as "content", sorted: what must survive any run.
 contents() {
     find "$1" -type f -exec cat {} + | sort
@@ -89,9 +118,12 @@ check_plain_run() {
     done
     local before out
     before=$(contents "$d")
-    out=$("$cli" -q -r "$d" '*.txt' '{$1}.ini' 2>&1)
-    [ $? = 0 ] || fail "plain run: exit status $?: $out"
-    [ "$out" = "Finished! Found and Renamed $((plain_folders * plain_files)) files." ] ||
+    local status
+    run_as_predicted "plain run" -r "$d" '*.txt' '{$1}.ini'
+    [ $status = 0 ] || fail "plain run: exit status $status: $out"
+    [ "$(grep -c "^$d/sub[0-9]*/f[0-9]*.txt\$" <<<"$out")" = $((plain_folders * plain_files)) ] ||
+        fail "plain run listed: $(head -3 <<<"$out")"
+    grep -qx "Finished! Found and Renamed $((plain_folders * plain_files)) files." <<<"$out" ||
         fail "plain run said: $out"
     [ "$(find "$d" -name '*.txt' | wc -l)" = 0 ] || fail "plain run left .txt files"
     [ "$(contents "$d")" = "$before" ] || fail "plain run changed contents"
@@ -104,8 +136,7 @@ check_no_replace() {
     echo B >"$d/a.ini"
     local before out status
     before=$(contents "$d")
-    out=$("$cli" "$d" '*.txt' '{$1}.ini' 2>&1)
-    status=$?
+    run_as_predicted "no-replace run" "$d" '*.txt' '{$1}.ini'
     [ $status = 3 ] || fail "no-replace run: exit status $status: $out"
     grep -q "Found and Renamed 0 files" <<<"$out" || fail "no-replace run counted a rename: $out"
     [ "$(names "$d" | tr '\n' ' ')" = "a.ini a.txt x.ini x.txt " ] || fail "no-replace run: $(names "$d" | tr '\n' ' ')"
@@ -116,13 +147,17 @@ check_case_only() {
     local d=$1/case out status
     mkdir -p "$d/Album"
     echo P >"$d/photo.jpeg"
+    echo Q >"$d/Photo.JPG"
     echo inside >"$d/Album/in.txt"
-    out=$("$cli" "$d" '*.jpeg' '{$1}.JPEG' 2>&1)
-    status=$?
+    # Where names fold case, the new name is the entry itself: each dry run must foresee the
+    # rename that the run then makes, never "an entry with the new name already exists".
+    run_as_predicted "case-only file rename" "$d" '*.jpeg' '{$1}.JPEG'
     [ $status = 0 ] || fail "case-only file rename: exit status $status: $out"
     grep -q "Found and Renamed 1 files" <<<"$out" || fail "case-only file rename said: $out"
-    out=$("$cli" "$d" 'album' 'ALBUM' 2>&1)
-    status=$?
+    run_as_predicted "case-only rename to lower case" "$d" 'Photo.JPG' 'Photo.jpg'
+    [ $status = 0 ] || fail "case-only rename to lower case: exit status $status: $out"
+    grep -q "Found and Renamed 1 files" <<<"$out" || fail "case-only rename to lower case said: $out"
+    run_as_predicted "case-only folder rename" "$d" 'album' 'ALBUM'
     local folder=ALBUM
     if [ -n "$folders_refused" ]; then
         # No rename of a folder is sure not to replace another here: refused, and said so.
@@ -138,18 +173,20 @@ check_case_only() {
     fi
     # The names as stored, which a file system that shows every name in lower case hides.
     [ -z "$remount" ] || { umount "$dir" && $remount "$dir"; } || fail "cannot remount with $remount"
-    [ "$(names "$d" | tr '\n' ' ')" = "$folder photo.JPEG " ] || fail "case-only renames left: $(names "$d" | tr '\n' ' ')"
+    [ "$(names "$d" | tr '\n' ' ')" = "$folder Photo.jpg photo.JPEG " ] || fail "case-only renames left: $(names "$d" | tr '\n' ' ')"
     [ "$(cat "$d/photo.JPEG" 2>/dev/null)" = P ] || fail "case-only rename lost the content"
+    [ "$(cat "$d/Photo.jpg" 2>/dev/null)" = Q ] || fail "case-only rename to lower case lost the content"
     [ "$(cat "$d/$folder/in.txt" 2>/dev/null)" = inside ] || fail "case-only folder rename lost its content"
     [ -n "$remount" ] && return  # remounted: another mount, which an undo rightly refuses
     # Undone, newest run first: the case-only moves go back the same way, nothing is left behind.
     local undo
-    for undo in 1 2; do
+    for undo in 1 2 3; do
         out=$("$cli" -q --undo 2>&1) || fail "undo of a case-only rename: $out"
     done
     [ "$(cat "$d/photo.jpeg" 2>/dev/null)" = P ] || fail "case-only undo lost the content"
+    [ "$(cat "$d/Photo.JPG" 2>/dev/null)" = Q ] || fail "case-only undo lost the content"
     [ "$(cat "$d/Album/in.txt" 2>/dev/null)" = inside ] || fail "case-only undo lost the folder's content"
-    [ -n "$remount" ] || [ "$(names "$d" | tr '\n' ' ')" = "Album photo.jpeg " ] ||
+    [ -n "$remount" ] || [ "$(names "$d" | tr '\n' ' ')" = "Album Photo.JPG photo.jpeg " ] ||
         fail "case-only undo left: $(names "$d" | tr '\n' ' ')"
 }
 
@@ -222,7 +259,7 @@ check_windows_names() {
 # folder this large has its dry run ask the listing rather than each name, where names are
 # exact).
 check_dry_run_foresees() {
-    local d=$1/foresee i n plan run
+    local d=$1/foresee i out status
     mkdir -p "$d"
     for i in $(seq 1000 $((999 + dry_files))); do
         echo "$i" >"$d/m$i.txt"
@@ -232,10 +269,9 @@ check_dry_run_foresees() {
             4) echo other >"$d/M$i.INI" ;;
         esac
     done
-    plan=$("$cli" -n "$d" '*.txt' '{$1}.ini' 2>&1 >/dev/null | sort)
-    run=$("$cli" "$d" '*.txt' '{$1}.ini' 2>&1 >/dev/null | sort)
-    [ -n "$run" ] || fail "dry run check: the run refused nothing"
-    [ "$plan" = "$run" ] || fail "the dry run did not foresee the run's refusals: $(diff <(echo "$plan") <(echo "$run") | head -5)"
+    run_as_predicted "the dry run of a folder with taken names" "$d" '*.txt' '{$1}.ini'
+    grep -q '^skipped: ' <<<"$out" || fail "dry run check: the run refused nothing"
+    grep -q "^$d/m[0-9]*.txt\$" <<<"$out" || fail "dry run check: the run renamed nothing"
 }
 
 # The extended mode's plans: a shift by one (a chain), swaps and a three-cycle (through a
@@ -249,8 +285,7 @@ check_planned() {
     before=$(cd "$d" && grep -r . | sort)
     for args in "--start 2|^[1-6]\$|{#}" "--descending|^[1-6]\$|{#}" "--sort size|^c\\d\$|c{#}"; do
         IFS='|' read -r opts old new <<<"$args"
-        out=$(XDG_STATE_HOME=$work/state "$cli" --regex $opts "$d" "$old" "$new" 2>&1)
-        status=$?
+        run_as_predicted "planned run $opts" --regex $opts "$d" "$old" "$new"
         [ $status = 0 ] || fail "planned run $opts: exit status $status: $out"
         grep -q "Renamed [1-9]" <<<"$out" || fail "planned run $opts renamed nothing: $out"
         [ "$(find "$d" -name '.tavrix-*' | wc -l)" = 0 ] || fail "planned run $opts left a temporary name"
