@@ -40,14 +40,40 @@ def reexec_in_session(script, args):
     return subprocess.call(["dbus-run-session", "--", sys.executable, script] + args, env=env)
 
 
-def wait_for(what, test, seconds=90):
-    end = time.time() + seconds
-    while time.time() < end:
-        found = test()
-        if found:
-            return found
+def bus_errors():
+    """What the accessibility bus raises for an object that is not (or no longer) there: a window
+    that is still exporting its tree, or one on its way out, answers "No such object path" for a
+    while. Such an answer means "not yet", never "no"."""
+    try:
+        from gi.repository import GLib
+        return (GLib.Error,)
+    except ImportError:
+        return ()
+
+
+def wait_for(what, test, seconds=180):
+    """Asks test() until it answers something true, and returns that. A busy machine may take
+    long to show anything, so the bound is generous; the wait ends as soon as the answer is
+    there. An answer the bus refuses is asked again."""
+    end = time.monotonic() + seconds
+    refused = None
+    while True:
+        try:
+            found = test()
+            if found:
+                return found
+        except bus_errors() as e:
+            refused = e
+        if time.monotonic() >= end:
+            break
         time.sleep(0.1)
-    raise TimeoutError("timed out waiting for " + what)
+    raise TimeoutError("timed out waiting for " + what +
+                       ("" if refused is None else " (the bus last said: %s)" % refused))
+
+
+def settled(what, step, seconds=180):
+    """Runs step() until the bus lets it finish (see wait_for); returns what it returned."""
+    return wait_for(what, lambda: (step(),), seconds)[0]
 
 
 def walk(node, depth=0):
@@ -140,11 +166,14 @@ class Session:
     def rename(self, accessible, old_pattern, new_pattern):
         """Types both patterns, presses Execute, then OK in the finished box, through the bus."""
         import pyatspi
-        self.named(accessible, pyatspi.ROLE_TEXT,
-                   "Old Filename Pattern").queryEditableText().setTextContents(old_pattern)
-        self.named(accessible, pyatspi.ROLE_TEXT,
-                   "New Filename Pattern").queryEditableText().setTextContents(new_pattern)
-        self.named(accessible, pyatspi.ROLE_PUSH_BUTTON, "Execute").queryAction().doAction(0)
+        for name, text in (("Old Filename Pattern", old_pattern),
+                           ("New Filename Pattern", new_pattern)):
+            settled("typing into '%s'" % name,
+                    lambda: self.named(accessible, pyatspi.ROLE_TEXT,
+                                       name).queryEditableText().setTextContents(text))
+        settled("pressing Execute",
+                lambda: self.named(accessible, pyatspi.ROLE_PUSH_BUTTON,
+                                   "Execute").queryAction().doAction(0))
 
         def ok_button():
             for a in self.applications():
@@ -153,7 +182,8 @@ class Session:
                         return n
             return None
 
-        wait_for("the finished box's OK", ok_button).queryAction().doAction(0)
+        settled("pressing the finished box's OK",
+                lambda: wait_for("the finished box's OK", ok_button).queryAction().doAction(0))
 
 
 def stop(process):

@@ -13,7 +13,7 @@ import shutil
 import sys
 import tempfile
 
-from atspi_session import Failed, Session, reexec_in_session, stop, walk, wait_for
+from atspi_session import Failed, Session, reexec_in_session, settled, stop, walk, wait_for
 
 
 def main():
@@ -43,26 +43,24 @@ def check_window(session, program, work):
     app, accessible = session.start_window([os.path.abspath(program)], folder, os.path.join(work, "tavrix.log"),
                                            env)
     try:
-        problems = []
-        for node in walk(accessible):
-            states = node.getState()
-            if states.contains(pyatspi.STATE_FOCUSABLE) and not node.name.strip():
-                chain = []
-                parent = node.parent
-                while parent is not None and len(chain) < 4:
-                    chain.append("%s '%s'" % (parent.getRoleName(), parent.name))
-                    parent = parent.parent
-                problems.append("%s without a name, in %s" % (node.getRoleName(),
-                                                             " in ".join(chain)))
+        problems = settled("the window's accessible tree", lambda: nameless(accessible))
         if problems:
             print("\n".join(sorted(set(problems))))
             return 1
 
         session.rename(accessible, "*.txt", "{$1}.md")
         wait_for("the renames", lambda: sorted(os.listdir(folder)) == ["a.md", "b.md", "keep.doc"])
-        text = session.named(accessible, pyatspi.ROLE_TEXT, "File List").queryText()
-        lines = sorted(text.getText(0, text.characterCount).split("\n"))
+
+        def read_list():
+            text = session.named(accessible, pyatspi.ROLE_TEXT, "File List").queryText()
+            return sorted(text.getText(0, text.characterCount).split("\n"))
+
         expected = [os.path.join(folder, "a.txt"), os.path.join(folder, "b.txt")]
+        # The list is filled as the run reports: it is read until it holds the run's lines.
+        try:
+            lines = wait_for("the result list's lines", lambda: read_list() == expected and expected, 60)
+        except TimeoutError:
+            lines = settled("the result list's text", read_list)
         if lines != expected:
             print("the result list reads %r, expected %r" % (lines, expected))
             return 1
@@ -71,6 +69,23 @@ def check_window(session, program, work):
         return 0
     finally:
         stop(app)
+
+
+def nameless(accessible):
+    """The controls below accessible that take the focus without a name."""
+    import pyatspi
+    problems = []
+    for node in walk(accessible):
+        states = node.getState()
+        if states.contains(pyatspi.STATE_FOCUSABLE) and not node.name.strip():
+            chain = []
+            parent = node.parent
+            while parent is not None and len(chain) < 4:
+                chain.append("%s '%s'" % (parent.getRoleName(), parent.name))
+                parent = parent.parent
+            problems.append("%s without a name, in %s" % (node.getRoleName(),
+                                                         " in ".join(chain)))
+    return problems
 
 
 if __name__ == "__main__":

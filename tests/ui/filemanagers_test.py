@@ -179,7 +179,7 @@ def extension_offers_and_starts(menus, work, recorded):
                 os.remove(recorded)
             item.activate()
             wait_for("the stand-in tavrix", lambda: os.path.exists(recorded) and
-                     open(recorded, "rb").read().endswith(b"\0"), 10)
+                     open(recorded, "rb").read().endswith(b"\0"), 60)
             args = open(recorded, "rb").read().split(b"\0")[:-1]
             if args != [b"--", os.fsencode(folder)]:
                 problems.append("%s started tavrix with %r" % (manager, args))
@@ -216,15 +216,14 @@ def check_commands(program, commands, work):
             try:
                 session.rename(accessible, "*.txt", "{$1}.md")
                 wait_for("%s: the renames in the folder" % what,
-                         lambda: sorted(os.listdir(folder)) == ["a.md", "b.md"], 30)
+                         lambda: sorted(os.listdir(folder)) == ["a.md", "b.md"], 120)
             except TimeoutError:
                 problems.append("%s: %r left %s renamed nothing there (%s)" %
                                 (what, argv, sorted(os.listdir(folder)),
                                  sorted(os.listdir(elsewhere))))
             finally:
                 stop(app)
-                wait_for("the window to go", lambda: next(session.applications(), None) is None,
-                         20)
+                wait_for("the window to go", lambda: next(session.applications(), None) is None)
     return problems
 
 
