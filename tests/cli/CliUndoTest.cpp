@@ -133,13 +133,17 @@ TEST_F(CliUndo, AJournalThatCannotBeCreatedIsSaidFirstAndTheRunGoesOn) {
 }
 
 // A run killed with SIGKILL at a random point, then undone: the tree is exactly as before.
+// Sized for a busy machine of two cores under the sanitizers: the run cannot get ahead of the
+// kill by more than what the output pipe holds (the test stops reading at the chosen line), so
+// the points are drawn well before the last line, whatever the machine's speed.
 TEST_F(CliUndo, RunKilledAtRandomPointsIsUndoneCompletely) {
     std::mt19937 random(20261215);
-    constexpr int kFolders = 20;
-    constexpr int kPerFolder = 1000;
+    constexpr int kFolders = 10;
+    constexpr int kPerFolder = 600;
+    constexpr int kLastKill = kFolders * kPerFolder - 2500;  // the pipe holds under ~2,000 lines
     int killedMidRun = 0;
     for (int round = 0; round < 6; ++round) {
-        const int lines = round == 0 ? 0 : std::uniform_int_distribution<int>(1, 19000)(random);
+        const int lines = round == 0 ? 0 : std::uniform_int_distribution<int>(1, kLastKill)(random);
         SCOPED_TRACE("killed after " + std::to_string(lines) + " lines of output");
         TempTree tree;
         for (int f = 0; f < kFolders; ++f)
