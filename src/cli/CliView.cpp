@@ -151,7 +151,8 @@ void TCliView::FlushList() {
     CheckOutput();
 }
 
-// "skipped: PATH -> NEW NAME: reason", "unreadable: FOLDER: reason" or "unchanged: PATH".
+// "skipped: PATH -> NEW NAME: reason" ("skipped: PATH: reason" without a new name),
+// "unreadable: FOLDER: reason" or "unchanged: PATH".
 void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
     FlushList();
     std::fflush(out_);  // keeps stdout and stderr in order on one terminal
@@ -159,7 +160,9 @@ void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
     std::fprintf(err_, "%s: ", Kind);
     WritePrintable(Outcome.Directory, err_);
     WritePrintable(Outcome.Name, err_);
-    if (Outcome.Kind == TOutcomeKind::Skipped && !undo_) {
+    // An entry that got no new name at all (no capture date, a regular expression that gave
+    // up, an empty result) has no target to show: the reason says why.
+    if (Outcome.Kind == TOutcomeKind::Skipped && !undo_ && !Outcome.NewName.empty()) {
         std::fputs(" -> ", err_);
         WritePrintable(Outcome.NewName, err_);
     }

@@ -158,6 +158,20 @@ std::string FormatTime(const std::string& Format, const std::tm& Time) {
     return std::string(buffer, n);
 }
 
+// A regular expression can take exponential time on a name ("(a+)+$" on a long run of 'a'
+// followed by something else takes a minute and a half for a thousand names with PCRE2's own
+// bounds). One match is cut off after a bounded amount of backtracking instead, about a
+// millisecond or two on today's machines, and the entry is left alone with a reason (NewName).
+// The bounds are far above what a usual pattern needs on a name of 255 bytes: "(.*)_(.*)_(.*)_"
+// "(.*)\.png$" failing on a name of 80 underscores needs 270,000 steps with JIT (the same with
+// "^" in front, 5.3 million: it gives up). The interpreter, used where JIT is missing, counts
+// more steps and runs each more slowly.
+constexpr uint32_t kJitMatchLimit = 500'000;
+constexpr uint32_t kInterpreterMatchLimit = 100'000;
+constexpr uint32_t kDepthLimit = 10'000;  // the interpreter's backtracking depth
+constexpr size_t kJitStackMax = 1024 * 1024;
+constexpr const char* kGaveUp = "the regular expression gives up on this name";
+
 }  // namespace
 
 struct TExtendedPattern::Impl {
@@ -169,10 +183,25 @@ struct TExtendedPattern::Impl {
     // Regular expression
     pcre2_code* Code = nullptr;
     pcre2_match_data* Match = nullptr;
+    pcre2_match_context* Limits = nullptr;  // the bounds of one match (BoundMatching)
+    pcre2_jit_stack* JitStack = nullptr;
     mutable TSubStrPosArray Parts;
     mutable std::vector<size_t> ByteAt;
 
+    // Matching within the bounds above.
+    void BoundMatching(bool Jit) {
+        Limits = pcre2_match_context_create(nullptr);
+        if (Limits == nullptr) return;  // PCRE2's own bounds, then
+        pcre2_set_match_limit(Limits, Jit ? kJitMatchLimit : kInterpreterMatchLimit);
+        pcre2_set_depth_limit(Limits, kDepthLimit);
+        if (!Jit) return;
+        JitStack = pcre2_jit_stack_create(32 * 1024, kJitStackMax, nullptr);
+        if (JitStack != nullptr) pcre2_jit_stack_assign(Limits, nullptr, JitStack);
+    }
+
     ~Impl() {
+        if (Limits) pcre2_match_context_free(Limits);
+        if (JitStack) pcre2_jit_stack_free(JitStack);
         if (Match) pcre2_match_data_free(Match);
         if (Code) pcre2_code_free(Code);
     }
@@ -321,8 +350,10 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldP
                      reinterpret_cast<const char*>(message)};
             return nullptr;
         }
-        pcre2_jit_compile(impl->Code, PCRE2_JIT_COMPLETE);  // without JIT it still matches
+        // Without JIT it still matches, more slowly.
+        const bool jit = pcre2_jit_compile(impl->Code, PCRE2_JIT_COMPLETE) == 0;
         impl->Match = pcre2_match_data_create_from_pattern(impl->Code, nullptr);
+        impl->BoundMatching(jit);
         uint32_t count = 0;
         pcre2_pattern_info(impl->Code, PCRE2_INFO_CAPTURECOUNT, &count);
         groups = static_cast<int>(count);
@@ -364,8 +395,10 @@ bool TExtendedPattern::NamePasses(std::string_view Name) const {
     const TComposedName name(Name);
     if (!impl_->Regex)
         return !impl_->OldText.empty() && WildcardMatch(FromUtf8(name.Nfc), impl_->OldText, true);
+    // A match that gave up passes: NewName then leaves the entry alone and says why, where a
+    // "no" would hide it from the run without a word.
     return pcre2_match(impl_->Code, reinterpret_cast<PCRE2_SPTR>(name.Nfc.data()), name.Nfc.size(),
-                       0, 0, impl_->Match, nullptr) >= 0;
+                       0, 0, impl_->Match, impl_->Limits) != PCRE2_ERROR_NOMATCH;
 }
 
 bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, std::string& Out,
@@ -425,8 +458,14 @@ bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, 
     const size_t size = composed.Nfc.size();
     size_t offset = 0;
     while (offset <= size) {
-        const int rc = pcre2_match(impl_->Code, subject, size, offset, 0, impl_->Match, nullptr);
-        if (rc < 0) break;
+        const int rc =
+            pcre2_match(impl_->Code, subject, size, offset, 0, impl_->Match, impl_->Limits);
+        if (rc == PCRE2_ERROR_NOMATCH) break;
+        if (rc < 0) {  // a bound of BoundMatching: no name from the matches found before
+            Out.clear();
+            Missing = kGaveUp;
+            return false;
+        }
         const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(impl_->Match);
         const size_t start = ov[0], end = ov[1];
         replace(start, end, [&](int Group) {

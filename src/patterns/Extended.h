@@ -67,7 +67,9 @@ class TExtendedPattern {
     bool UsesCaptured() const;
 
     // Builds Name's new name into Out. False, with Missing saying what, when Facts lack what a
-    // token needs ("no capture date"): the entry must not be renamed to a half-built name.
+    // token needs ("no capture date"), or when the regular expression gave up on the name (it
+    // backtracked past its bound, see Extended.cpp; Facts were complete): the entry must not be
+    // renamed to a half-built name. NamePasses lets such a name pass, so that it is reported.
     // Not for two threads at once (it reuses its match buffers).
     bool NewName(std::string_view Name, const TEntryFacts& Facts, std::string& Out,
                  std::string& Missing) const;

@@ -41,6 +41,8 @@ class RefusalCategoryImpl final : public std::error_category {
                     "space");
             case TRefusal::SameNewName:
                 return N_("another entry gets the same name");
+            case TRefusal::MatchGaveUp:
+                return N_("the regular expression gives up on this name");
             case TRefusal::DeviceName:
                 return N_(
                     "the file system of this folder keeps this name for a device (CON, PRN, "

@@ -28,6 +28,7 @@ enum class TRefusal {
     TrailingDotOrSpace,  // Windows's rules: the name ends in "." or " "
     DeviceName,          // Windows's rules: CON, PRN, AUX, NUL, COM1-9, LPT1-9, any extension
     SameNewName,         // extended mode: another entry of the folder would get the same name
+    MatchGaveUp,         // extended mode: the regular expression backtracked past its bound
 };
 
 const std::error_category& RefusalCategory();

@@ -620,7 +620,8 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
         if (!W.Pattern->NewName(e.Name, facts, p.NewName, missing)) {
             p.Refusal = extended_->UsesCaptured() && !facts.Captured
                             ? (item.Unread ? item.Unread : TRefusal::NoCaptureDate)
-                            : TRefusal::NoModifiedTime;
+                        : extended_->UsesModified() && !facts.Modified ? TRefusal::NoModifiedTime
+                                                                       : TRefusal::MatchGaveUp;
             p.NewName.clear();
         }
         plan.push_back(std::move(p));

@@ -125,6 +125,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "\\.jpg$",
                  ".jpeg",
                  {{"b.jpg", "b.jpeg"}}},
+        // An empty match beside a letter of two bytes: the letter stays whole.
+        TokenRow{"RegexEmptyMatchesBesideALetter",
+                 {"--regex"},
+                 {"\u00e91"},
+                 "z*",
+                 "-",
+                 {{"\u00e91", "-\u00e9-1-"}}},
         TokenRow{
             "LiteralBraces", {"-x"}, {"a.txt"}, "*.txt", "{{{$1}}}.txt", {{"a.txt", "{a}.txt"}}},
         // Without -x the new pattern means what it always meant: {$0}, {$01} and {$9} stay.
@@ -170,6 +177,95 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"StartNotANumber", {"-x", "--start", "1a", "@", "*", "x"}, "not '1a'"}),
     test::RowName());
 
+// An entry that gets no new name (its regular expression gave up on it, or it lacks what a token
+// needs) is skipped with the reason alone, in the dry run and the run alike: no fake target
+// ("-> :"), nothing renamed to a name built from part of the matches; the other entries are
+// renamed. --json and -0 keep their fields, the new name empty.
+struct NoNameRow {
+    const char* name;
+    Strings options;
+    Strings entries;
+    const char* oldPattern;
+    const char* newPattern;
+    std::string skipped;  // the entry that gets no name
+    const char* reason;
+    Strings after;  // the folder after the run
+};
+
+class CliNoName : public ::testing::TestWithParam<NoNameRow> {};
+
+TEST_P(CliNoName, SkippedWithTheReasonAlone) {
+    const NoNameRow& r = GetParam();
+    TempTree tree;
+    for (const std::string& e : r.entries) tree.Add(e);
+    const Strings before = tree.Contents();
+    const std::string line = "skipped: " + tree.Path(r.skipped) + ": " + r.reason + "\n";
+    for (const std::string form : {"", "--json", "-0"}) {  // the dry run's three outputs
+        Strings args = r.options;
+        args.insert(args.begin(), "-n");
+        if (!form.empty()) args.insert(args.begin(), form);
+        args.insert(args.end(), {tree.Folder(), r.oldPattern, r.newPattern});
+        const ProcessResult plan = Cli(args);
+        EXPECT_EQ(plan.exitCode, 3) << form << plan.err;
+        EXPECT_NE(plan.err.find(line), std::string::npos) << form << plan.err;
+        EXPECT_EQ(plan.err.find(" -> "), std::string::npos) << form << plan.err;
+        if (form == "--json") {
+            EXPECT_NE(
+                plan.out.find("{\"status\": \"skipped\", \"path\": \"" + tree.Path(r.skipped) +
+                              "\", \"new\": \"\", \"reason\": \"" + r.reason + "\"}\n"),
+                std::string::npos)
+                << plan.out;
+        }
+        if (form == "-0") {
+            EXPECT_NE(plan.out.find(std::string("skipped\0", 8) + tree.Path(r.skipped) +
+                                    std::string("\0\0", 2)),
+                      std::string::npos)
+                << plan.out;
+        }
+        EXPECT_EQ(tree.Contents(), before) << form;
+    }
+    Strings args = r.options;
+    args.insert(args.end(), {tree.Folder(), r.oldPattern, r.newPattern});
+    const ProcessResult run = Cli(args);
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_NE(run.err.find(line), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(" -> "), std::string::npos) << run.err;
+    EXPECT_EQ(tree.List(), r.after);
+    EXPECT_EQ(tree.Read(r.skipped), r.skipped) << "the skipped entry is untouched";
+}
+
+const std::string kLongRun = std::string(240, 'a') + "!";
+const std::string kLongX = "z" + std::string(200, 'x') + "z";
+
+INSTANTIATE_TEST_SUITE_P(Table, CliNoName,
+                         ::testing::Values(NoNameRow{"RegexGivesUp",
+                                                     {"--regex"},
+                                                     {kLongRun, "aaaa"},
+                                                     "(a+)+$",
+                                                     "x",
+                                                     kLongRun,
+                                                     "the regular expression gives up on this name",
+                                                     {kLongRun, "x"}},
+                                           // The first 'z' matched before the search gave up: the
+                                           // name is not half replaced.
+                                           NoNameRow{"RegexGivesUpAfterAMatch",
+                                                     {"--regex"},
+                                                     {kLongX, "zz"},
+                                                     "z|(x+x+)+y",
+                                                     "Q",
+                                                     kLongX,
+                                                     "the regular expression gives up on this name",
+                                                     {"QQ", kLongX}},
+                                           NoNameRow{"NoCaptureDate",
+                                                     {"-x"},
+                                                     {"notes.txt", "b.md"},
+                                                     "*",
+                                                     "{date}_{$1}",
+                                                     "notes.txt",
+                                                     "it has no capture date",
+                                                     {"b.md", "notes.txt"}}),
+                         test::RowName());
+
 // A JPEG with DateTimeOriginal = When ("2024:07:09 14:03:59"), or none when When is empty.
 void MakePhoto(const std::string& Path, const std::string& When) {
     auto image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, Path);
@@ -194,7 +290,7 @@ TEST(CliExtended, WithoutTheMetadataModuleDatesSayWhy) {
     ASSERT_EQ(std::system(("cp '" + std::string(TAVRIX_CLI) + "' '" + copy + "'").c_str()), 0);
     const ProcessResult dated =
         test::RunProcess({copy, "-n", "-x", tree.Path("photos"), "*.jpg", "{date:%Y-%m-%d}.jpg"});
-    EXPECT_NE(dated.err.find("skipped: " + tree.Path("photos/DSC_1.jpg") + " -> : " +
+    EXPECT_NE(dated.err.find("skipped: " + tree.Path("photos/DSC_1.jpg") + ": " +
                              std::error_code(ELIBACC, std::generic_category()).message()),
               std::string::npos)
         << dated.err;
@@ -227,9 +323,11 @@ TEST(CliExtended, PhotoSeriesByCaptureDateThenUndone) {
     EXPECT_EQ(run.exitCode, 3) << run.err;
     EXPECT_EQ(tree.List(), (Strings{"2024-07-08_001.jpg", "2024-07-09_002.jpg",
                                     "2024-07-09_003.jpg", "scan.jpg"}));
-    EXPECT_NE(run.err.find("skipped: " + tree.Path("scan.jpg") + " -> : it has no capture date"),
+    // No fake target: the entry got no new name.
+    EXPECT_NE(run.err.find("skipped: " + tree.Path("scan.jpg") + ": it has no capture date\n"),
               std::string::npos)
         << run.err;
+    EXPECT_EQ(run.err.find(" -> "), std::string::npos) << run.err;
     // The dry run predicted it line for line.
     const Strings planned = Lines(plan.out);
     ASSERT_EQ(planned.size(), 4u) << plan.out;

@@ -88,6 +88,16 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"RegexCaseSensitive", "jpe?g$", "jpg", true, true, "x.JPEG", 1, ""},
         NameRow{"RegexUnicodeCase", "été", "summer", true, false, "ÉTÉ.txt", 1, "summer.txt"},
         NameRow{"RegexEmptyMatches", "x*", "-", true, false, "ab", 1, "-a-b-"},
+        // An empty match beside a letter of two, three and four bytes: the next search begins
+        // after the whole letter, which is kept.
+        NameRow{"RegexEmptyMatchesBesideLetters", "z*", "-", true, false, "\u00e91", 1,
+                "-\u00e9-1-"},
+        NameRow{"RegexEmptyMatchesBesideThreeBytes", "z*", "-", true, false, "1\u20ac", 1,
+                "-1-\u20ac-"},
+        NameRow{"RegexEmptyMatchesBesideFourBytes", "z*", "-", true, false, "\U0001F600\U0001F600",
+                1, "-\U0001F600-\U0001F600-"},
+        NameRow{"RegexEmptyMatchAfterAMatch", "z*", "-", true, false, "\u00e9z\u00e9", 1,
+                "-\u00e9--\u00e9-"},
         NameRow{"RegexUnsetGroup", "(a)|(b)", "[{$1}{$2}]", true, false, "ab", 1, "[a][b]"},
         NameRow{"RegexOnInvalidBytes", "\\.txt$", ".md", true, false, std::string("\xff\xfe.txt"),
                 1, std::string("\xff\xfe.md")},
@@ -155,6 +165,63 @@ TEST(ExtendedPattern, MissingFactsGiveNoName) {
     EXPECT_EQ(missing, "no capture date");
     EXPECT_EQ(out, "");
 }
+
+// A regular expression that backtracks without end on a name gives up within its bound: the name
+// passes the name test (so that the run reports it) and gets no name, never one built from the
+// matches found before; a pattern that needs much backtracking, but a bounded amount, still gives
+// its answer.
+struct BoundRow {
+    const char* name;
+    const char* oldPattern;
+    const char* newPattern;
+    std::string entry;
+    bool passes;           // the name test's answer
+    std::string expected;  // the new name; "" when the regular expression gives up
+};
+
+class ExtendedBounds : public ::testing::TestWithParam<BoundRow> {};
+
+TEST_P(ExtendedBounds, GiveUpOnlyWhereMatchingHasNoEnd) {
+    const BoundRow& r = GetParam();
+    TPatternError error;
+    const auto pattern = TExtendedPattern::Make(r.oldPattern, r.newPattern, {true, false}, error);
+    ASSERT_TRUE(pattern) << error.Message;
+    EXPECT_EQ(pattern->NamePasses(r.entry), r.passes);
+    if (!r.passes) return;
+    std::string out = "left over", missing;
+    const bool made = pattern->NewName(r.entry, {}, out, missing);
+    EXPECT_EQ(made, !r.expected.empty()) << out;
+    EXPECT_EQ(out, r.expected);
+    EXPECT_EQ(missing, r.expected.empty() ? "the regular expression gives up on this name" : "");
+}
+
+const std::string kLongRun = std::string(240, 'a') + "!";
+std::string Underscores(int Count) {
+    std::string name;
+    for (int i = 0; i < Count; ++i) name += "ab_";
+    return name + ".jpg";
+}
+const std::string kUnderscores = Underscores(40);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtendedBounds,
+    ::testing::Values(
+        BoundRow{"NestedRepeatOnALongName", "(a+)+$", "x", kLongRun, true, ""},
+        BoundRow{"NestedRepeatOnAShortName", "(a+)+$", "x", "aaaaaaaa!", false, ""},
+        BoundRow{"NestedRepeatThatMatches", "(a+)+$", "x", std::string(240, 'a'), true, "x"},
+        // Every match replaced, or none: the first 'z' matched before the second search gave up.
+        BoundRow{"GivesUpAfterAMatch", "z|(x+x+)+y", "Q", "z" + std::string(200, 'x') + "z", true,
+                 ""},
+        BoundRow{"ManyCheapMatches", "x", "Q", "z" + std::string(200, 'x') + "z", true,
+                 "z" + std::string(200, 'Q') + "z"},
+        // Millions of steps: beyond the bound, though PCRE2's own would let it say "no".
+        BoundRow{"BacktrackingBeyondTheBound", "^(.*)_(.*)_(.*)_(.*)\\.png$", "x", Underscores(80),
+                 true, ""},
+        BoundRow{"MuchButBoundedBacktracking", "(.*)_(.*)_(.*)\\.png$", "x", kUnderscores, false,
+                 ""},
+        BoundRow{"BoundedBacktrackingThatMatches", "^(.*)_(.*)_(.*)\\.jpg$", "{$3}-{$1}",
+                 kUnderscores, true, "-" + kUnderscores.substr(0, kUnderscores.size() - 8)}),
+    test::RowName());
 
 // Where the extended mode's wildcard replacement and the default mode's agree: every default
 // pattern with only "{$N}" placeholders that exist gives the same name in both modes.

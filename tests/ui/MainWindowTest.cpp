@@ -366,6 +366,11 @@ class MainWindowTest : public QObject {
         QTest::newRow("extendedRegex")
             << QStringList{"IMG_0042-beach.JPG", "x.jpg"} << "^img_(\\d+)-(?<what>\\w+)"
             << "{$what:title}-{$1}" << false << 0 << "regex";
+        // A regular expression that gives up on a name: skipped alike, never half replaced.
+        QTest::newRow("regexGivesUp")
+            << QStringList{QString(240, 'a') + "!", "z" + QString(200, 'x') + "z", "aaaa", "zz"}
+            << "z|(a+)+$|(x+x+)+y"
+            << "Q" << false << 2 << "regex";
     }
 
     // The preview is exactly what "&Execute" then does, entry by entry.
@@ -393,6 +398,24 @@ class MainWindowTest : public QObject {
         Execute();
         QVERIFY(Model()->After());
         QCOMPARE(RowTexts(), planned);
+    }
+
+    // The preview tells why a name is left alone when its regular expression gives up on it,
+    // in the words of the command line.
+    void previewSaysTheRegexGivesUp() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree files;
+        files.Add(std::string(240, 'a') + "!");
+        ChooseFolder(files.Folder());
+        Control<QCheckBox>("Extended_Chk")->setChecked(true);
+        Control<QCheckBox>("Regex_Chk")->setChecked(true);
+        TypePatterns("(a+)+$", "x");
+        WaitForPreview();
+        QCOMPARE(RowTexts(), QStringList{QString(240, 'a') + "! -> : 2 " +
+                                         "the regular expression gives up on this name"});
+        QCOMPARE(TPreviewModel::OutcomeText(Model()->Rows().front(), false),
+                 QStringLiteral("skipped: the regular expression gives up on this name"));
     }
 
     // The extended mode's numbers as the preview shows them, then on disk; a pattern it cannot
