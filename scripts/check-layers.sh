@@ -36,9 +36,9 @@ while IFS= read -r file; do
             Q*|Qt*/*)
                 [ "$layer" = ui ] || complain "$file includes Qt ($header); only src/ui may"
                 continue ;;
-            exiv2/*)
-                # Reading files' metadata is a platform call.
-                [ "$layer" = platform ] || complain "$file includes Exiv2 ($header); only src/platform may"
+            exiv2/*|taglib/*|poppler/*|nettle/*)
+                # Reading what is inside files is a platform call.
+                [ "$layer" = platform ] || complain "$file includes ${header%%/*} ($header); only src/platform may"
                 continue ;;
             */*) ;;
             *) continue ;;  # the system's headers, or the folder's own

@@ -23,6 +23,8 @@ deb="$build/tavrix_${version}_$(dpkg --print-architecture).deb"
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 status=0
 for path in ./usr/bin/tavrix ./usr/bin/tavrix-cli ./usr/lib/tavrix/modules/tavrix-exiv2.so \
+    ./usr/lib/tavrix/modules/tavrix-taglib.so ./usr/lib/tavrix/modules/tavrix-poppler.so \
+    ./usr/lib/tavrix/modules/tavrix-hash.so \
     ./usr/share/man/man1/tavrix.1.gz ./usr/share/man/man1/tavrix-cli.1.gz \
     ./usr/share/bash-completion/completions/tavrix-cli \
     ./usr/share/applications/tavrix.desktop \

@@ -106,12 +106,13 @@ const char* const kCliExtendedHelp = N_(
 namespace {
 
 // --sort's keys as the help names them, and the other words people use for them.
-bool SortKeyOfArgument(const std::string& Word, TSortKey& Key) {
+bool SortKeyOfArgument(const std::string& Word, TExtendedOptions& X) {
+    TSortKey& Key = X.Sort;
     static const std::pair<const char*, TSortKey> kAliases[] = {
         {"natural", TSortKey::Name},      {"time", TSortKey::Modified},
         {"modified", TSortKey::Modified}, {"capture", TSortKey::Captured},
         {"captured", TSortKey::Captured}, {"exif", TSortKey::Captured}};
-    if (SortKeyFromWord(Word, Key)) return true;
+    if (SortFromWord(Word, X)) return true;
     for (const auto& [alias, key] : kAliases)
         if (Word == alias) {
             Key = key;
@@ -227,8 +228,10 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                 extendedOnly = true;
                 break;
             case kSort:
-                if (!SortKeyOfArgument(optarg, x.Sort))
-                    return Format(_("--sort takes name, mtime, size or date, not '%s'"), optarg);
+                if (!SortKeyOfArgument(optarg, x))
+                    return Format(_("--sort takes name, mtime, size, date or a value's key "
+                                    "(tag:track, exif:KEY, ...), not '%s'"),
+                                  optarg);
                 extendedOnly = true;
                 break;
             case kDescending:

@@ -8,10 +8,12 @@
 
 #include <locale.h>
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cwctype>
+#include <initializer_list>
 #include <vector>
 
 #include "FastStringUtils.h"
@@ -22,7 +24,18 @@ namespace tavrix {
 
 namespace {
 
-enum class TKind { Literal, Capture, Counter, Modified, Captured };
+enum class TKind {
+    Literal,
+    Capture,
+    Counter,
+    Modified,
+    Captured,
+    Size,
+    Ext,
+    Stem,
+    Parent,
+    Content
+};
 enum class TCase { Keep, Upper, Lower, Title };
 
 struct TToken {
@@ -30,8 +43,35 @@ struct TToken {
     std::string Text;  // Literal: the text; Modified, Captured: the strftime format
     int Group = 0;     // Capture: the group's number (0 the whole match)
     TCase Case = TCase::Keep;
-    int Width = 0;  // Counter: at least this many digits
+    int Width = 0;  // Counter, Content (a number): at least this many digits; Content (a hash):
+                    // at most this many, 0 for all
 };
+
+// The fields each source of {source:field} knows; a hash field with its digits.
+struct TContentSource {
+    const char* Name;
+    std::initializer_list<const char*> Fields;  // empty: any field (exif: any key)
+};
+constexpr TContentSource kSources[] = {
+    {"tag", {"artist", "album", "title", "track", "year", "genre"}},
+    {"pdf", {"title", "author", "pages"}},
+    {"hash", {"sha256", "md5", "xxh64"}},
+    {"exif", {}},
+};
+
+// Hex digits of each hash.
+int HashDigits(std::string_view Field) {
+    return Field == "sha256" ? 64 : Field == "md5" ? 32 : 16;
+}
+
+// Where a name's extension begins (after its last dot), or npos: a leading dot (".bashrc") and a
+// trailing one ("a.") begin none.
+size_t ExtensionDot(std::string_view Name) {
+    const size_t dot = Name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == Name.size())
+        return std::string_view::npos;
+    return dot;
+}
 
 // Characters of Bytes (UTF-8) before byte Offset, plus one: a position for people.
 int CharacterPosition(std::string_view Bytes, size_t Offset) {
@@ -172,12 +212,31 @@ constexpr uint32_t kDepthLimit = 10'000;  // the interpreter's backtracking dept
 constexpr size_t kJitStackMax = 1024 * 1024;
 constexpr const char* kGaveUp = "the regular expression gives up on this name";
 
+// A value read from inside a file, as a token wants it: a hash cut to its digits, a number
+// padded to its width; what is not a number is not padded.
+void AppendContent(std::string& Out, const TToken& Token, const std::string& Value) {
+    if (Token.Text.starts_with("hash:")) {
+        Out += Token.Width > 0 ? Value.substr(0, static_cast<size_t>(Token.Width)) : Value;
+        return;
+    }
+    if (Token.Width > 0 && AllDigits(Value) && Value.size() < static_cast<size_t>(Token.Width))
+        Out.append(static_cast<size_t>(Token.Width) - Value.size(), '0');
+    Out += Value;
+}
+
 }  // namespace
+
+void ReplaceInvalid(std::string& Value) {
+    for (char& c : Value)
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+}
 
 struct TExtendedPattern::Impl {
     std::vector<TToken> Tokens;
     bool Regex = false;
-    bool UsesCounter = false, UsesModified = false, UsesCaptured = false;
+    bool UsesCounter = false, UsesModified = false, UsesCaptured = false, UsesSize = false,
+         UsesParent = false;
+    std::vector<std::string> ContentKeys;  // "tag:artist", "hash:md5", ..., each once
     // Wildcard
     Text OldText;
     // Regular expression
@@ -208,7 +267,8 @@ struct TExtendedPattern::Impl {
 
     // Appends the new pattern filled for one match; Group(n) gives the n-th capture's bytes.
     template <typename GroupFn>
-    void Fill(std::string& Out, const TEntryFacts& Facts, GroupFn Group) const {
+    void Fill(std::string& Out, std::string_view Name, const TEntryFacts& Facts,
+              GroupFn Group) const {
         for (const TToken& t : Tokens) {
             switch (t.Kind) {
                 case TKind::Literal:
@@ -230,6 +290,23 @@ struct TExtendedPattern::Impl {
                 case TKind::Captured:
                     Out += FormatTime(t.Text, *Facts.Captured);
                     break;
+                case TKind::Size:
+                    Out += std::to_string(*Facts.Size);
+                    break;
+                case TKind::Ext:
+                    Out += Name.substr(ExtensionDot(Name) + 1);
+                    break;
+                case TKind::Stem: {
+                    const size_t dot = ExtensionDot(Name);
+                    Out += dot == std::string_view::npos ? Name : Name.substr(0, dot);
+                    break;
+                }
+                case TKind::Parent:
+                    Out += *Facts.Parent;
+                    break;
+                case TKind::Content:
+                    AppendContent(Out, t, *Facts.Contents[static_cast<size_t>(t.Group)]);
+                    break;
             }
         }
     }
@@ -241,7 +318,7 @@ namespace {
 // NameToGroup turns a group's name into its number (or -1).
 template <typename NameFn>
 TPatternError ParseNewPattern(const std::string& P, int Groups, NameFn NameToGroup,
-                              std::vector<TToken>& Tokens) {
+                              std::vector<TToken>& Tokens, std::vector<std::string>& Keys) {
     const auto fail = [&](size_t At, std::string Message) {
         return TPatternError{true, CharacterPosition(P, At), std::move(Message)};
     };
@@ -312,8 +389,68 @@ TPatternError ParseNewPattern(const std::string& P, int Groups, NameFn NameToGro
             token.Kind = head == "mtime" ? TKind::Modified : TKind::Captured;
             token.Text = hasArg ? arg : "%Y-%m-%d";
             if (token.Text.empty()) return fail(i, "{" + body + "}: an empty date format");
+        } else if (head == "size" || head == "ext" || head == "stem" || head == "parent" ||
+                   head == "uuid") {
+            if (hasArg) return fail(i, "{" + body + "}: {" + head + "} takes nothing after ':'");
+            token.Kind = head == "size"     ? TKind::Size
+                         : head == "ext"    ? TKind::Ext
+                         : head == "stem"   ? TKind::Stem
+                         : head == "parent" ? TKind::Parent
+                                            : TKind::Content;
+            token.Text = head;
+        } else if (const auto source =
+                       std::find_if(std::begin(kSources), std::end(kSources),
+                                    [&](const TContentSource& S) { return head == S.Name; });
+                   source != std::end(kSources)) {
+            token.Kind = TKind::Content;
+            std::string field = arg, width;
+            if (const size_t colon2 = arg.find(':'); colon2 != std::string::npos) {
+                field = arg.substr(0, colon2);
+                width = arg.substr(colon2 + 1);
+            }
+            if (source->Fields.size() == 0) {  // exif: a key as Exiv2 spells it
+                const size_t dot = field.find('.');
+                const std::string family = field.substr(0, dot);
+                const bool odd = std::any_of(field.begin(), field.end(), [](char c) {
+                    return !std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' &&
+                           c != '-';
+                });
+                if (odd || dot == std::string::npos ||
+                    field.find('.', dot + 1) == std::string::npos || field.back() == '.' ||
+                    !width.empty() || (family != "Exif" && family != "Iptc" && family != "Xmp"))
+                    return fail(i, "{" + body +
+                                       "}: the key is Exiv2's, such as Exif.Image.Model, "
+                                       "Iptc.Application2.City or Xmp.dc.title");
+            } else {
+                std::string known;
+                bool found = false;
+                for (const char* f : source->Fields) {
+                    found |= field == f;
+                    known += (known.empty() ? "" : ", ") + std::string(f);
+                }
+                if (!found) return fail(i, "{" + body + "}: the field is one of " + known);
+            }
+            if (!width.empty() || arg.find(':') != std::string::npos) {
+                const bool hash = head == "hash";
+                const int most = hash ? HashDigits(field) : 40;
+                if (!hash && field != "track")
+                    return fail(i, "{" + body + "}: only tag:track and hashes take a width");
+                if (!AllDigits(width) || width.size() > 2 || std::stoi(width) > most ||
+                    (hash && std::stoi(width) == 0))
+                    return fail(
+                        i, "{" + body + "}: " +
+                               (hash ? "the length is a number from 1 to " + std::to_string(most)
+                                     : std::string("the width is a number up to 40")));
+                token.Width = std::stoi(width);
+            }
+            token.Text = head + ":" + field;
         } else {
             return fail(i, "{" + body + "} is no token");
+        }
+        if (token.Kind == TKind::Content) {
+            const auto known = std::find(Keys.begin(), Keys.end(), token.Text);
+            token.Group = static_cast<int>(known - Keys.begin());
+            if (known == Keys.end()) Keys.push_back(token.Text);
         }
         flush();
         Tokens.push_back(std::move(token));
@@ -371,12 +508,14 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldP
                 pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(Name.c_str()));
             return n > 0 ? n : -1;
         },
-        impl->Tokens);
+        impl->Tokens, impl->ContentKeys);
     if (Error) return nullptr;
     for (const TToken& t : impl->Tokens) {
         impl->UsesCounter |= t.Kind == TKind::Counter;
         impl->UsesModified |= t.Kind == TKind::Modified;
         impl->UsesCaptured |= t.Kind == TKind::Captured;
+        impl->UsesSize |= t.Kind == TKind::Size;
+        impl->UsesParent |= t.Kind == TKind::Parent;
     }
     return std::unique_ptr<TExtendedPattern>(new TExtendedPattern(std::move(impl)));
 }
@@ -389,6 +528,15 @@ bool TExtendedPattern::UsesModified() const {
 }
 bool TExtendedPattern::UsesCaptured() const {
     return impl_->UsesCaptured;
+}
+bool TExtendedPattern::UsesSize() const {
+    return impl_->UsesSize;
+}
+bool TExtendedPattern::UsesParent() const {
+    return impl_->UsesParent;
+}
+const std::vector<std::string>& TExtendedPattern::ContentKeys() const {
+    return impl_->ContentKeys;
 }
 
 bool TExtendedPattern::NamePasses(std::string_view Name) const {
@@ -412,6 +560,20 @@ bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, 
         Missing = "no capture date";
         return false;
     }
+    // The rest in the pattern's order: the first token that lacks its value names it.
+    for (const TToken& t : impl_->Tokens) {
+        const bool lacks =
+            (t.Kind == TKind::Size && !Facts.Size) ||
+            (t.Kind == TKind::Ext && ExtensionDot(Name) == std::string_view::npos) ||
+            (t.Kind == TKind::Parent && (!Facts.Parent || Facts.Parent->empty())) ||
+            (t.Kind == TKind::Content && (static_cast<size_t>(t.Group) >= Facts.Contents.size() ||
+                                          !Facts.Contents[static_cast<size_t>(t.Group)] ||
+                                          Facts.Contents[static_cast<size_t>(t.Group)]->empty()));
+        if (lacks) {
+            Missing = t.Text;
+            return false;
+        }
+    }
     // Matched in composed form; the name's own bytes are copied outside the matches and make up
     // the captures.
     const TComposedName composed(Name);
@@ -423,7 +585,7 @@ bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, 
     const auto replace = [&](size_t From, size_t To, auto Group) {
         const size_t start = std::max(copied, composed.OwnStart(From));
         Out.append(Name.substr(copied, start - copied));
-        impl_->Fill(Out, Facts, Group);
+        impl_->Fill(Out, Name, Facts, Group);
         copied = std::max(start, composed.OwnEnd(To));
     };
     if (!impl_->Regex) {

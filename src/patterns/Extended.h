@@ -16,6 +16,13 @@
 //   {#}, {#:3}     the entry's number in the run's order, at least 3 digits wide (001)
 //   {mtime}, {mtime:FORMAT}   the modification time, strftime's FORMAT (default %Y-%m-%d)
 //   {date}, {date:FORMAT}     a photo's or video's capture date from its metadata
+//   {size} {ext} {stem} {parent}   the file's bytes, its name's extension (without the dot)
+//                  and the rest of the name, its folder's name
+//   {uuid}         a random version 4 id
+//   {exif:KEY}     any Exif, IPTC or XMP value, KEY as Exiv2 spells it (Exif.Image.Model)
+//   {tag:FIELD}    a song's artist, album, title, track, year or genre; {tag:track:2} -> 07
+//   {pdf:FIELD}    a document's title, author or pages
+//   {hash:ALGO}, {hash:ALGO:8}   the content's sha256, md5 or xxh64, in hex (the first 8 digits)
 //   {{ and }}      a literal brace
 // Anything else in braces, a '{' that is not closed and a lone '}' are errors, with the position.
 #pragma once
@@ -26,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavrix {
 
@@ -45,9 +53,16 @@ struct TPatternError {
 // What an entry's new name may need beyond its name.
 struct TEntryFacts {
     int64_t Counter = 0;
-    std::optional<std::tm> Modified;  // local time
-    std::optional<std::tm> Captured;  // the camera's own clock, as the metadata gives it
+    std::optional<std::tm> Modified;    // local time
+    std::optional<std::tm> Captured;    // the camera's own clock, as the metadata gives it
+    std::optional<int64_t> Size;        // bytes, of a file
+    std::optional<std::string> Parent;  // the name of the entry's folder
+    // The values of the pattern's ContentKeys(), in their order; none where the entry has none.
+    std::vector<std::optional<std::string>> Contents;
 };
+
+// A value read from inside a file made fit for a name: "/" and control characters become "_".
+void ReplaceInvalid(std::string& Value);
 
 class TExtendedPattern {
   public:
@@ -65,9 +80,15 @@ class TExtendedPattern {
     bool UsesCounter() const;
     bool UsesModified() const;
     bool UsesCaptured() const;
+    bool UsesSize() const;
+    bool UsesParent() const;
+    // What the new pattern reads from inside the files or has made for each, each once:
+    // "exif:KEY", "tag:FIELD", "pdf:FIELD", "hash:ALGO", "uuid".
+    const std::vector<std::string>& ContentKeys() const;
 
     // Builds Name's new name into Out. False, with Missing saying what, when Facts lack what a
-    // token needs ("no capture date"), or when the regular expression gave up on the name (it
+    // token needs ("no capture date", "no modification time", or the token's own name: "size",
+    // "ext", "parent", a content key), or when the regular expression gave up on the name (it
     // backtracked past its bound, see Extended.cpp; Facts were complete): the entry must not be
     // renamed to a half-built name. NamePasses lets such a name pass, so that it is reported.
     // Not for two threads at once (it reuses its match buffers).

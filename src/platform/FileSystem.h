@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <system_error>
 
@@ -216,6 +217,13 @@ class FileSystem {
     // not following a link (platform/Metadata.h). ENODATA when it has none or is no file.
     virtual std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
                                         std::tm& Out) = 0;
+    // A value that the file Name in Folder holds inside ("exif:KEY", "tag:FIELD", "pdf:FIELD"),
+    // its content's hash ("hash:ALGO"), or a random id made for it ("uuid"), not following a
+    // link (platform/Metadata.h); a long read gives up with ECANCELED once Stop is asked for.
+    // ENODATA when it has none or is no file.
+    virtual std::error_code ContentValue(FolderHandle& Folder, const std::string& Name,
+                                         const std::string& Key, std::string& Out,
+                                         std::stop_token Stop) = 0;
 
     // By path, for callers that hold no handle. FindFirst opens the listing selected by
     // PathPattern: a folder path ending in "/" followed by "*.*" or "*" lists every entry of that

@@ -640,6 +640,21 @@ class LinuxFileSystem final : public FileSystem {
         return err;
     }
 
+    std::error_code ContentValue(FolderHandle& Folder, const std::string& Name,
+                                 const std::string& Key, std::string& Out,
+                                 std::stop_token Stop) override {
+        if (Key == "uuid") return MakeUuid(Out);
+        const int fd = calls_.OpenAt(FdOf(Folder), Name.c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0);
+        if (fd < 0) return ErrnoCode(fd == -ELOOP ? ENODATA : -fd);
+        struct stat st;
+        std::error_code err = ErrnoCode(-calls_.StatAt(fd, "", &st, AT_EMPTY_PATH));
+        if (!err)
+            err = S_ISREG(st.st_mode) ? ReadContentValue(fd, Key, Out, Stop) : ErrnoCode(ENODATA);
+        calls_.Close(fd);
+        return err;
+    }
+
     std::error_code StatEntry(const std::string& Path, TSearchRec& F) override {
         struct stat st;
         if (const int r = calls_.StatAt(AT_FDCWD, Path.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)

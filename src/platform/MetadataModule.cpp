@@ -1,7 +1,9 @@
-// The module that reads capture dates with Exiv2 (tavrix-exiv2.so), opened by Metadata.cpp the
-// first time a run needs a date: Exiv2, with expat and zlib, is most of what a process start of
-// tavrix-cli maps and sets up, and most runs never read a date.
+// The module that reads capture dates and any other photo tag with Exiv2 (tavrix-exiv2.so),
+// opened by Metadata.cpp the first time a run needs one: Exiv2, with expat and zlib, is most of
+// what a process start of tavrix-cli maps and sets up, and most runs never read a date.
 #include <exiv2/exiv2.hpp>
+
+#include "MetadataModuleAbi.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -50,21 +52,67 @@ std::string FirstValue(const Data& Found, std::initializer_list<const char*> Key
     return {};
 }
 
-std::error_code ReadWithExiv2(int Fd, std::tm& Out) {
+// The image open as Fd with its metadata read, or null when Exiv2 knows no such image; throws
+// what Exiv2 throws.
+Exiv2::Image::AutoPtr OpenImage(int Fd) {
+    // Once for the process, before any reading: Exiv2's XMP parser must not be set up by two
+    // threads at once (a run reads photos of different folders side by side).
+    static std::once_flag ready;
+    std::call_once(ready, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+    });
     // Exiv2 opens files by name; the descriptor's own name keeps it on the entry that was opened
     // (no second lookup of the path, which could meanwhile name another file).
-    const std::string path = "/proc/self/fd/" + std::to_string(Fd);
+    auto image = Exiv2::ImageFactory::open("/proc/self/fd/" + std::to_string(Fd), false);
+    if (image.get() != nullptr) image->readMetadata();
+    return image;
+}
+
+// Value without the blanks and NULs around it (some cameras pad their strings).
+std::string Trimmed(const std::string& Value) {
+    const char* blank = " \t\r\n";
+    const size_t first = Value.find_first_not_of(std::string(blank) + '\0');
+    if (first == std::string::npos) return {};
+    return Value.substr(first, Value.find_last_not_of(std::string(blank) + '\0') - first + 1);
+}
+
+// The value of Key ("Exif.Image.Model", "Iptc.Application2.City", "Xmp.dc.title") as Exiv2
+// prints it (its interpreted form: "F2.8", "1/200 s"); XMP's texts in several languages give
+// their default one. ENODATA when the image has none.
+int ReadValue(int Fd, const std::string& Key, std::string& Out) {
     try {
-        // Once for the process, before any reading: Exiv2's XMP parser must not be set up by
-        // two threads at once (a run reads photos of different folders side by side).
-        static std::once_flag ready;
-        std::call_once(ready, [] {
-            Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-            Exiv2::XmpParser::initialize();
-        });
-        auto image = Exiv2::ImageFactory::open(path, false);
+        auto image = OpenImage(Fd);
+        if (image.get() == nullptr) return ENODATA;
+        if (Key.starts_with("Exif.")) {
+            const Exiv2::ExifData& data = image->exifData();
+            const auto found = data.findKey(Exiv2::ExifKey(Key));
+            if (found != data.end()) Out = found->print(&data);
+        } else if (Key.starts_with("Iptc.")) {
+            const Exiv2::IptcData& data = image->iptcData();
+            const auto found = data.findKey(Exiv2::IptcKey(Key));
+            if (found != data.end()) Out = found->print();
+        } else if (Key.starts_with("Xmp.")) {
+            const Exiv2::XmpData& data = image->xmpData();
+            const auto found = data.findKey(Exiv2::XmpKey(Key));
+            if (found != data.end())
+                Out =
+                    found->typeId() == Exiv2::langAlt ? found->value().toString(0) : found->print();
+        }
+        Out = Trimmed(Out);
+        return Out.empty() ? ENODATA : 0;
+    } catch (const Exiv2::AnyError&) {
+        // An unknown key, not an image Exiv2 knows, or a damaged one: no value to be had.
+        return ENODATA;
+    } catch (const std::exception&) {
+        return EIO;
+    }
+}
+
+std::error_code ReadWithExiv2(int Fd, std::tm& Out) {
+    try {
+        auto image = OpenImage(Fd);
         if (image.get() == nullptr) return std::error_code(ENODATA, std::generic_category());
-        image->readMetadata();
         std::string value = FirstValue<Exiv2::ExifKey>(
             image->exifData(), {"Exif.Photo.DateTimeOriginal", "Exif.Photo.DateTimeDigitized"});
         if (value.empty())
@@ -89,4 +137,17 @@ std::error_code ReadWithExiv2(int Fd, std::tm& Out) {
 extern "C" __attribute__((visibility("default"))) int tavrix_read_capture_time(int Fd,
                                                                                std::tm* Out) {
     return tavrix::ReadWithExiv2(Fd, *Out).value();
+}
+
+// The module's reader of photo tags ("exif:KEY"; MetadataModuleAbi.h).
+extern "C" __attribute__((visibility("default"))) int tavrix_read_value(int Fd, const char* Key,
+                                                                        TavrixPutValue Put,
+                                                                        void* Sink, TavrixStopped,
+                                                                        void*) {
+    const std::string key(Key);
+    if (!key.starts_with("exif:")) return EINVAL;
+    std::string value;
+    const int err = tavrix::ReadValue(Fd, key.substr(5), value);
+    if (err == 0) Put(Sink, value.data(), value.size());
+    return err;
 }

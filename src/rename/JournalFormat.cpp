@@ -186,8 +186,7 @@ std::string ExtendedText(const TExtendedOptions& X) {
     const auto yesNo = [](bool Flag) { return Flag ? "yes" : "no"; };
     return std::string("regex=") + yesNo(X.Regex) + " case-sensitive=" + yesNo(X.CaseSensitive) +
            " start=" + std::to_string(X.Start) + " step=" + std::to_string(X.Step) +
-           " sort=" + SortKeyWord(X.Sort) +
-           " order=" + (X.Descending ? "descending" : "ascending") +
+           " sort=" + SortWord(X) + " order=" + (X.Descending ? "descending" : "ascending") +
            " counter=" + (X.CounterPerFolder ? "folder" : "run");
 }
 
@@ -250,7 +249,7 @@ bool ReadExtended(std::string_view Value, TExtendedOptions& X) {
         else if (key == "step")
             ok = number(X.Step), bit = 8;
         else if (key == "sort")
-            ok = SortKeyFromWord(value, X.Sort), bit = 16;
+            ok = SortFromWord(value, X), bit = 16;
         else if (key == "order")
             ok = (value == "ascending" || value == "descending"),
             X.Descending = value == "descending", bit = 32;

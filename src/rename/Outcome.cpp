@@ -43,6 +43,34 @@ class RefusalCategoryImpl final : public std::error_category {
                 return N_("another entry gets the same name");
             case TRefusal::MatchGaveUp:
                 return N_("the regular expression gives up on this name");
+            case TRefusal::NoSize:
+                return N_("it is a folder, which has no size");
+            case TRefusal::NoExtension:
+                return N_("its name has no extension");
+            case TRefusal::NoParentName:
+                return N_("its folder has no name");
+            case TRefusal::NoPhotoTag:
+                return N_("it has no such metadata tag");
+            case TRefusal::NoArtistTag:
+                return N_("it has no artist tag");
+            case TRefusal::NoAlbumTag:
+                return N_("it has no album tag");
+            case TRefusal::NoTitleTag:
+                return N_("it has no title tag");
+            case TRefusal::NoTrackTag:
+                return N_("it has no track number");
+            case TRefusal::NoYearTag:
+                return N_("it has no year tag");
+            case TRefusal::NoGenreTag:
+                return N_("it has no genre tag");
+            case TRefusal::NoDocumentTitle:
+                return N_("it has no document title");
+            case TRefusal::NoDocumentAuthor:
+                return N_("it has no document author");
+            case TRefusal::NoPageCount:
+                return N_("it is no document whose pages can be counted");
+            case TRefusal::NoContent:
+                return N_("it is no file whose content can be read");
             case TRefusal::DeviceName:
                 return N_(
                     "the file system of this folder keeps this name for a device (CON, PRN, "
@@ -98,6 +126,36 @@ std::error_code CheckNameRules(TNameRules Rules, const std::string& NewName) {
         base[3] >= '1' && base[3] <= '9')
         return TRefusal::DeviceName;
     return {};
+}
+
+std::error_code MissingValueRefusal(const std::string& Missing, std::error_code Unread,
+                                    std::string& Other) {
+    // What could not be read at all says so (a missing module, a read error); a file without the
+    // value, a damaged one, or no file, gets the value's own refusal.
+    if (Unread && Unread != std::errc(ENODATA) && Unread != std::errc::invalid_argument)
+        return Unread;
+    static const std::pair<const char*, TRefusal> kRefusals[] = {
+        {"size", TRefusal::NoSize},
+        {"ext", TRefusal::NoExtension},
+        {"parent", TRefusal::NoParentName},
+        {"tag:artist", TRefusal::NoArtistTag},
+        {"tag:album", TRefusal::NoAlbumTag},
+        {"tag:title", TRefusal::NoTitleTag},
+        {"tag:track", TRefusal::NoTrackTag},
+        {"tag:year", TRefusal::NoYearTag},
+        {"tag:genre", TRefusal::NoGenreTag},
+        {"pdf:title", TRefusal::NoDocumentTitle},
+        {"pdf:author", TRefusal::NoDocumentAuthor},
+        {"pdf:pages", TRefusal::NoPageCount},
+    };
+    for (const auto& [key, refusal] : kRefusals)
+        if (Missing == key) return refusal;
+    if (Missing.starts_with("exif:")) {
+        Other = Missing.substr(5);
+        return TRefusal::NoPhotoTag;
+    }
+    if (Missing.starts_with("hash:")) return TRefusal::NoContent;
+    return Unread ? Unread : std::error_code(TRefusal::NoContent);
 }
 
 std::string RefusalReason(const std::error_code& Reason) {

@@ -29,6 +29,21 @@ enum class TRefusal {
     DeviceName,          // Windows's rules: CON, PRN, AUX, NUL, COM1-9, LPT1-9, any extension
     SameNewName,         // extended mode: another entry of the folder would get the same name
     MatchGaveUp,         // extended mode: the regular expression backtracked past its bound
+    // Extended mode: the entry lacks what a token needs.
+    NoSize,        // {size} of a folder
+    NoExtension,   // {ext}: the name has none
+    NoParentName,  // {parent}: the folder is "/"
+    NoPhotoTag,    // {exif:KEY}: no such Exif, IPTC or XMP value
+    NoArtistTag,   // {tag:artist}, and so on
+    NoAlbumTag,
+    NoTitleTag,
+    NoTrackTag,
+    NoYearTag,
+    NoGenreTag,
+    NoDocumentTitle,   // {pdf:title}
+    NoDocumentAuthor,  // {pdf:author}
+    NoPageCount,       // {pdf:pages}: no document Poppler can read
+    NoContent,         // {hash:ALGO}: no file whose content can be read
 };
 
 const std::error_category& RefusalCategory();
@@ -43,6 +58,13 @@ std::error_code CheckComposedName(const std::string& NewName);
 // The refusal for a new name that a file system under Rules cannot hold (found before the move,
 // which would fail with a bare EINVAL), or no error.
 std::error_code CheckNameRules(TNameRules Rules, const std::string& NewName);
+
+// Why an entry gets no name in the extended mode when it lacks the value of Missing (what
+// TExtendedPattern::NewName names: "size", "ext", "parent", a content key "tag:artist", ...):
+// Unread when the value could not be read at all (no module: ELIBACC; EIO), else the refusal for
+// that value; Other gets the key of an {exif:KEY}.
+std::error_code MissingValueRefusal(const std::string& Missing, std::error_code Unread,
+                                    std::string& Other);
 
 // Why a move did not happen, in words: a refusal above, or the file system's errno (generic
 // category); an existing target reads "an entry with the new name already exists".

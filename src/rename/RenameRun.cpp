@@ -67,8 +67,8 @@ void TRenameRun::SetUpExtendedMode() {
     }
     work_.Pattern = extended_.get();
     // Times and sizes only when the order or a token uses them (one lstat an entry).
-    finder_.SetReadDetails(extended_->UsesModified() || x.Sort == TSortKey::Modified ||
-                           x.Sort == TSortKey::Size);
+    finder_.SetReadDetails(extended_->UsesModified() || extended_->UsesSize() ||
+                           x.Sort == TSortKey::Modified || x.Sort == TSortKey::Size);
     Attach(finder_, current_);
     finder_.SortSubFolders = [](std::vector<std::string>& Names) {
         std::sort(Names.begin(), Names.end(),
@@ -560,19 +560,48 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
         const TSearchRec* Entry;
         std::optional<std::tm> Captured;
         std::error_code Unread;  // the date could not be read at all (ELIBACC: no module)
+        std::vector<std::optional<std::string>> Values;  // of keys, below
+        std::vector<std::error_code> Errors;             // why a value is not there
     };
     std::vector<Item> items;
     items.reserve(entries.size());
     const bool dates = extended_->UsesCaptured() || x.Sort == TSortKey::Captured;
+    // The pattern's values from inside the files, then the one the order needs.
+    std::vector<std::string> keys = extended_->ContentKeys();
+    size_t sortValue = keys.size();
+    if (x.Sort == TSortKey::Field) {
+        sortValue =
+            static_cast<size_t>(std::find(keys.begin(), keys.end(), x.SortField) - keys.begin());
+        if (sortValue == keys.size()) keys.push_back(x.SortField);
+    }
     for (const TSearchRec& e : entries) {
-        Item item{&e, std::nullopt, {}};
+        Item item{&e, std::nullopt, {}, {}, {}};
+        item.Errors.resize(keys.size());
         std::tm captured{};
         if (dates && !stop_.stop_requested()) {
             const std::error_code err = files_.CaptureTime(Folder, e.Name, captured);
             if (!err) item.Captured = captured;
             if (err == std::errc(ELIBACC)) item.Unread = err;
         }
-        items.push_back(item);
+        item.Values.resize(keys.size());
+        for (size_t k = 0; k < keys.size() && !stop_.stop_requested(); ++k) {
+            std::string value;
+            const std::error_code err = files_.ContentValue(Folder, e.Name, keys[k], value, stop_);
+            if (!err && !value.empty()) {
+                if (!keys[k].starts_with("hash:")) ReplaceInvalid(value);
+                item.Values[k] = std::move(value);
+            } else {
+                item.Errors[k] = err;
+            }
+        }
+        items.push_back(std::move(item));
+    }
+    // The name of the folder itself (not "." or ".." as the user may have typed it).
+    std::optional<std::string> parent;
+    if (extended_->UsesParent()) {
+        TFolderId id;
+        std::string path;
+        if (!files_.Identify(Folder, id, &path)) parent = path.substr(path.find_last_of('/') + 1);
     }
     // The run's order; entries without what the order needs (no capture date) come last, and
     // ties go by name (backwards too when descending), so that the preview and the run number
@@ -595,6 +624,14 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
                     if (sa != sb) return (sa < sb) != x.Descending;
                 }
                 break;
+            case TSortKey::Field: {
+                const auto& va = A.Values[sortValue];
+                const auto& vb = B.Values[sortValue];
+                if (va.has_value() != vb.has_value()) return va.has_value();
+                if (va && *va != *vb)
+                    return (x.Descending ? NaturalLess(*vb, *va) : NaturalLess(*va, *vb));
+                break;
+            }
             case TSortKey::Name:
                 break;
         }
@@ -617,11 +654,24 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
             if (localtime_r(&when, &local) != nullptr) facts.Modified = local;
         }
         facts.Captured = item.Captured;
+        if (!(e.Attr & faDirectory)) facts.Size = e.Size;
+        facts.Parent = parent;
+        facts.Contents.assign(
+            item.Values.begin(),
+            item.Values.begin() + static_cast<ptrdiff_t>(extended_->ContentKeys().size()));
         if (!W.Pattern->NewName(e.Name, facts, p.NewName, missing)) {
-            p.Refusal = extended_->UsesCaptured() && !facts.Captured
-                            ? (item.Unread ? item.Unread : TRefusal::NoCaptureDate)
-                        : extended_->UsesModified() && !facts.Modified ? TRefusal::NoModifiedTime
-                                                                       : TRefusal::MatchGaveUp;
+            if (extended_->UsesCaptured() && !facts.Captured)
+                p.Refusal = item.Unread ? item.Unread : TRefusal::NoCaptureDate;
+            else if (extended_->UsesModified() && !facts.Modified)
+                p.Refusal = TRefusal::NoModifiedTime;
+            else if (const auto at = std::find(keys.begin(), keys.end(), missing);
+                     at != keys.end() || missing == "size" || missing == "ext" ||
+                     missing == "parent")
+                p.Refusal = MissingValueRefusal(
+                    missing, at == keys.end() ? std::error_code() : item.Errors[at - keys.begin()],
+                    p.Other);
+            else  // the facts were complete: the regular expression gave up on the name
+                p.Refusal = TRefusal::MatchGaveUp;
             p.NewName.clear();
         }
         plan.push_back(std::move(p));

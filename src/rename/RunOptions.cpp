@@ -48,6 +48,23 @@ const char* SortKeyWord(TSortKey Key) {
     return "name";
 }
 
+std::string SortWord(const TExtendedOptions& X) {
+    return X.Sort == TSortKey::Field ? X.SortField : SortKeyWord(X.Sort);
+}
+
+bool SortFromWord(const std::string& Word, TExtendedOptions& X) {
+    if (Word.find(':') == std::string::npos || Word.find_first_of("{} ") != std::string::npos ||
+        Word.starts_with("$") || Word.starts_with("#"))
+        return SortKeyFromWord(Word, X.Sort);
+    // A value's key is what a token of the new pattern would read.
+    TPatternError error;
+    const auto pattern = TExtendedPattern::Make("*", "{" + Word + "}", {}, error);
+    if (!pattern || pattern->ContentKeys().size() != 1) return false;
+    X.Sort = TSortKey::Field;
+    X.SortField = pattern->ContentKeys().front();
+    return true;
+}
+
 bool SortKeyFromWord(const std::string& Word, TSortKey& Key) {
     for (const auto& [key, word] : kSortWords)
         if (Word == word) {

@@ -11,7 +11,8 @@
 namespace tavrix {
 
 // The order in which the extended mode numbers the entries of each folder ({#}).
-enum class TSortKey { Name, Modified, Size, Captured };
+// Field: by a value from inside the files (TExtendedOptions::SortField, "tag:track").
+enum class TSortKey { Name, Modified, Size, Captured, Field };
 
 // The extended mode (patterns/Extended.h), off unless the user turns it on.
 struct TExtendedOptions {
@@ -21,6 +22,7 @@ struct TExtendedOptions {
     int64_t Start = 1;           // the first entry's {#}
     int64_t Step = 1;            // added for each following entry
     TSortKey Sort = TSortKey::Name;
+    std::string SortField;  // Field: a key of TExtendedPattern::ContentKeys ("exif:KEY", ...)
     bool Descending = false;
     bool CounterPerFolder = false;  // {#} starts again in each folder
     friend bool operator==(const TExtendedOptions&, const TExtendedOptions&) = default;
@@ -29,6 +31,10 @@ struct TExtendedOptions {
 // "name", "mtime", "size", "date"; and back (false for another word).
 const char* SortKeyWord(TSortKey Key);
 bool SortKeyFromWord(const std::string& Word, TSortKey& Key);
+// The same with a value's key ("tag:track", "exif:Exif.Image.Model": Sort Field, SortField the
+// key as the pattern's tokens name it; a hash's length is dropped). False for another word.
+std::string SortWord(const TExtendedOptions& X);
+bool SortFromWord(const std::string& Word, TExtendedOptions& X);
 
 struct TRunOptions {
     TRunOptions() = default;

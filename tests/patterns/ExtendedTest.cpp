@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "patterns/FastStringUtils.h"
@@ -148,6 +149,25 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"NamedGroupOfWildcard", "*", "{$name}", false, true, 1, "no group of that name"},
         ErrorRow{"UnknownCase", "*", "{$1:shout}", false, true, 1, "upper, lower or title"},
         ErrorRow{"BadWidth", "*", "{#:x}", false, true, 1, "width"},
+        ErrorRow{"SizeTakesNothing", "*", "a{size:3}", false, true, 2, "takes nothing"},
+        ErrorRow{"UnknownTagField", "*", "{tag:composer}", false, true, 1,
+                 "one of artist, album, title, track, year, genre"},
+        ErrorRow{"UnknownPdfField", "*", "{pdf:subject}", false, true, 1, "title, author, pages"},
+        ErrorRow{"UnknownHash", "*", "{hash:sha1}", false, true, 1, "sha256, md5, xxh64"},
+        ErrorRow{"HashTooLong", "*", "{hash:md5:33}", false, true, 1, "from 1 to 32"},
+        ErrorRow{"HashLengthZero", "*", "{hash:xxh64:0}", false, true, 1, "from 1 to 16"},
+        ErrorRow{"HashLengthNotANumber", "*", "{hash:sha256:}", false, true, 1, "from 1 to 64"},
+        ErrorRow{"WidthOnlyForTrack", "*", "{tag:artist:2}", false, true, 1, "only tag:track"},
+        ErrorRow{"TrackWidthBeyond", "*", "{tag:track:41}", false, true, 1, "up to 40"},
+        ErrorRow{"ExifKeyWithoutGroup", "*", "{exif:Model}", false, true, 1, "Exif.Image.Model"},
+        ErrorRow{"ExifKeyOfNoFamily", "*", "{exif:Foo.Image.Model}", false, true, 1,
+                 "Exif.Image.Model"},
+        ErrorRow{"ExifKeyWithABlank", "*", "{exif:Exif.Image.Mo del}", false, true, 1,
+                 "Exif.Image.Model"},
+        ErrorRow{"ExifKeyEndsInADot", "*", "{exif:Exif.Image.}", false, true, 1,
+                 "Exif.Image.Model"},
+        ErrorRow{"ExifTakesNoWidth", "*", "{exif:Exif.Image.Model:2}", false, true, 1,
+                 "Exif.Image.Model"},
         ErrorRow{"UnknownGroupName", "(?<a>x)", "{$b}", true, true, 1, "no group of that name"},
         ErrorRow{"InvalidRegex", "ab(c", "x", true, false, 5, "missing closing parenthesis"},
         ErrorRow{"RegexGroupBeyond", "(a)", "{$2}", true, true, 1, "only 1 capture"}),
@@ -254,6 +274,168 @@ TEST(NaturalOrder, SortsLikeFileManagers) {
               [](const std::string& A, const std::string& B) { return NaturalLess(A, B); });
     EXPECT_EQ(names, (std::vector<std::string>{"A", "a9", "a10b2", "a10b10", "b", "img1.jpg",
                                                "IMG2.jpg", "img02.jpg", "img10.jpg"}));
+}
+
+}  // namespace
+}  // namespace tavrix
+
+namespace tavrix {
+namespace {
+
+// Tokens that read the entry's own facts and values from inside the file: the value as the
+// token wants it (a hash cut, a track padded), or the name of the first value the entry lacks.
+struct ContentRow {
+    const char* name;
+    const char* newPattern;
+    std::string entry;
+    std::optional<int64_t> size;
+    std::optional<std::string> parent;
+    std::vector<std::optional<std::string>> contents;  // in the order of ContentKeys
+    std::vector<std::string> keys;                     // ContentKeys() as expected
+    std::string expected;                              // the new name, or "" when it lacks
+    std::string missing;                               // what it lacks
+};
+
+class ExtendedContent : public ::testing::TestWithParam<ContentRow> {};
+
+TEST_P(ExtendedContent, FillsOrNamesWhatIsMissing) {
+    const ContentRow& r = GetParam();
+    TPatternError error;
+    const auto pattern = TExtendedPattern::Make("*", r.newPattern, {}, error);
+    ASSERT_TRUE(pattern) << error.Message;
+    EXPECT_EQ(pattern->ContentKeys(), r.keys);
+    TEntryFacts facts;
+    facts.Size = r.size;
+    facts.Parent = r.parent;
+    facts.Contents = r.contents;
+    std::string out = "left over", missing;
+    const bool made = pattern->NewName(r.entry, facts, out, missing);
+    EXPECT_EQ(made, r.missing.empty()) << missing;
+    EXPECT_EQ(out, r.expected);
+    if (!made) {
+        EXPECT_EQ(missing, r.missing);
+    }
+}
+
+const std::string kSha = "2cf24dba5fb0a30e26e83b2ac5b9e29e1b161e5c1fa7425e73043362938b9824";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtendedContent,
+    ::testing::Values(
+        ContentRow{"StemAndExt",
+                   "{stem}_x.{ext}",
+                   "archive.tar.gz",
+                   {},
+                   {},
+                   {},
+                   {},
+                   "archive.tar_x.gz",
+                   ""},
+        ContentRow{"StemOfADotFile", "{stem}-1", ".bashrc", {}, {}, {}, {}, ".bashrc-1", ""},
+        ContentRow{"NoExtensionAfterALeadingDot", "{ext}", ".bashrc", {}, {}, {}, {}, "", "ext"},
+        ContentRow{
+            "NoExtensionAfterATrailingDot", "{stem}.{ext}", "notes.", {}, {}, {}, {}, "", "ext"},
+        ContentRow{"NoExtension", "{stem}.{ext}", "README", {}, {}, {}, {}, "", "ext"},
+        ContentRow{"Size", "{size}-{$1}", "a.txt", 1234, {}, {}, {}, "1234-a.txt", ""},
+        ContentRow{"SizeZero", "{size}", "e", 0, {}, {}, {}, "0", ""},
+        ContentRow{"NoSize", "{size}", "folder", {}, {}, {}, {}, "", "size"},
+        ContentRow{"Parent", "{parent}_{$1}", "a.jpg", {}, "Holiday", {}, {}, "Holiday_a.jpg", ""},
+        ContentRow{"NoParent", "{parent}", "a", {}, "", {}, {}, "", "parent"},
+        ContentRow{"TwoTagsInOrder",
+                   "{tag:track:2} {tag:artist} - {tag:title}",
+                   "x.mp3",
+                   {},
+                   {},
+                   {"7", "ABBA", "SOS"},
+                   {"tag:track", "tag:artist", "tag:title"},
+                   "07 ABBA - SOS",
+                   ""},
+        ContentRow{
+            "TrackWiderThanWidth", "{tag:track:2}", "x", {}, {}, {"123"}, {"tag:track"}, "123", ""},
+        ContentRow{"TrackThatIsNoNumberIsNotPadded",
+                   "{tag:track:3}",
+                   "x",
+                   {},
+                   {},
+                   {"7/12"},
+                   {"tag:track"},
+                   "7/12",
+                   ""},
+        ContentRow{"OneKeyTwice",
+                   "{hash:sha256:8}-{hash:sha256}",
+                   "x",
+                   {},
+                   {},
+                   {kSha},
+                   {"hash:sha256"},
+                   "2cf24dba-" + kSha,
+                   ""},
+        ContentRow{
+            "HashWholeLength", "{hash:sha256:64}", "x", {}, {}, {kSha}, {"hash:sha256"}, kSha, ""},
+        ContentRow{"SecondValueMissing",
+                   "{tag:artist}-{tag:album}",
+                   "x",
+                   {},
+                   {},
+                   {"ABBA", std::nullopt},
+                   {"tag:artist", "tag:album"},
+                   "",
+                   "tag:album"},
+        ContentRow{"EmptyValueIsMissing",
+                   "{pdf:title}",
+                   "x",
+                   {},
+                   {},
+                   {""},
+                   {"pdf:title"},
+                   "",
+                   "pdf:title"},
+        ContentRow{"ExifKeyKept",
+                   "{exif:Exif.Image.Model}_{$1}",
+                   "p.jpg",
+                   {},
+                   {},
+                   {"Canon EOS 5D"},
+                   {"exif:Exif.Image.Model"},
+                   "Canon EOS 5D_p.jpg",
+                   ""},
+        ContentRow{"Uuid",
+                   "{uuid}.{ext}",
+                   "a.txt",
+                   {},
+                   {},
+                   {"0f8fad5b-d9cb-469f-a165-70867728950e"},
+                   {"uuid"},
+                   "0f8fad5b-d9cb-469f-a165-70867728950e.txt",
+                   ""},
+        ContentRow{"FewerValuesThanKeys",
+                   "{pdf:author}",
+                   "x",
+                   {},
+                   {},
+                   {},
+                   {"pdf:author"},
+                   "",
+                   "pdf:author"}),
+    test::RowName());
+
+// What a file's value may hold that a name must not: "/" and control characters become "_";
+// everything else, letters of any script included, stays.
+TEST(ExtendedPattern, ValuesAreMadeFitForNames) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"AC/DC", "AC_DC"},
+        {"a\nb\tc", "a_b_c"},
+        {std::string("x\0y", 3), "x_y"},
+        {"del\x7f", "del_"},
+        {"Beyonc\u00e9 \u2013 Halo", "Beyonc\u00e9 \u2013 Halo"},
+        {"..", ".."},
+        {"\x1f\x20", "_ "},
+    };
+    for (const auto& [value, fit] : rows) {
+        std::string v = value;
+        ReplaceInvalid(v);
+        EXPECT_EQ(v, fit) << value;
+    }
 }
 
 }  // namespace

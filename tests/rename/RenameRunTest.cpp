@@ -39,6 +39,7 @@ class RecordingView : public TJobObserver {
         } else {
             refused.push_back(outcome.OldPath() + " -> " + std::string(outcome.NewName) + ": " +
                               RefusalReason(outcome.Reason));
+            others.emplace_back(outcome.Other);
         }
     }
     void Finished(const TJobResult& r) override {
@@ -52,6 +53,7 @@ class RecordingView : public TJobObserver {
     Strings unchanged;
     Strings unreadable;  // "folder: reason"
     Strings refused;
+    Strings others;  // the Other of each refused entry
     bool stopBox = false;
     std::stop_source stop;
     TTally last;  // the tally handed with the last outcome
@@ -656,6 +658,84 @@ TEST(ExtendedRun, CaptureDateOrderAndMissingDates) {
     RunJob({"/r", "*.jpg", "{#}.jpg", false, false, x}, backwards, again);
     EXPECT_EQ(backwards.renames, (Strings{"/r/b.jpg -> 1.jpg", "/r/a.jpg -> 2.jpg",
                                           "/r/c.jpg -> 3.jpg", "/r/nodate.jpg -> 4.jpg"}));
+}
+
+// Songs numbered by their track tag (natural order: 2 before 10), the one without a track last;
+// each value read once an entry even when the pattern and the order both use it; an entry that
+// lacks a value the pattern uses is skipped with the reason, never half named.
+TEST(ExtendedRun, TrackOrderAndMissingTags) {
+    ScriptedFileSystem fs;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) fs.AddEntry("/r/", name, 0);
+    fs.ContentValues["/r/a.mp3"] = {{"tag:track", "10"}, {"tag:artist", "ABBA"}};
+    fs.ContentValues["/r/b.mp3"] = {{"tag:track", "2"}, {"tag:artist", "AC/DC"}};
+    fs.ContentValues["/r/c.mp3"] = {{"tag:artist", "Queen"}};
+    fs.ContentValues["/r/d.mp3"] = {{"tag:track", "3"}};
+    TExtendedOptions x;
+    x.On = true;
+    ASSERT_TRUE(SortFromWord("tag:track", x));
+    EXPECT_EQ(x.Sort, TSortKey::Field);
+    RecordingView view;
+    RunJob({"/r", "*.mp3", "{#} {tag:artist}.mp3", false, false, x}, view, fs);
+    EXPECT_EQ(view.renames, (Strings{"/r/b.mp3 -> 1 AC_DC.mp3", "/r/a.mp3 -> 3 ABBA.mp3",
+                                     "/r/c.mp3 -> 4 Queen.mp3"}));
+    EXPECT_EQ(view.refused, Strings{"/r/d.mp3 -> : it has no artist tag"});
+    EXPECT_EQ(fs.ContentReads.size(), 8u);  // two keys, four entries
+
+    ScriptedFileSystem again;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3"}) again.AddEntry("/r/", name, 0);
+    again.ContentValues = fs.ContentValues;
+    x.Descending = true;
+    RecordingView backwards;
+    RunJob({"/r", "*.mp3", "{tag:track:3}.mp3", false, false, x}, backwards, again);
+    EXPECT_EQ(backwards.renames,
+              (Strings{"/r/a.mp3 -> 010.mp3", "/r/d.mp3 -> 003.mp3", "/r/b.mp3 -> 002.mp3"}));
+    EXPECT_EQ(backwards.refused, Strings{"/r/c.mp3 -> : it has no track number"});
+    EXPECT_EQ(again.ContentReads.size(), 4u);  // the order's key is the pattern's
+}
+
+// Each value the entry lacks names itself; a photo tag names its key beside the reason.
+TEST(ExtendedRun, EveryMissingValueSaysWhich) {
+    struct Row {
+        const char* pattern;
+        const char* reason;
+        const char* other;
+    };
+    const Row rows[] = {
+        {"{exif:Exif.Image.Model}", "it has no such metadata tag", "Exif.Image.Model"},
+        {"{tag:album}", "it has no album tag", ""},
+        {"{tag:title}", "it has no title tag", ""},
+        {"{tag:year}", "it has no year tag", ""},
+        {"{tag:genre}", "it has no genre tag", ""},
+        {"{pdf:title}", "it has no document title", ""},
+        {"{pdf:author}", "it has no document author", ""},
+        {"{pdf:pages}", "it is no document whose pages can be counted", ""},
+        {"{hash:md5}", "it is no file whose content can be read", ""},
+        {"{ext}", "its name has no extension", ""},
+        {"{size}", "it is a folder, which has no size", ""},
+    };
+    for (const Row& r : rows) {
+        ScriptedFileSystem fs;
+        fs.AddEntry("/r/", "f", faDirectory);
+        TExtendedOptions x;
+        x.On = true;
+        RecordingView view;
+        RunJob({"/r", "f", r.pattern, false, false, x}, view, fs);
+        EXPECT_EQ(view.refused, Strings{std::string("/r/f -> : ") + r.reason}) << r.pattern;
+        EXPECT_EQ(view.others, Strings{r.other}) << r.pattern;
+    }
+}
+
+// {parent} is the folder's own name, at every level; the chosen folder "/" has none.
+TEST(ExtendedRun, ParentIsTheFoldersName) {
+    ScriptedFileSystem fs;
+    fs.AddEntry("/r/", "a.jpg", 0);
+    fs.AddEntry("/r/", "Rome", faDirectory);
+    fs.AddEntry("/r/Rome/", "b.jpg", 0);
+    TExtendedOptions x;
+    x.On = true;
+    RecordingView view;
+    RunJob({"/r", "*.jpg", "{parent}_{$1}.jpg", true, false, x}, view, fs);
+    EXPECT_EQ(view.renames, (Strings{"/r/a.jpg -> r_a.jpg", "/r/Rome/b.jpg -> Rome_b.jpg"}));
 }
 
 // The stop box is read after each handled entry, also when a folder is handled as a whole.

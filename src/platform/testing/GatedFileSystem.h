@@ -46,6 +46,11 @@ class GatedFileSystem final : public FileSystem {
     std::error_code StatEntry(const std::string& Path, TSearchRec& F) override;
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
                                 std::tm& Out) override;
+    std::error_code ContentValue(FolderHandle& Folder, const std::string& Name,
+                                 const std::string& Key, std::string& Out,
+                                 std::stop_token Stop) override {
+        return inner_.ContentValue(Folder, Name, Key, Out, Stop);
+    }
     TNameRules NameRules(FolderHandle& Folder) override { return inner_.NameRules(Folder); }
     bool RoundTrips(FolderHandle& Folder) override { return inner_.RoundTrips(Folder); }
 

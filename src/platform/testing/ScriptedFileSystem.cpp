@@ -178,6 +178,18 @@ std::error_code ScriptedFileSystem::CaptureTime(FolderHandle& Folder, const std:
     return {};
 }
 
+std::error_code ScriptedFileSystem::ContentValue(FolderHandle& Folder, const std::string& Name,
+                                                 const std::string& Key, std::string& Out,
+                                                 std::stop_token) {
+    ContentReads.push_back(PathOf(Folder) + Name + " " + Key);
+    const auto entry = ContentValues.find(PathOf(Folder) + Name);
+    if (entry == ContentValues.end()) return ErrnoCode(ENODATA);
+    const auto found = entry->second.find(Key);
+    if (found == entry->second.end()) return ErrnoCode(ENODATA);
+    Out = found->second;
+    return {};
+}
+
 std::error_code ScriptedFileSystem::StatEntry(const std::string& Path, TSearchRec& F) {
     if (Folders.count(Path) != 0 || Folders.count(Path + "/") != 0) {
         F = TSearchRec{Path, faDirectory, 0, 0};

@@ -50,6 +50,10 @@ class ScriptedFileSystem final : public FileSystem {
     // From CaptureTimes (by path); ENODATA for an entry that is not there.
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
                                 std::tm& Out) override;
+    // From ContentValues (by path, then key); ENODATA for what is not there.
+    std::error_code ContentValue(FolderHandle& Folder, const std::string& Name,
+                                 const std::string& Key, std::string& Out,
+                                 std::stop_token Stop) override;
 
     // What happened, in order.
     std::vector<std::string> Opened;                         // folder paths opened
@@ -62,8 +66,10 @@ class ScriptedFileSystem final : public FileSystem {
     bool ListsMovedEntriesAgain = false;
 
     std::map<std::string, Folder> Folders;
-    std::map<std::string, std::tm> CaptureTimes;  // by the entry's path
-    TNameRules Rules = TNameRules::Posix;         // of every folder
+    std::map<std::string, std::tm> CaptureTimes;                              // by the entry's path
+    std::map<std::string, std::map<std::string, std::string>> ContentValues;  // path, key
+    std::vector<std::string> ContentReads;  // "path key", each ContentValue asked for
+    TNameRules Rules = TNameRules::Posix;   // of every folder
 
   private:
     friend class ScriptedListing;
