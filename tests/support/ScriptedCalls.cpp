@@ -59,6 +59,33 @@ int ScriptedCalls::StatAt(int Dir, const char* Name, struct stat* St, int Flags)
     return SysCalls::StatAt(Dir, Name, St, Flags);
 }
 
+int ScriptedCalls::StatxAt(int Dir, const char* Name, int Flags, unsigned Mask, struct statx* St) {
+    if (const int r = Enter("statx", Name)) return r;
+    return SysCalls::StatxAt(Dir, Name, Flags, Mask, St);
+}
+
+int ScriptedCalls::AccessAt(int Dir, const char* Name, int Mode) {
+    if (const int r = Enter("access", Name)) return r;
+    return SysCalls::AccessAt(Dir, Name, Mode);
+}
+
+long ScriptedCalls::ReadEntries(int Fd, void* Buffer, size_t Size) {
+    if (const int r = Enter("getdents", nullptr)) return r;
+    return SysCalls::ReadEntries(Fd, Buffer, Size);
+}
+
+long ScriptedCalls::ReadLink(const char* Path, char* Buffer, size_t Size) {
+    if (const int r = Enter("readlink", Path)) return r;
+    return SysCalls::ReadLink(Path, Buffer, Size);
+}
+
+int ScriptedCalls::MountTable(std::string& Table) {
+    if (const int r = Enter("mounts", nullptr)) return r;
+    if (!MountTableIs) return SysCalls::MountTable(Table);
+    Table = *MountTableIs;
+    return 0;
+}
+
 int ScriptedCalls::Close(int Fd) {
     if (const int r = Enter("close", nullptr)) return r;
     return SysCalls::Close(Fd);

@@ -16,7 +16,9 @@ namespace tavrix::test {
 class ScriptedCalls : public SysCalls {
   public:
     // The kinds of call: "renameat2" (with RENAME_NOREPLACE), "rename" (renameat2 without
-    // flags), "link", "unlink", "open", "mkdir", "stat", "close", "statfs", "flags".
+    // flags), "link", "unlink", "open", "mkdir", "stat", "statx", "access", "close", "getdents"
+    // (a folder's next batch of entries), "statfs", "flags", "readlink", "mounts" (the mount
+    // table).
 
     // The next calls of Kind fail with these errno values in turn; a 0 lets that call through.
     void Fail(const std::string& Kind, std::vector<int> Errors);
@@ -35,6 +37,8 @@ class ScriptedCalls : public SysCalls {
     // also folds case (FS_CASEFOLD_FL) whenever StatAs is not empty.
     std::optional<long> FileSystemTypeIs;
     std::optional<unsigned> FolderFlagsAre;
+    // When set, the mount table that "mounts" answers (/proc/self/mountinfo's lines).
+    std::optional<std::string> MountTableIs;
 
     // Runs before every call with its kind and its (first) name.
     std::function<void(const std::string& Kind, const std::string& Name)> Before;
@@ -48,10 +52,15 @@ class ScriptedCalls : public SysCalls {
     int OpenAt(int Dir, const char* Name, int Flags, mode_t Mode) override;
     int MkdirAt(int Dir, const char* Name, mode_t Mode) override;
     int StatAt(int Dir, const char* Name, struct stat* St, int Flags) override;
+    int StatxAt(int Dir, const char* Name, int Flags, unsigned Mask, struct statx* St) override;
+    int AccessAt(int Dir, const char* Name, int Mode) override;
     int Close(int Fd) override;
+    long ReadEntries(int Fd, void* Buffer, size_t Size) override;
     unsigned char EntryType(const struct dirent& Entry) override;
     int FileSystemType(int Dir, long* Type) override;
     int FolderFlags(int Dir, unsigned* Flags) override;
+    long ReadLink(const char* Path, char* Buffer, size_t Size) override;
+    int MountTable(std::string& Table) override;
 
   private:
     // 0 to go on with the real call, or the -errno to answer instead.
