@@ -54,6 +54,7 @@ while IFS= read -r file; do
         [[ " ${allowed[$layer]} " == *" $target "* ]] && continue
         case "$target" in
             sys|linux|bits|asm|arpa|net|netinet) continue ;;  # the system's own folders
+            unicode) continue ;;  # ICU's, a library like PCRE2 (patterns/Transliterate.cpp)
         esac
         complain "$file ($layer) includes $header from $target, which it must not use"
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include' "$file" || true)

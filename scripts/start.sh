@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ qt6-base-dev \
-    libpcre2-dev libexiv2-dev libunistring-dev libtag1-dev libpoppler-cpp-dev nettle-dev libxxhash-dev \
+    libpcre2-dev libexiv2-dev libunistring-dev libicu-dev libtag1-dev libpoppler-cpp-dev nettle-dev libxxhash-dev \
     qt6-tools-dev qt6-l10n-tools qt6-translations-l10n gettext xdg-utils fonts-dejavu-core
 
 cmake -S . -B build-app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_TESTS=OFF \

@@ -103,6 +103,18 @@ const char* const kCliExtendedHelp = N_(
     "  {{, }}        a literal brace\n"
     "Any other token is an error, shown with its place, before anything is renamed.\n");
 
+const char* const kCliTransformsHelp =
+    N_("\n"
+       "Modifiers of a capture change its text; they chain, left to right\n"
+       "({$1:trim:lower:ascii}):\n"
+       "  :upper, :lower, :title  the case, as above\n"
+       "  :ascii        spelled in ASCII: accents go, ligatures and letters like\n"
+       "                \u00df are spelled out, other scripts are written in Latin\n"
+       "                letters\n"
+       "                '*' '{$1:ascii}': Cr\u00e8me Br\u00fbl\u00e9e -> Creme Brulee\n"
+       "  :trim         without blanks at both ends '*-*' '{$1:trim}-{$2}': a -b -> a-b\n"
+       "  :nfc, :nfd    in Unicode's composed or decomposed form\n");
+
 namespace {
 
 // --sort's keys as the help names them, and the other words people use for them.

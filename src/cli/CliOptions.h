@@ -43,6 +43,8 @@ extern const char* const kCliUsage;
 extern const char* const kCliHelp;
 // The extended mode's options and tokens, after kCliHelp.
 extern const char* const kCliExtendedHelp;
+// The capture's text transforms, after kCliExtendedHelp.
+extern const char* const kCliTransformsHelp;
 
 // Reads Args (without the program name) into Options, the GNU way: short options may be bundled
 // ("-rnq"), long ones take "--name", "--" ends the options. Returns an empty text, or the

@@ -227,6 +227,7 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
         std::fputs(_(kCliUsage), Out);
         std::fputs(_(kCliHelp), Out);
         std::fputs(_(kCliExtendedHelp), Out);
+        std::fputs(_(kCliTransformsHelp), Out);
         return kExitOk;
     }
     if (options.Version) {

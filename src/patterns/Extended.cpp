@@ -18,6 +18,7 @@
 
 #include "FastStringUtils.h"
 #include "Text.h"
+#include "Transliterate.h"
 #include "WildcardMatch.h"
 
 namespace tavrix {
@@ -36,13 +37,19 @@ enum class TKind {
     Parent,
     Content
 };
-enum class TCase { Keep, Upper, Lower, Title };
+// What a capture's modifiers do to it ({$1:lower:ascii}), left to right.
+enum class TModifier { Upper, Lower, Title, Ascii, Trim, Nfc, Nfd };
+
+constexpr std::pair<const char*, TModifier> kModifiers[] = {
+    {"upper", TModifier::Upper}, {"lower", TModifier::Lower}, {"title", TModifier::Title},
+    {"ascii", TModifier::Ascii}, {"trim", TModifier::Trim},   {"nfc", TModifier::Nfc},
+    {"nfd", TModifier::Nfd}};
 
 struct TToken {
     TKind Kind = TKind::Literal;
     std::string Text;  // Literal: the text; Modified, Captured: the strftime format
     int Group = 0;     // Capture: the group's number (0 the whole match)
-    TCase Case = TCase::Keep;
+    std::vector<TModifier> Modifiers;  // Capture: in the order they are applied
     int Width = 0;  // Counter, Content (a number): at least this many digits; Content (a hash):
                     // at most this many, 0 for all
 };
@@ -97,40 +104,69 @@ bool InWord(char32_t C) {
            iswalnum_l(static_cast<wint_t>(C), unicode);
 }
 
-std::string ChangeCase(std::string_view Bytes, TCase Case) {
-    if (Case == TCase::Keep) return std::string(Bytes);
+std::string ChangeCase(std::string_view Bytes, TModifier Case) {
     Text text = FromUtf8(Bytes);
     bool wordStart = true;
     for (char32_t& c : text) {
         switch (Case) {
-            case TCase::Upper:
+            case TModifier::Upper:
                 c = UpCase(c);
                 break;
-            case TCase::Lower:
+            case TModifier::Lower:
                 c = LowCase(c);
                 break;
-            case TCase::Title: {
+            case TModifier::Title: {
                 const bool inWord = InWord(c);
                 c = inWord && wordStart ? UpCase(c) : LowCase(c);
                 wordStart = !inWord;
                 break;
             }
-            case TCase::Keep:
+            default:
                 break;
         }
     }
     return ToUtf8(text);
 }
 
+// Bytes in one of Unicode's normal forms, or as they are when they are not valid UTF-8.
+std::string Normalized(std::string_view Bytes, uninorm_t Form) {
+    size_t length = 0;
+    uint8_t* normal = u8_normalize(Form, reinterpret_cast<const uint8_t*>(Bytes.data()),
+                                   Bytes.size(), nullptr, &length);
+    if (normal == nullptr) return std::string(Bytes);
+    std::string out(reinterpret_cast<const char*>(normal), length);
+    std::free(normal);
+    return out;
+}
+
 // Bytes in Unicode's composed form (NFC), or as they are when they are not valid UTF-8.
 std::string Composed(std::string_view Bytes) {
-    size_t length = 0;
-    uint8_t* nfc = u8_normalize(UNINORM_NFC, reinterpret_cast<const uint8_t*>(Bytes.data()),
-                                Bytes.size(), nullptr, &length);
-    if (nfc == nullptr) return std::string(Bytes);
-    std::string out(reinterpret_cast<const char*>(nfc), length);
-    std::free(nfc);
-    return out;
+    return Normalized(Bytes, UNINORM_NFC);
+}
+
+// A capture in a normal form; one that is not valid UTF-8 stays as it is (libunistring would put
+// U+FFFD in place of such bytes).
+std::string CaptureNormalized(std::string_view Bytes, uninorm_t Form) {
+    if (u8_check(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()) != nullptr)
+        return std::string(Bytes);
+    return Normalized(Bytes, Form);
+}
+
+// Blanks: the space, the tab and Unicode's other spaces (no-break, ideographic, ...).
+bool Blank(char32_t C) {
+    return C == U' ' || C == U'\t' || C == 0xA0 || C == 0x1680 || (C >= 0x2000 && C <= 0x200A) ||
+           C == 0x202F || C == 0x205F || C == 0x3000;
+}
+
+// Bytes without the blanks at both ends (bytes that are not UTF-8 are no blanks).
+std::string_view Trimmed(std::string_view Bytes) {
+    const Text text = FromUtf8(Bytes);
+    size_t first = 0, last = text.size();
+    while (first < last && Blank(text[first])) ++first;
+    while (last > first && Blank(text[last - 1])) --last;
+    size_t from = 0, length = 0;
+    for (size_t k = 0; k < last; ++k) (k < first ? from : length) += Utf8Length(text[k]);
+    return Bytes.substr(from, length);
 }
 
 // A name in NFC, so that a pattern's "é" matches an "e" with a combining accent and the other way
@@ -233,6 +269,8 @@ void ReplaceInvalid(std::string& Value) {
 
 struct TExtendedPattern::Impl {
     std::vector<TToken> Tokens;
+    std::unique_ptr<TAsciiTransliterator> Ascii;  // made when a capture is :ascii
+    mutable std::string Scratch;
     bool Regex = false;
     bool UsesCounter = false, UsesModified = false, UsesCaptured = false, UsesSize = false,
          UsesParent = false;
@@ -265,6 +303,33 @@ struct TExtendedPattern::Impl {
         if (Code) pcre2_code_free(Code);
     }
 
+    // A capture's bytes through its modifiers, left to right.
+    std::string Modified(std::string Capture, const std::vector<TModifier>& Modifiers) const {
+        for (const TModifier m : Modifiers) {
+            switch (m) {
+                case TModifier::Upper:
+                case TModifier::Lower:
+                case TModifier::Title:
+                    Capture = ChangeCase(Capture, m);
+                    break;
+                case TModifier::Ascii:
+                    Ascii->Transliterate(Capture, Scratch);
+                    Capture.swap(Scratch);
+                    break;
+                case TModifier::Trim:
+                    Capture = std::string(Trimmed(Capture));
+                    break;
+                case TModifier::Nfc:
+                    Capture = CaptureNormalized(Capture, UNINORM_NFC);
+                    break;
+                case TModifier::Nfd:
+                    Capture = CaptureNormalized(Capture, UNINORM_NFD);
+                    break;
+            }
+        }
+        return Capture;
+    }
+
     // Appends the new pattern filled for one match; Group(n) gives the n-th capture's bytes.
     template <typename GroupFn>
     void Fill(std::string& Out, std::string_view Name, const TEntryFacts& Facts,
@@ -275,7 +340,10 @@ struct TExtendedPattern::Impl {
                     Out += t.Text;
                     break;
                 case TKind::Capture:
-                    Out += ChangeCase(Group(t.Group), t.Case);
+                    if (t.Modifiers.empty())
+                        Out += Group(t.Group);
+                    else
+                        Out += Modified(Group(t.Group), t.Modifiers);
                     break;
                 case TKind::Counter: {
                     char digits[64];
@@ -324,7 +392,8 @@ TPatternError ParseNewPattern(const std::string& P, int Groups, NameFn NameToGro
     };
     std::string literal;
     const auto flush = [&] {
-        if (!literal.empty()) Tokens.push_back(TToken{TKind::Literal, std::move(literal)});
+        if (!literal.empty())
+            Tokens.push_back(TToken{TKind::Literal, std::move(literal), 0, {}, 0});
         literal.clear();
     };
     for (size_t i = 0; i < P.size();) {
@@ -366,16 +435,18 @@ TPatternError ParseNewPattern(const std::string& P, int Groups, NameFn NameToGro
                 token.Group = NameToGroup(which);
                 if (token.Group < 0) return fail(i, "{" + head + "}: no group of that name");
             }
-            if (!hasArg)
-                token.Case = TCase::Keep;
-            else if (arg == "upper")
-                token.Case = TCase::Upper;
-            else if (arg == "lower")
-                token.Case = TCase::Lower;
-            else if (arg == "title")
-                token.Case = TCase::Title;
-            else
-                return fail(i, "{" + body + "}: the case is upper, lower or title");
+            for (size_t from = 0; hasArg && from <= arg.size();) {
+                const size_t next = std::min(arg.find(':', from), arg.size());
+                const std::string word = arg.substr(from, next - from);
+                const auto known = std::find_if(std::begin(kModifiers), std::end(kModifiers),
+                                                [&](const auto& m) { return word == m.first; });
+                if (known == std::end(kModifiers))
+                    return fail(i, "{" + body +
+                                       "}: a capture's modifiers are ascii, trim, nfc, nfd and "
+                                       "the case, upper, lower or title");
+                token.Modifiers.push_back(known->second);
+                from = next + 1;
+            }
         } else if (head == "#") {
             token.Kind = TKind::Counter;
             if (hasArg) {
@@ -511,6 +582,9 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldP
         impl->Tokens, impl->ContentKeys);
     if (Error) return nullptr;
     for (const TToken& t : impl->Tokens) {
+        if (!impl->Ascii && std::find(t.Modifiers.begin(), t.Modifiers.end(), TModifier::Ascii) !=
+                                t.Modifiers.end())
+            impl->Ascii = std::make_unique<TAsciiTransliterator>();
         impl->UsesCounter |= t.Kind == TKind::Counter;
         impl->UsesModified |= t.Kind == TKind::Modified;
         impl->UsesCaptured |= t.Kind == TKind::Captured;

@@ -13,6 +13,9 @@
 //   {$name}        a named group of a regular expression
 //   {$1:upper}     a capture upper-cased; also :lower and :title (each word's first letter up,
 //                  the rest down); Unicode letters, bytes that are not UTF-8 kept as they are
+//   {$1:ascii}     the capture spelled in ASCII (Transliterate.h); :trim without blanks at both
+//                  ends; :nfc, :nfd in Unicode's composed, decomposed form. Modifiers chain,
+//                  applied left to right: {$1:trim:lower:ascii}
 //   {#}, {#:3}     the entry's number in the run's order, at least 3 digits wide (001)
 //   {mtime}, {mtime:FORMAT}   the modification time, strftime's FORMAT (default %Y-%m-%d)
 //   {date}, {date:FORMAT}     a photo's or video's capture date from its metadata
