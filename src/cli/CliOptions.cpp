@@ -81,8 +81,9 @@ const char* const kCliExtendedHelp = N_(
     "      --regex       OLD_PATTERN is a regular expression (PCRE2), matched against the name\n"
     "                    alone, ignoring case; every match is replaced (implies -x)\n"
     "      --case-sensitive  the regular expression matches letters in their case only\n"
-    "      --start N     the number {#} gives the first entry (default 1)\n"
-    "      --step N      added for each following entry (default 1)\n"
+    "      --start N     the number {#} gives the first entry (default 1; at most 10^15 either\n"
+    "                    way)\n"
+    "      --step N      added for each following entry (default 1; at most 10^9 either way)\n"
     "      --sort KEY    the order {#} numbers each folder's entries in: name (natural order,\n"
     "                    img2 before img10; the default), mtime, size or date (capture\n"
     "                    date; entries without one come last); folders in natural order\n"
@@ -96,6 +97,7 @@ const char* const kCliExtendedHelp = N_(
     "                that are not UTF-8 stay)  '*.JPG' '{$1:title}.jpg': MY DOG.JPG -> My Dog.jpg\n"
     "  {#}, {#:3}    the entry's number, at least 3 digits  'img*' 'photo_{#:3}': imgA -> "
     "photo_001\n"
+    "                (a negative number's sign comes before its digits: -005)\n"
     "  {mtime}, {mtime:FORMAT}  the modification time (strftime; default %Y-%m-%d)\n"
     "                '*.txt' '{mtime}_{$1}.txt': a.txt -> 2024-07-09_a.txt\n"
     "  {date}, {date:FORMAT}    a photo's or video's capture date (EXIF); an entry without\n"
@@ -173,12 +175,12 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {nullptr, 0, nullptr, 0}};
     TExtendedOptions& x = Options.Run.Extended;
     bool extendedOnly = false;  // an option that means something in the extended mode only
-    const auto number = [](const char* Text, int64_t& Value) {
+    // Bounded so that no entry's number can pass the ends of 64 bits (CounterAt).
+    const auto number = [](const char* Text, int64_t Bound, int64_t& Value) {
         char* end = nullptr;
         errno = 0;
         const long long n = std::strtoll(Text, &end, 10);
-        if (*Text == '\0' || *end != '\0' || errno == ERANGE || n > 1'000'000'000'000'000LL ||
-            n < -1'000'000'000'000'000LL)
+        if (*Text == '\0' || *end != '\0' || errno == ERANGE || n > Bound || n < -Bound)
             return false;
         Value = n;
         return true;
@@ -233,12 +235,16 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                 x.CaseSensitive = extendedOnly = true;
                 break;
             case kStart:
-            case kStep:
-                if (!number(optarg, c == kStart ? x.Start : x.Step))
-                    return Format(_("%s takes a whole number, not '%s'"),
-                                  c == kStart ? "--start" : "--step", optarg);
+            case kStep: {
+                const int64_t bound = c == kStart ? kMaxCounterStart : kMaxCounterStep;
+                if (!number(optarg, bound, c == kStart ? x.Start : x.Step))
+                    return Format(_("%s takes a whole number from -%s to %s, not '%s'"),
+                                  c == kStart ? "--start" : "--step",
+                                  Grouped(static_cast<unsigned long long>(bound)).c_str(),
+                                  Grouped(static_cast<unsigned long long>(bound)).c_str(), optarg);
                 extendedOnly = true;
                 break;
+            }
             case kSort:
                 if (!SortKeyOfArgument(optarg, x))
                     return Format(_("--sort takes name, mtime, size, date or a value's key "

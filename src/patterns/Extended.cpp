@@ -346,9 +346,15 @@ struct TExtendedPattern::Impl {
                         Out += Modified(Group(t.Group), t.Modifiers);
                     break;
                 case TKind::Counter: {
+                    // The width counts digits; a minus sign comes in front of them: {#:3} gives
+                    // 007 and -007, as a user reading "at least 3 digits" expects.
+                    const bool negative = Facts.Counter < 0;
+                    const auto magnitude = negative
+                                               ? 0 - static_cast<unsigned long long>(Facts.Counter)
+                                               : static_cast<unsigned long long>(Facts.Counter);
                     char digits[64];
-                    std::snprintf(digits, sizeof digits, "%0*lld", t.Width,
-                                  static_cast<long long>(Facts.Counter));
+                    std::snprintf(digits, sizeof digits, "%s%0*llu", negative ? "-" : "", t.Width,
+                                  magnitude);
                     Out += digits;
                     break;
                 }

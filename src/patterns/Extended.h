@@ -16,7 +16,8 @@
 //   {$1:ascii}     the capture spelled in ASCII (Transliterate.h); :trim without blanks at both
 //                  ends; :nfc, :nfd in Unicode's composed, decomposed form. Modifiers chain,
 //                  applied left to right: {$1:trim:lower:ascii}
-//   {#}, {#:3}     the entry's number in the run's order, at least 3 digits wide (001)
+//   {#}, {#:3}     the entry's number in the run's order, at least 3 digits wide (001); a
+//                  negative number has its sign in front of the digits (-001)
 //   {mtime}, {mtime:FORMAT}   the modification time, strftime's FORMAT (default %Y-%m-%d)
 //   {date}, {date:FORMAT}     a photo's or video's capture date from its metadata
 //   {size} {ext} {stem} {parent}   the file's bytes, its name's extension (without the dot)

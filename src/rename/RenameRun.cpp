@@ -647,7 +647,7 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
         const TSearchRec& e = *item.Entry;
         TPlanned p{&e, {}, {}, {}};
         TEntryFacts facts;
-        facts.Counter = x.Start + x.Step * W.Numbered++;
+        facts.Counter = CounterAt(x, W.Numbered++);
         if (extended_->UsesModified()) {
             std::tm local{};
             const time_t when = static_cast<time_t>(e.Time);

@@ -1,6 +1,7 @@
 #include "RunOptions.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "patterns/FastStringUtils.h"
 
@@ -41,6 +42,14 @@ constexpr std::pair<TSortKey, const char*> kSortWords[] = {{TSortKey::Name, "nam
                                                            {TSortKey::Size, "size"},
                                                            {TSortKey::Captured, "date"}};
 }  // namespace
+
+int64_t CounterAt(const TExtendedOptions& X, int64_t Index) {
+    int64_t product = 0, sum = 0;
+    const bool up = (X.Step < 0) == (Index < 0);  // the way the product goes
+    if (__builtin_mul_overflow(X.Step, Index, &product)) return up ? INT64_MAX : INT64_MIN;
+    if (__builtin_add_overflow(X.Start, product, &sum)) return product > 0 ? INT64_MAX : INT64_MIN;
+    return sum;
+}
 
 const char* SortKeyWord(TSortKey Key) {
     for (const auto& [key, word] : kSortWords)

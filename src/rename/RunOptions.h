@@ -28,6 +28,15 @@ struct TExtendedOptions {
     friend bool operator==(const TExtendedOptions&, const TExtendedOptions&) = default;
 };
 
+// The largest --start and --step a front end takes (and their negatives): with them the number
+// of the 8,000,000,000th entry still fits in 64 bits.
+inline constexpr int64_t kMaxCounterStart = 1'000'000'000'000'000;
+inline constexpr int64_t kMaxCounterStep = 1'000'000'000;
+
+// The number {#} gives the entry at Index of the run's order (0 the first): Start + Step * Index,
+// held at the ends of 64 bits instead of wrapping round past them.
+int64_t CounterAt(const TExtendedOptions& X, int64_t Index);
+
 // "name", "mtime", "size", "date"; and back (false for another word).
 const char* SortKeyWord(TSortKey Key);
 bool SortKeyFromWord(const std::string& Word, TSortKey& Key);

@@ -94,6 +94,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {"d2/y.txt", "03_y.txt"},
                   {"d10/x.txt", "04_x.txt"}}},
         // The words people use: --reverse for --descending, exif for date, time for mtime.
+        // The ends of --start and --step; a negative number's sign before its digits.
+        TokenRow{
+            "CounterAtTheBounds",
+            {"-x", "--start", "1000000000000000", "--step", "1000000000"},
+            {"a", "b", "c"},
+            "*",
+            "{#}{$0}",
+            {{"a", "1000000000000000a"}, {"b", "1000001000000000b"}, {"c", "1000002000000000c"}}},
+        TokenRow{"CounterAtTheNegativeBounds",
+                 {"-x", "--start=-1000000000000000", "--step=-1000000000"},
+                 {"a", "b"},
+                 "*",
+                 "{#}{$0}",
+                 {{"a", "-1000000000000000a"}, {"b", "-1000001000000000b"}}},
+        TokenRow{"NegativeCounterWidth",
+                 {"-x", "--start=-2"},
+                 {"a", "b", "c", "d"},
+                 "*",
+                 "{#:3}_{$0}",
+                 {{"a", "-002_a"}, {"b", "-001_b"}, {"c", "000_c"}, {"d", "001_d"}}},
         TokenRow{"SortAliases",
                  {"-x", "--sort", "time", "--reverse"},
                  {"a", "b"},
@@ -174,7 +194,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "OLD_PATTERN: missing closing parenthesis, at character 4"},
         ErrorRow{"SortNeedsExtended", {"--sort", "date", "@", "*", "x"}, "add -x"},
         ErrorRow{"UnknownSortKey", {"-x", "--sort", "colour", "@", "*", "x"}, "not 'colour'"},
-        ErrorRow{"StartNotANumber", {"-x", "--start", "1a", "@", "*", "x"}, "not '1a'"}),
+        ErrorRow{"StartNotANumber", {"-x", "--start", "1a", "@", "*", "x"}, "not '1a'"},
+        // Numbers whose products would pass what 64 bits hold are refused before the run.
+        ErrorRow{
+            "StepBeyondItsBound",
+            {"-x", "--start", "1000000000000000", "--step", "1000000000000000", "@", "*", "n-{#}"},
+            "--step takes a whole number from -1,000,000,000 to 1,000,000,000, not "
+            "'1000000000000000'"},
+        ErrorRow{"StepBelowItsBound",
+                 {"-x", "--step=-1000000001", "@", "*", "{#}"},
+                 "--step takes a whole number from -1,000,000,000 to 1,000,000,000, not "
+                 "'-1000000001'"},
+        ErrorRow{"StartBeyondItsBound",
+                 {"-x", "--start", "1000000000000001", "@", "*", "{#}"},
+                 "--start takes a whole number from -1,000,000,000,000,000 to "
+                 "1,000,000,000,000,000, not '1000000000000001'"},
+        ErrorRow{"StartBelowItsBound",
+                 {"-x", "--start=-1000000000000001", "@", "*", "{#}"},
+                 "not '-1000000000000001'"}),
     test::RowName());
 
 // An entry that gets no new name (its regular expression gave up on it, or it lacks what a token

@@ -627,6 +627,45 @@ TEST(ExtendedRun, NumbersInNaturalOrderWhateverTheListing) {
                                      "/r/d9/img1.jpg -> 3.jpg", "/r/d10/img1.jpg -> 4.jpg"}));
 }
 
+// The number of an entry: Start + Step * Index, held at the ends of 64 bits rather than wrapping
+// round (which would be undefined and name files with numbers of the other sign); the bounds
+// of --start and --step keep the 8,000,000,000th entry's number exact.
+struct CounterRow {
+    const char* name;
+    int64_t start, step, index;
+    int64_t expected;
+};
+
+class CounterAtTable : public ::testing::TestWithParam<CounterRow> {};
+
+TEST_P(CounterAtTable, ExactOrHeldAtTheEnds) {
+    const CounterRow& r = GetParam();
+    TExtendedOptions x;
+    x.Start = r.start;
+    x.Step = r.step;
+    EXPECT_EQ(CounterAt(x, r.index), r.expected);
+}
+
+constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+constexpr int64_t kE15 = 1'000'000'000'000'000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CounterAtTable,
+    ::testing::Values(CounterRow{"First", 1, 1, 0, 1}, CounterRow{"Tenth", 1, 1, 9, 10},
+                      CounterRow{"NegativeStep", 10, -2, 3, 4},
+                      CounterRow{"ProductPastTheTop", kE15, kE15, 9300, kMax},
+                      CounterRow{"ProductPastTheBottom", -kE15, -kE15, 9300, kMin},
+                      CounterRow{"NegativeStepPastTheBottom", kE15, -kE15, 9300, kMin},
+                      CounterRow{"SumPastTheTop", kMax, 1, 1, kMax},
+                      CounterRow{"SumPastTheBottom", kMin, -1, 1, kMin},
+                      CounterRow{"SumBackFromTheBottom", kMin, 1, 5, kMin + 5},
+                      CounterRow{"ExactlyTheTop", kMax - 2, 1, 2, kMax},
+                      CounterRow{"WithinTheBounds", kE15, kMaxCounterStep, 8'000'000'000,
+                                 kE15 + 8'000'000'000'000'000'000},
+                      CounterRow{"WithinTheBoundsDown", -kE15, -kMaxCounterStep, 8'000'000'000,
+                                 -kE15 - 8'000'000'000'000'000'000}),
+    test::RowName());
+
 // By capture date, entries without one last (and skipped for {date}); ties by name.
 TEST(ExtendedRun, CaptureDateOrderAndMissingDates) {
     ScriptedFileSystem fs;
