@@ -125,6 +125,10 @@ struct TEntryInfo {
     bool Folder = false;
     bool Placeholder = false;  // an empty regular file or an empty folder
     bool Exact = false;        // listed under exactly the name looked up (only when asked)
+    // What the entry is, to tell two names of one file (a hard link) from two files.
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    uint64_t Links = 0;  // its number of names (hard links)
 };
 
 class FileSystem {
@@ -196,6 +200,12 @@ class FileSystem {
     // Removes Name from Folder when it is a placeholder (an empty regular file or an empty
     // folder); ENOTEMPTY when it is something else.
     virtual std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) = 0;
+    // Removes the name Name from Folder when it is a second name of the file Other of Folder
+    // (a move by link and unlink cut short between the two): both a regular file with the same
+    // device and inode. EINVAL when they are not one file (nothing is removed), ENOENT when
+    // either is missing.
+    virtual std::error_code RemoveSecondName(FolderHandle& Folder, const std::string& Name,
+                                             const std::string& Other) = 0;
 
     // Fills F (Name = the last component, Attr, Size, Time) for the entry at Path, without
     // following a final symbolic link.

@@ -165,6 +165,9 @@ class LinuxFileSystem final : public FileSystem {
             return ErrnoCode(-r);
         Info = TEntryInfo{};
         Info.Folder = S_ISDIR(st.st_mode);
+        Info.Device = static_cast<uint64_t>(st.st_dev);
+        Info.Inode = static_cast<uint64_t>(st.st_ino);
+        Info.Links = static_cast<uint64_t>(st.st_nlink);
         if (S_ISREG(st.st_mode)) Info.Placeholder = st.st_size == 0;
         if (Info.Folder) {
             std::error_code error;
@@ -183,6 +186,23 @@ class LinuxFileSystem final : public FileSystem {
                 calls_.UnlinkAt(FdOf(Folder), Name.c_str(), info.Folder ? AT_REMOVEDIR : 0);
             r < 0)
             return ErrnoCode(-r);
+        return {};
+    }
+
+    std::error_code RemoveSecondName(FolderHandle& Folder, const std::string& Name,
+                                     const std::string& Other) override {
+        const int dir = FdOf(Folder);
+        struct stat name, other;
+        if (const int r = calls_.StatAt(dir, Name.c_str(), &name, AT_SYMLINK_NOFOLLOW); r < 0)
+            return ErrnoCode(-r);
+        if (const int r = calls_.StatAt(dir, Other.c_str(), &other, AT_SYMLINK_NOFOLLOW); r < 0)
+            return ErrnoCode(-r);
+        // Two spellings of one name on a file system that ignores case are one name, not two.
+        if (!S_ISREG(name.st_mode) || name.st_dev != other.st_dev || name.st_ino != other.st_ino ||
+            name.st_nlink < 2 || !ListedExactly(calls_, dir, Name) ||
+            !ListedExactly(calls_, dir, Other))
+            return ErrnoCode(EINVAL);
+        if (const int r = calls_.UnlinkAt(dir, Name.c_str(), 0); r < 0) return ErrnoCode(-r);
         return {};
     }
 

@@ -117,7 +117,7 @@ class MappedAppendFile final : public AppendFile {
   private:
     char* MoreRoom(size_t Size) override {
         if (failed_ || fd_ < 0) return nullptr;  // nothing after a failure, even what would fit
-        if (const int err = Grow(this->Size() + Size); err != 0) {
+        if (const int err = Grow(this->Size() + Size + Kept()); err != 0) {
             failed_ = ErrnoCode(err);
             Refuse();
             return nullptr;

@@ -76,6 +76,19 @@ class AppendFile {
     }
     // Bytes appended so far.
     size_t Size() const { return size_; }
+    // Keeps the last Size bytes of every claim back from AppendRoom (set before the first
+    // append): they stay for KeptRoom, also once the file cannot grow.
+    void KeepBack(size_t Size) { kept_ = Size; }
+    // Room for Size bytes out of those kept back, even after a failure; null when fewer are left
+    // or nothing was ever claimed. Nothing is appended with AppendRoom afterwards.
+    char* KeptRoom(size_t Size) {
+        if (bytes_ == nullptr || Size > kept_) return nullptr;
+        char* const room = bytes_ + size_;
+        size_ += Size;
+        kept_ -= Size;
+        capacity_ = size_;
+        return room;
+    }
     // Cuts the file to Size and closes it. Destroying an open file does it.
     virtual std::error_code Close() = 0;
 
@@ -86,16 +99,18 @@ class AppendFile {
     // The file's bytes now lie at Bytes, Capacity of them claimed.
     void Claimed(char* Bytes, size_t Capacity) {
         bytes_ = Bytes;
-        capacity_ = Capacity;
+        capacity_ = Capacity >= kept_ ? Capacity - kept_ : 0;
     }
     // No more room: every later AppendRoom goes to MoreRoom.
     void Refuse() { capacity_ = size_; }
     char* Bytes() const { return bytes_; }
+    size_t Kept() const { return kept_; }
 
   private:
     char* bytes_ = nullptr;
     size_t size_ = 0;
-    size_t capacity_ = 0;
+    size_t capacity_ = 0;  // claimed, less what is kept back
+    size_t kept_ = 0;      // bytes beyond capacity_ kept back for KeptRoom
 };
 
 // A file of a private folder opened for reading, read a line at a time.

@@ -55,6 +55,14 @@ struct TJobResult {
     bool Unjournaled = false;
     // The journal this job wrote, when it renamed something; else "".
     std::string JournalPath;
+    // The journal stopped growing during the job (a full disk): the JournalLost moves made
+    // after that are not in it, and an undo cannot take them back (a warning said so then).
+    bool JournalIncomplete = false;
+    int64_t JournalLost = 0;
+    // An undo of a run whose journal is incomplete: RunLost of the run's moves are not in it
+    // (-1: not known, the run was killed before it could count them), so they stay renamed.
+    bool RunIncomplete = false;
+    int64_t RunLost = -1;
     // An undo: whether it took back every move left (the run is undone), how many of the run's
     // moves are taken back by now (by this undo and the earlier ones), and how many it made.
     bool Completed = false;

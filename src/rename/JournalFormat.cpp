@@ -202,16 +202,27 @@ std::string JournalHeaderText(const TJournalHeader& Header) {
     head += std::string("subfolders ") + (Header.Run.SubFolders ? "yes" : "no") + "\n";
     if (Header.Run.Extended.On) head += "extended " + ExtendedText(Header.Run.Extended) + "\n";
     if (!Header.Undoes.empty()) head += "undoes " + Header.Undoes + "\n";
+    if (Header.Process.Pid > 0)
+        head += "process " + std::to_string(Header.Process.Pid) + " " +
+                std::to_string(Header.Process.Start) + "\n";
     head += "\n";
     return head;
 }
 
 namespace {
 
-// The header keys in the order the writer writes them; all but the last two are required.
-constexpr const char* kKeys[] = {"id",  "started", "folder",     "device",   "inode",
-                                 "old", "new",     "subfolders", "extended", "undoes"};
-constexpr uint32_t kRequiredKeys = (1u << (std::size(kKeys) - 2)) - 1;
+// The header keys in the order the writer writes them; all but the last three are required.
+constexpr const char* kKeys[] = {"id",  "started",    "folder",   "device", "inode",  "old",
+                                 "new", "subfolders", "extended", "undoes", "process"};
+constexpr uint32_t kRequiredKeys = (1u << (std::size(kKeys) - 3)) - 1;
+
+// A decimal number of at most Digits digits into Number.
+bool ReadNumber(std::string_view Text, size_t Digits, uint64_t& Number) {
+    if (!IsDigits(Text) || Text.size() > Digits) return false;
+    errno = 0;
+    Number = std::strtoull(std::string(Text).c_str(), nullptr, 10);
+    return errno != ERANGE;
+}
 
 // "regex=no case-sensitive=no start=1 step=1 sort=name order=ascending counter=run" into X.
 bool ReadExtended(std::string_view Value, TExtendedOptions& X) {
@@ -308,10 +319,20 @@ std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, uint32_t& S
             return {};
         case 8:
             return ReadExtended(value, H.Run.Extended) ? "" : "damaged extended settings";
-        default:
+        case 9:
             if (!IsJournalId(value)) return "not an id";
             H.Undoes = value;
             return {};
+        default: {
+            const size_t gap = value.find(' ');
+            uint64_t pid = 0;
+            if (gap == std::string_view::npos || !ReadNumber(value.substr(0, gap), 10, pid) ||
+                pid == 0 || pid > INT32_MAX ||
+                !ReadNumber(value.substr(gap + 1), 20, H.Process.Start))
+                return "not a process";
+            H.Process.Pid = static_cast<int64_t>(pid);
+            return {};
+        }
     }
 }
 
@@ -340,6 +361,7 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
         return {};
     }
     if (ended_) return "a line after the end";
+    if (lostSeen_ && text != "end") return "a line after the count of lost moves";
     if (header_) {
         if (text.empty()) {
             if ((seen_ & kRequiredKeys) != kRequiredKeys) return "an incomplete header";
@@ -352,6 +374,55 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
     if (text == "end") {
         ended_ = true;
         journal_.Complete = true;
+        return {};
+    }
+    if (text == "incomplete") {
+        if (journal_.Incomplete) return "a second incomplete line";
+        journal_.Incomplete = true;
+        return {};
+    }
+    if (text.starts_with("lost ")) {
+        uint64_t lost = 0;
+        if (!journal_.Incomplete || !ReadNumber(text.substr(5), 18, lost))
+            return "a damaged count of lost moves";
+        journal_.Lost = static_cast<int64_t>(lost);
+        lostSeen_ = true;
+        return {};
+    }
+    if (journal_.Incomplete) return "a line after the journal stopped";
+    if (text[0] == 'U' && text.size() > 2 && text[1] == ' ') {
+        // An undo's decision about a move of its run.
+        if (journal_.Header.Undoes.empty()) return "a decision in a journal that is no undo's";
+        std::string_view rest = text.substr(2);
+        const size_t gap = rest.find(' ');
+        const std::string_view word =
+            gap == std::string_view::npos ? std::string_view() : rest.substr(gap + 1);
+        uint64_t number = 0;
+        if (!ReadNumber(rest.substr(0, gap), 9, number) || number == 0)
+            return "a damaged decision line";
+        TUndoNote note;
+        note.Move = static_cast<uint32_t>(number - 1);
+        if (gap == std::string_view::npos)
+            note.Decision = TUndoDecision::Moves;
+        else if (word == "none")
+            note.Decision = TUndoDecision::Nothing;
+        else if (word == "gone")
+            note.Decision = TUndoDecision::Gone;
+        else if (word == "half")
+            note.Decision = TUndoDecision::Twice;
+        else if (word == "aside")
+            note.Decision = TUndoDecision::Internal;
+        else
+            return "a damaged decision line";
+        last_ = nullptr;
+        // Its entries are counted by its decisions from now on.
+        if (!decided_) journal_.Entries = 0;
+        decided_ = true;
+        counting_ = note.Decision == TUndoDecision::Moves;
+        if (part_ == TJournalPart::Whole) {
+            note.FirstLine = note.EndLine = static_cast<uint32_t>(journal_.Moves.size());
+            journal_.Notes.push_back(note);
+        }
         return {};
     }
     if (text.size() < 2 || text[1] != ' ') return "a damaged line";
@@ -383,7 +454,49 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
     last_ = &move;
     if (move.State == '+') ++journal_.MadeCount;
     if (move.State == '?') ++journal_.UnderWayCount;
+    if (part_ == TJournalPart::Whole && !journal_.Notes.empty())
+        journal_.Notes.back().EndLine = static_cast<uint32_t>(journal_.Moves.size());
+    if (decided_) {
+        if (counting_ && move.State == '+') ++journal_.Entries;
+        counting_ = false;
+    } else {
+        count_.Add(move);
+        journal_.Entries = count_.Entries();
+    }
     return {};
+}
+
+int32_t RestoredBy(const TJournal& Undo) {
+    if (Undo.Notes.empty()) {
+        TEntryCount count;
+        for (const TJournalMove& m : Undo.Moves) count.Add(m);
+        return count.Entries();
+    }
+    int32_t restored = 0;
+    for (const TUndoNote& note : Undo.Notes)
+        if (note.Decision == TUndoDecision::Moves && note.EndLine > note.FirstLine &&
+            note.FirstLine < Undo.Moves.size() && Undo.Moves[note.FirstLine].State == '+')
+            ++restored;
+    return restored;
+}
+
+void TEntryCount::Add(const TJournalMove& Move) {
+    if (Move.State != '+') return;
+    const auto aside = std::find_if(asides_.begin(), asides_.end(), [&](const auto& A) {
+        return A.first.size() == Move.Directory.size() + Move.OldName.size() &&
+               A.first.starts_with(Move.Directory) && A.first.ends_with(Move.OldName);
+    });
+    if (aside != asides_.end()) {
+        // The entry takes a name on from its temporary one: counted unless it went back.
+        if (aside->second != Move.NewName) ++entries_;
+        asides_.erase(aside);
+        return;
+    }
+    if (IsCycleName(Move.NewName)) {
+        asides_.emplace_back(Move.Directory + Move.NewName, Move.OldName);
+        return;
+    }
+    ++entries_;
 }
 
 TProblem TJournalParser::End() const {

@@ -37,12 +37,47 @@ std::error_code make_error_code(TJournalFault Fault);
 
 inline constexpr int kJournalVersion = 2;
 
+// The process that writes a journal: its id and its start (in clock ticks since boot), which
+// together tell it from a later process that got the same id.
+struct TWriterProcess {
+    int64_t Pid = 0;  // 0: not known (journals written before it was recorded)
+    uint64_t Start = 0;
+    bool operator==(const TWriterProcess&) const = default;
+};
+
 struct TJournalHeader {
-    std::string Id;       // the journal's file name without ".journal": its start, sortable
-    std::string Started;  // "2026-12-15T12:55:31Z"
-    TRunOptions Run;      // folder (absolute, without links), patterns, subfolders
-    TFolderId FolderId;   // what identifies the folder
-    std::string Undoes;   // for an undo: the id of the run it takes back
+    std::string Id;          // the journal's file name without ".journal": its start, sortable
+    std::string Started;     // "2026-12-15T12:55:31Z"
+    TRunOptions Run;         // folder (absolute, without links), patterns, subfolders
+    TFolderId FolderId;      // what identifies the folder
+    std::string Undoes;      // for an undo: the id of the run it takes back
+    TWriterProcess Process;  // who writes it
+};
+
+// The name prefix of the temporary names that a cycle's first entry steps aside to.
+inline constexpr std::string_view kCyclePrefix = ".tavrix-cycle-";
+inline bool IsCycleName(std::string_view Name) {
+    return Name.starts_with(kCyclePrefix);
+}
+
+// What an undo decided for one move of its run, written before it acts on it ("U K ..."), so
+// that an undo resumed after a kill goes on from the same decision instead of deciding again
+// from a disk that the earlier undo had changed meanwhile.
+enum class TUndoDecision : char {
+    Moves = 'm',     // "U K": the move lines that follow, up to the next "U", take it back
+    Internal = 'i',  // "U K aside": moves of the undo's own that take no entry home (a cycle's
+                     // entry stepped aside, or brought out from under a temporary name)
+    Nothing = 'n',  // "U K none": there is nothing to take back (the move never happened)
+    Gone = 'g',     // "U K gone": its entry is under none of the move's names
+    Twice = 't',    // "U K half": the entry is under both names (a link made, not yet removed):
+                    // the new name is removed
+};
+
+struct TUndoNote {
+    uint32_t Move = 0;  // the run's move: its index among the run's move lines (from 0)
+    TUndoDecision Decision = TUndoDecision::Moves;
+    uint32_t FirstLine = 0;  // the undo's own move lines for it: [FirstLine, EndLine)
+    uint32_t EndLine = 0;
 };
 
 struct TJournalMove {
@@ -58,12 +93,38 @@ struct TJournal {
     std::string Path;
     TJournalHeader Header;
     std::vector<TJournalMove> Moves;  // in the order they were made (when read whole)
+    std::vector<TUndoNote> Notes;     // an undo's decisions, in order (when read whole)
     int32_t MadeCount = 0;            // moves in state '+'
     int32_t UnderWayCount = 0;        // moves in state '?'
-    bool Complete = false;            // ends with "end": an undo that went through every move
-    bool Running = false;             // its process is still writing it
-    int32_t Made() const { return MadeCount; }
+    // Entries that the moves made gave a new name: a cycle's step aside and the step that takes
+    // its entry on from the temporary name are one entry, and one that went back is none.
+    int32_t Entries = 0;
+    bool Complete = false;    // ends with "end": an undo that went through every move
+    bool Running = false;     // its process is still writing it (its lock is held)
+    bool Incomplete = false;  // "incomplete": the journal stopped growing during the run
+    int64_t Lost = -1;        // "lost N": moves made after that, which it does not hold (-1: not
+                              // known, the process was killed before it could say)
+    int32_t Made() const { return Entries; }
 };
+
+// Counts the entries that a journal's moves gave a new name, one move at a time in the
+// journal's order: a made move is an entry, but a cycle's step aside to a temporary name and
+// the step that takes the entry on from there are one entry, and none when it went back.
+class TEntryCount {
+  public:
+    void Add(const TJournalMove& Move);
+    int32_t Entries() const { return entries_; }
+
+  private:
+    // Entries stepped aside and not yet taken on: their folder and temporary name, and the
+    // name they left.
+    std::vector<std::pair<std::string, std::string>> asides_;
+    int32_t entries_ = 0;
+};
+
+// Entries that an undo's journal (read whole) took back: by its decisions to take one back
+// whose first move was made, or, for an undo that names no decisions, by its moves.
+int32_t RestoredBy(const TJournal& Undo);
 
 // A journal's file name: its id followed by this.
 inline constexpr const char* kJournalSuffix = ".journal";
@@ -115,9 +176,13 @@ class TJournalParser {
     uint32_t seen_ = 0;  // header keys read
     bool header_ = true;
     bool ended_ = false;
+    TEntryCount count_;
+    bool decided_ = false;   // an undo's journal that names its decisions
+    bool counting_ = false;  // an undo's decision to take an entry back, whose first line is next
     std::string directory_;
     TJournalMove* last_ = nullptr;
     TJournalMove scratch_;
+    bool lostSeen_ = false;
 };
 
 }  // namespace tavrix

@@ -1,5 +1,7 @@
 #include "JournalStore.h"
 
+#include "platform/Process.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -76,7 +78,11 @@ TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJour
                          (err == std::errc::argument_list_too_long ? "too long" : err.message())};
     }
     if (TProblem problem = parser.End()) return problem;
-    Journal.Running = file->IsBeingWritten();
+    // Held as being written: by its process, unless that has ended (the kernel may let go of a
+    // killed process's lock a little after the process is gone).
+    const TWriterProcess& writer = Journal.Header.Process;
+    Journal.Running =
+        file->IsBeingWritten() && (writer.Pid == 0 || ProcessAlive({writer.Pid, writer.Start}));
     return {};
 }
 

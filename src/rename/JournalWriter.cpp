@@ -8,6 +8,7 @@
 #include "JournalStore.h"
 #include "patterns/Words.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
 
 namespace tavrix {
 
@@ -52,6 +53,9 @@ TProblem TJournalWriter::Start(const std::string& Folder, TJournalHeader Header)
         file_ = folder_->Create(name_, 0600, err);
     }
     if (!file_) return {err, "cannot create " + path_ + ": " + err.message()};
+    file_->KeepBack(kKeptBack);
+    const TProcessStamp self = ThisProcess();
+    Header.Process = {self.Pid, self.Start};
     header_ = std::move(Header);
     if (!Write(JournalHeaderText(header_))) {
         file_.reset();
@@ -71,21 +75,30 @@ bool TJournalWriter::Write(std::string_view Bytes) {
 void TJournalWriter::Stopped() {
     error_ = file_->Failure();
     errorReported_.Value = false;
+    // Said in the journal at once, so that also a run killed from here on is known to be
+    // journaled only in part.
+    WriteKept("incomplete\n");
+}
+
+void TJournalWriter::WriteKept(std::string_view Line) {
+    if (char* const room = file_ ? file_->KeptRoom(Line.size()) : nullptr)
+        std::memcpy(room, Line.data(), Line.size());
 }
 
 size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view OldName,
                                   std::string_view NewName, bool Plain) {
-    if (!file_ || error_) return kNoRecord;
+    if (!file_) return kNoRecord;
+    if (error_) return IsCycleName(NewName) ? kNoRecord : kLost;
     if (!directoryWritten_ || !SameName(Directory, directory_)) {
         directory_.assign(Directory);
         directoryWritten_ = true;
-        if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kNoRecord;
+        if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kLost;
     }
     const size_t record = file_->Size();
     if (Plain || (JournalClean(OldName) && JournalClean(NewName))) {
         // The usual names, which need no escape: the line is laid out in the journal itself.
         char* at = Room(OldName.size() + NewName.size() + 4);
-        if (at == nullptr) return kNoRecord;
+        if (at == nullptr) return IsCycleName(NewName) ? kNoRecord : kLost;
         *at++ = '?';
         *at++ = ' ';
         at = words::Copy(at, OldName);
@@ -98,7 +111,7 @@ size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view O
         line_ += '\t';
         AppendJournalEscaped(line_, NewName);
         line_ += '\n';
-        if (!Write(line_)) return kNoRecord;
+        if (!Write(line_)) return IsCycleName(NewName) ? kNoRecord : kLost;
     }
     ++moves_;
     last_ = record;
@@ -131,7 +144,36 @@ void TJournalWriter::Finished(size_t Record, bool Made) {
 
 void TJournalWriter::Complete() {
     const auto lock = Guard();
-    if (Write("end\n")) complete_ = true;
+    if (error_)
+        WriteKept("end\n");
+    else if (!Write("end\n"))
+        return;
+    complete_ = true;
+}
+
+void TJournalWriter::Decide(uint32_t Move, TUndoDecision Decision) {
+    const auto lock = Guard();
+    if (!file_ || error_) return;
+    line_.assign("U ").append(std::to_string(Move + 1));
+    switch (Decision) {
+        case TUndoDecision::Moves:
+            break;
+        case TUndoDecision::Nothing:
+            line_ += " none";
+            break;
+        case TUndoDecision::Gone:
+            line_ += " gone";
+            break;
+        case TUndoDecision::Twice:
+            line_ += " half";
+            break;
+        case TUndoDecision::Internal:
+            line_ += " aside";
+            break;
+    }
+    line_ += '\n';
+    // A decision counts as a line of the undo: its journal is kept even if nothing moves.
+    if (Write(line_)) ++moves_;
 }
 
 TProblem TJournalWriter::TakeNewProblem() {
@@ -145,6 +187,7 @@ TProblem TJournalWriter::TakeNewProblem() {
 
 std::error_code TJournalWriter::Close() {
     if (!file_) return {};
+    if (error_) WriteKept("lost " + std::to_string(lost_) + "\n");
     const std::error_code err = file_->Close();
     file_.reset();
     if (moves_ == 0 && !complete_) folder_->Remove(name_);

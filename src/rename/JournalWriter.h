@@ -54,6 +54,9 @@ class TJournalWriter {
     void Finished(size_t Record, bool Made);
     // An undo went through every move: written last, so that a stopped or killed one is told.
     void Complete();
+    // An undo's decision about the run's move Move (its index among the run's move lines),
+    // written before the undo acts on it (docs/journal.md).
+    void Decide(uint32_t Move, TUndoDecision Decision);
 
     // Why the journal stopped growing (say ENOSPC), when it did: the moves after that are not
     // journaled.
@@ -62,6 +65,9 @@ class TJournalWriter {
     // otherwise none. HasNewProblem: whether there may be one to take (asked after every move).
     TProblem TakeNewProblem();
     bool HasNewProblem() const { return !errorReported_.Value.load(std::memory_order_acquire); }
+    // Moves made after the journal stopped growing, which it does not hold (a cycle's steps
+    // aside not counted).
+    int64_t Lost() const { return lost_; }
 
     // Moves are journaled from several threads from now on (SetShared(true) before they start):
     // each call takes the writer's lock, which a writer used by one thread does without.
@@ -87,9 +93,20 @@ class TJournalWriter {
     void Stopped();
     void Note(char Kind, std::string_view Name);
     void FinishedHeld(size_t Record, bool Made) {
-        if (file_ && Record != kNoRecord) file_->Overwrite(Record, Made ? '+' : '-');
+        if (Record < kLost) {
+            if (file_) file_->Overwrite(Record, Made ? '+' : '-');
+        } else if (Record == kLost && Made) {
+            ++lost_;
+        }
     }
     static constexpr size_t kNoRecord = static_cast<size_t>(-1);
+    // The record of a move that the journal could not hold, once it had stopped growing.
+    static constexpr size_t kLost = static_cast<size_t>(-2);
+    // Bytes at the end of the journal's room kept for its last lines ("incomplete", "lost N",
+    // "end"), so that they can be written once it cannot grow.
+    static constexpr size_t kKeptBack = 64;
+    // Writes a last line into the room kept back.
+    void WriteKept(std::string_view Line);
 
     // A lock that a new writer (Start) does not take over.
     struct TLock {
@@ -122,6 +139,7 @@ class TJournalWriter {
     bool directoryWritten_ = false;
     std::string line_;
     size_t moves_ = 0;
+    int64_t lost_ = 0;
     bool complete_ = false;
     std::error_code error_;
     // Read without the lock after every move (TakeNewProblem), so atomic; copied by Start.

@@ -126,7 +126,7 @@ std::unique_ptr<FolderHandle> TRenameRun::Begin() {
     if (options_.DryRun || journalFolder_.empty()) return root;
     // The journal names the folder as it was opened: absolute, without links, and what
     // identifies it, so that an undo from anywhere finds this folder or refuses.
-    TJournalHeader header{{}, {}, options_, {}, {}};
+    TJournalHeader header{{}, {}, options_, {}, {}, {}};
     TProblem problem;
     if (const std::error_code err = files_.Identify(*root, header.FolderId, &header.Run.Folder))
         problem = {err,
@@ -147,6 +147,8 @@ void TRenameRun::End() {
     journal_ = nullptr;
     journalWriter_.Close();
     if (tallying_.Tally().Renamed > 0) journalPath_ = journalWriter_.Path();
+    journalIncomplete_ = static_cast<bool>(journalWriter_.Error());
+    journalLost_ = journalWriter_.Lost();
 }
 
 TJobResult TRenameRun::Execute() {
@@ -174,6 +176,8 @@ TJobResult TRenameRun::Execute() {
     result.Stopped = stopped;
     result.Unjournaled = unjournaled_;
     result.JournalPath = journalPath_;
+    result.JournalIncomplete = journalIncomplete_;
+    result.JournalLost = journalLost_;
     view_.Finished(result);
     return result;
 }

@@ -172,6 +172,8 @@ class TRenameRun {
     std::stop_token stop_;
     std::string journalFolder_;
     std::string journalPath_;
+    bool journalIncomplete_ = false;  // the journal stopped growing during the run
+    int64_t journalLost_ = 0;         // moves made after that
     TJournalWriter journalWriter_;
     TJournalWriter* journal_ = nullptr;
     std::string root_;  // the chosen folder, ending in "/"

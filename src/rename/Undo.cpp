@@ -1,10 +1,13 @@
 #include "Undo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
+#include <thread>
 
 #include "platform/Path.h"
+#include "platform/Process.h"
 
 namespace tavrix {
 
@@ -23,11 +26,68 @@ TJournalHeader UndoHeader(const TJournal& Journal) {
 
 namespace {
 
-// A run's move as its undo journals it: in the same folder, from its new name to its old one.
+// A run's move as an undo of the older form journals it: in the same folder, from its new name
+// to its old one.
 std::string UndoKey(const std::string& Directory, const std::string& From, const std::string& To) {
     std::string key = Directory;
     key.append(1, '\0').append(From).append(1, '\0').append(To);
     return key;
+}
+
+// What earlier undos did about one move of the run.
+struct TEarlier {
+    const TJournalMove* Last = nullptr;  // their last move line for it
+    bool Decided = false;
+    TUndoDecision Decision = TUndoDecision::Moves;
+};
+
+// The earlier undos' decisions and move lines, by the run's move they are about. An undo names
+// the move it decides about ("U K"); an undo of the older form did not, and each of its lines
+// is the move back of the run's move with the same folder and names, newest first.
+std::vector<TEarlier> EarlierOf(const std::vector<TJournalMove>& Moves,
+                                const std::vector<TJournal>& Undos) {
+    std::vector<TEarlier> earlier(Moves.size());
+    std::map<std::string, std::vector<uint32_t>> byKey;  // newest first
+    std::map<std::string, size_t> takenOfKey;
+    bool keyed = false;
+    for (const TJournal& undo : Undos) {
+        if (!undo.Notes.empty() || undo.Moves.empty()) {
+            for (const TUndoNote& note : undo.Notes) {
+                if (note.Move >= Moves.size()) continue;
+                TEarlier& e = earlier[note.Move];
+                const bool lines =
+                    note.EndLine > note.FirstLine && note.EndLine <= undo.Moves.size();
+                // A decision to move whose move line was never written decided nothing yet.
+                if (note.Decision == TUndoDecision::Moves && !lines) continue;
+                e.Decided = true;
+                // Moves of the undo's own are gone on from like any other.
+                e.Decision = note.Decision == TUndoDecision::Internal ? TUndoDecision::Moves
+                                                                      : note.Decision;
+                e.Last = lines ? &undo.Moves[note.EndLine - 1] : nullptr;
+            }
+            continue;
+        }
+        if (!keyed) {
+            for (uint32_t i = static_cast<uint32_t>(Moves.size()); i-- > 0;)
+                if (Moves[i].State != '-')
+                    byKey[UndoKey(Moves[i].Directory, Moves[i].NewName, Moves[i].OldName)]
+                        .push_back(i);
+            keyed = true;
+        }
+        for (const TJournalMove& m : undo.Moves) {
+            const auto found = byKey.find(UndoKey(m.Directory, m.OldName, m.NewName));
+            if (found == byKey.end()) continue;
+            // Moves of the key that the earlier undos took back are passed over.
+            size_t& at = takenOfKey[found->first];
+            if (at >= found->second.size()) continue;
+            TEarlier& e = earlier[found->second[at]];
+            e.Decided = true;
+            e.Decision = TUndoDecision::Moves;
+            e.Last = &m;
+            if (m.State == '+') ++at;
+        }
+    }
+    return earlier;
 }
 
 }  // namespace
@@ -37,41 +97,69 @@ TUndoPlan PlanUndo(TJournal Run, std::vector<TJournal> EarlierUndos) {
     plan.Header = std::move(Run.Header);
     plan.Moves = std::move(Run.Moves);
     plan.EarlierUndos = std::move(EarlierUndos);
-    plan.Total = Run.MadeCount;
-    // What the earlier undos did to each move: how often they took it back, and the last line
-    // that did not.
-    std::map<std::string, int32_t> takenBack;
-    std::map<std::string, const TJournalMove*> leftOver;
-    for (const TJournal& undo : plan.EarlierUndos) {
-        for (const TJournalMove& m : undo.Moves) {
-            const std::string key = UndoKey(m.Directory, m.OldName, m.NewName);
-            if (m.State == '+')
-                ++takenBack[key];
-            else
-                leftOver[key] = &m;
-        }
-    }
-    plan.Steps.reserve(plan.Moves.size());
-    const bool none = plan.EarlierUndos.empty();
-    for (uint32_t i = static_cast<uint32_t>(plan.Moves.size()); i-- > 0;) {
+    plan.RunIncomplete = Run.Incomplete;
+    plan.RunLost = Run.Lost;
+    const auto n = static_cast<uint32_t>(plan.Moves.size());
+    TEntryCount total;
+    for (const TJournalMove& m : plan.Moves) total.Add(m);
+    plan.Total = total.Entries();
+    for (const TJournal& undo : plan.EarlierUndos) plan.RestoredBefore += RestoredBy(undo);
+    plan.RestoredBefore = std::min(plan.RestoredBefore, plan.Total);
+
+    // A cycle's steps: the step aside to a temporary name, and the later moves from that name
+    // in the same folder (on to the entry's new name, or back to its old one).
+    plan.AsideOf.assign(n, -1);
+    std::map<std::string, int32_t> asides;
+    for (uint32_t i = 0; i < n; ++i) {
         const TJournalMove& m = plan.Moves[i];
         if (m.State == '-') continue;
-        if (none) {
-            plan.Steps.push_back({i, nullptr});
-            continue;
-        }
-        const std::string key = UndoKey(m.Directory, m.NewName, m.OldName);
-        if (const auto taken = takenBack.find(key); taken != takenBack.end() && taken->second > 0) {
-            --taken->second;
-            ++plan.RestoredBefore;
-            continue;
-        }
-        const auto left = leftOver.find(key);
-        plan.Steps.push_back({i, left != leftOver.end() ? left->second : nullptr});
+        if (IsCycleName(m.OldName))
+            if (const auto found = asides.find(m.Directory + '/' + m.OldName);
+                found != asides.end())
+                plan.AsideOf[i] = found->second;
+        if (IsCycleName(m.NewName)) asides[m.Directory + '/' + m.NewName] = static_cast<int32_t>(i);
     }
-    plan.RestoredBefore = std::min(plan.RestoredBefore, plan.Total);
+
+    const std::vector<TEarlier> earlier = EarlierOf(plan.Moves, plan.EarlierUndos);
+    // Taken back already: an earlier undo's last move for it brought the entry to its old name.
+    // The later steps of a cycle whose aside is taken back are done with it.
+    std::vector<char> takenBack(n, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        const TEarlier& e = earlier[i];
+        takenBack[i] = e.Decided && e.Decision == TUndoDecision::Moves && e.Last != nullptr &&
+                       e.Last->State == '+' && e.Last->NewName == plan.Moves[i].OldName;
+    }
+    for (uint32_t i = 0; i < n; ++i)
+        if (plan.AsideOf[i] >= 0 && takenBack[static_cast<uint32_t>(plan.AsideOf[i])])
+            takenBack[i] = 1;
+    plan.Steps.reserve(n);
+    for (uint32_t i = n; i-- > 0;) {
+        if (plan.Moves[i].State == '-' || takenBack[i]) continue;
+        const TEarlier& e = earlier[i];
+        plan.Steps.push_back({i, e.Last, e.Decided, e.Decision});
+    }
     return plan;
 }
+
+namespace {
+
+// The bounded moment to wait for the lock of a run whose process has ended: the kernel lets go
+// of a killed process's files a little after the process is gone (longest with renames in
+// flight on a FUSE mount), and a run that is still renaming must not be taken for a dead one.
+constexpr int kLockWaitMs = 3000;
+constexpr int kLockWaitUnknownMs = 500;  // a journal that does not say which process wrote it
+
+// Whether Try() succeeds within Ms milliseconds, asked every few.
+template <typename TryFn>
+bool Within(TryFn Try, int Ms) {
+    for (int waited = 0;; waited += 5) {
+        if (Try()) return true;
+        if (waited >= Ms) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
 
 TProblem PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& Journals,
                      const std::string& Id, TUndoPlan& Plan) {
@@ -79,11 +167,31 @@ TProblem PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& J
     std::error_code err;
     std::unique_ptr<LineFile> hold = Folder.OpenFile(name, err);
     if (!hold) return {err, "cannot open the journal of run " + Id + ": " + err.message()};
-    if (!hold->HoldAgainstWriting())
-        return {TJournalFault::Running, "run " + Id + " is still renaming"};
+    const TProblem running{TJournalFault::Running, "run " + Id + " is still renaming"};
+    if (!hold->HoldAgainstWriting()) {
+        // Held as being written: by a live run, or by one that has just ended.
+        const auto listed = std::find_if(Journals.begin(), Journals.end(),
+                                         [&](const TJournal& J) { return J.Header.Id == Id; });
+        const TWriterProcess writer =
+            listed != Journals.end() ? listed->Header.Process : TWriterProcess{};
+        if (writer.Pid > 0 && ProcessAlive({writer.Pid, writer.Start})) return running;
+        if (!Within([&] { return hold->HoldAgainstWriting(); },
+                    writer.Pid > 0 ? kLockWaitMs : kLockWaitUnknownMs))
+            return running;
+    }
     const TProblem beingUndone{TJournalFault::BeingUndone,
                                "run " + Id + " is being undone by another process"};
-    if (!hold->HoldAlone()) return beingUndone;
+    if (!hold->HoldAlone()) {
+        // Held by an undo that goes on, or by one that has just ended.
+        bool unknown = false;
+        for (const TJournal& j : Journals) {
+            if (j.Header.Undoes != Id) continue;
+            if (j.Running) return beingUndone;
+            unknown = unknown || j.Header.Process.Pid == 0;
+        }
+        if (!Within([&] { return hold->HoldAlone(); }, unknown ? kLockWaitUnknownMs : kLockWaitMs))
+            return beingUndone;
+    }
     TJournal run;
     if (TProblem problem = ReadJournal(Folder, name, TJournalPart::Whole, run))
         return {problem.Code, "the journal of run " + Id + " is refused: " + problem.Words};
@@ -127,9 +235,10 @@ FolderHandle* TUndoRun::OpenDirectory(FolderHandle& Root, const std::string& Dir
     return directory_.get();
 }
 
-void TUndoRun::Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason) {
+void TUndoRun::Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason,
+                      std::string_view Other) {
     directoryPath_ = rootPath_ + Move.Directory;
-    view_.EntryDone(TEntryOutcome{Kind, directoryPath_, Move.NewName, Move.OldName, Reason, {}},
+    view_.EntryDone(TEntryOutcome{Kind, directoryPath_, Move.NewName, Move.OldName, Reason, Other},
                     tally_);
 }
 
@@ -162,101 +271,246 @@ void TUndoRun::Restored(const TJournalMove& Move) {
     Report(TOutcomeKind::Renamed, Move, {});
 }
 
-void TUndoRun::Skip(const TJournalMove& Move, std::error_code Reason) {
+void TUndoRun::Skip(const TJournalMove& Move, std::error_code Reason, std::string_view Other) {
     ++tally_.Skipped;
-    Report(TOutcomeKind::Skipped, Move, Reason);
+    Report(TOutcomeKind::Skipped, Move, Reason, Other);
 }
 
-// Moves the entry From (the run's new name, or where a killed move left it) back to the old
-// name, journaled as the move back from the new name.
-std::error_code TUndoRun::MoveBack(FolderHandle& Folder, const TJournalMove& Move,
-                                   const std::string& From) {
-    std::error_code err = MoveJournaled(
-        undoJournal_, view_, Move.Directory, Move.NewName, Move.OldName,
-        [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, From, Move.OldName, Notes); });
-    if (err == std::errc::file_exists) err = TRefusal::OldNameTaken;
-    if (err == std::errc::no_such_file_or_directory) err = TRefusal::EntryGone;
-    if (err) {
-        Skip(Move, err);
-    } else {
-        Restored(Move);
-    }
-    return err;
+void TUndoRun::Decide(uint32_t Index, TUndoDecision Decision) {
+    if (undoJournal_ != nullptr) undoJournal_->Decide(Index, Decision);
 }
 
-void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
-    const TJournalMove& m = plan_.Moves[Step.Move];
-    static const TJournalMove kNone{{}, {}, {}, 0, {}, {}};
-    const TJournalMove& earlier = Step.Earlier != nullptr ? *Step.Earlier : kNone;
-    if (m.State == '+' && earlier.State != '?' && m.Temporaries.empty() &&
-        earlier.Temporaries.empty()) {
-        MoveBack(Folder, m, m.NewName);  // the common case: a move that was made, and only that
-        return;
-    }
-    std::vector<std::string> temporaries = m.Temporaries;
-    temporaries.insert(temporaries.end(), earlier.Temporaries.begin(), earlier.Temporaries.end());
-    // A move, of the run or of an earlier undo, was cut short, or went through names of its
-    // own: find where the entry is now, by what is on disk. It is under exactly one of its old
-    // name, its new name, or a temporary name; a reservation is an empty placeholder of ours.
-    std::vector<std::string> reservations = m.Reservations;
-    reservations.insert(reservations.end(), earlier.Reservations.begin(),
-                        earlier.Reservations.end());
+std::error_code TUndoRun::MoveJournaledBack(FolderHandle& Folder, const std::string& Directory,
+                                            const std::string& From, const std::string& To) {
+    return MoveJournaled(undoJournal_, view_, Directory, From, To, [&](TMoveNotes* Notes) {
+        return files_.MoveEntry(Folder, From, To, Notes);
+    });
+}
+
+std::string TUndoRun::AsideKey(const TJournalMove& Move) const {
+    return Move.Directory + '/' + (IsCycleName(Move.OldName) ? Move.OldName : Move.NewName);
+}
+
+const TJournalMove* TUndoRun::AsideOf(uint32_t Index) const {
+    const int32_t aside = plan_.AsideOf[Index];
+    return aside >= 0 ? &plan_.Moves[static_cast<uint32_t>(aside)] : nullptr;
+}
+
+// Where the entry of Move (a move cut short, of the run or of an earlier undo) is now, by what is
+// on disk: under exactly one of its old name, its new name or a temporary name of the move's own,
+// or under both names at once (a move by link and unlink cut short between the two). A
+// reservation of the move's own that is still an empty placeholder is not the entry while the
+// entry is under the other name; it is removed.
+TUndoRun::TWhere TUndoRun::Locate(FolderHandle& Folder, const TJournalMove& Move) {
+    const std::vector<std::string>& reservations = Move.Reservations;
     const auto reserved = [&](const std::string& Name) {
         return std::find(reservations.begin(), reservations.end(), Name) != reservations.end();
     };
-    TEntryInfo info;
-    const bool oldHere = !files_.LookUp(Folder, m.OldName, true, info) && info.Exact;
-    const bool newHere = !files_.LookUp(Folder, m.NewName, true, info) && info.Exact;
+    TEntryInfo oldInfo, newInfo, info;
+    bool oldHere = !files_.LookUp(Folder, Move.OldName, true, oldInfo) && oldInfo.Exact;
+    bool newHere = !files_.LookUp(Folder, Move.NewName, true, newInfo) && newInfo.Exact;
+    if (oldHere && newHere) {
+        if (newInfo.Placeholder && reserved(Move.NewName))
+            newHere = false;
+        else if (oldInfo.Placeholder && reserved(Move.OldName))
+            oldHere = false;
+        else if (!oldInfo.Folder && !newInfo.Folder && oldInfo.Device == newInfo.Device &&
+                 oldInfo.Inode == newInfo.Inode)
+            return {TWhere::Twice, {}};
+    }
     std::string hidden;
     bool hiddenIsPlaceholder = true;
-    for (const std::string& t : temporaries) {
+    for (const std::string& t : Move.Temporaries) {
         if (files_.LookUp(Folder, t, false, info)) continue;
         if (hidden.empty() || hiddenIsPlaceholder) {
             hidden = t;
             hiddenIsPlaceholder = info.Placeholder && reserved(t);
         }
     }
-    // Removes the placeholders of ours that are not where the entry is.
-    const auto clearPlaceholders = [&](const std::string& Entry) {
-        // Only a name listed exactly so: on a file system that ignores case, another spelling
-        // of the entry's own name finds the entry.
-        for (const std::string& name : reservations) {
-            TEntryInfo found;
-            if (name != Entry && name != m.OldName && !files_.LookUp(Folder, name, true, found) &&
-                found.Exact && found.Placeholder)
-                files_.RemovePlaceholder(Folder, name);
-        }
-    };
-
-    std::string at;  // where the entry is
-    if (oldHere)
-        at = m.OldName;
-    else if (!hidden.empty() && !hiddenIsPlaceholder)
-        at = hidden;
-    else if (newHere)
-        at = m.NewName;
-    else if (!hidden.empty())
-        at = hidden;
-
-    if (at.empty()) {
-        Skip(m, TRefusal::EntryGone);
-    } else if (at == m.OldName) {
-        clearPlaceholders(at);
-        if (earlier.State == '?') {
-            // An earlier undo had moved it back when it was killed: taken back.
-            MoveJournaled(undoJournal_, view_, m.Directory, m.NewName, m.OldName,
-                          [](TMoveNotes*) { return std::error_code(); });
-            Restored(m);
-        } else if (m.State == '+') {
-            Skip(m, TRefusal::OldNameTaken);
-        }
-        // else: the run's move never happened; nothing to take back.
-    } else {
+    TWhere where;
+    if (oldHere) {
+        where = {TWhere::Old, Move.OldName};
+    } else if (!hidden.empty() && !hiddenIsPlaceholder) {
+        where = {TWhere::Hidden, hidden};
+    } else if (newHere) {
         // (A placeholder of ours alone under the new name is the entry itself: it was renamed
         // onto it, or it is empty either way.)
-        clearPlaceholders(at);
-        MoveBack(Folder, m, at);
+        where = {TWhere::New, Move.NewName};
+    } else if (!hidden.empty()) {
+        where = {TWhere::Hidden, hidden};
     }
+    // The placeholders of ours that are not where the entry is go. Only a name listed exactly
+    // so: on a file system that ignores case, another spelling of the entry's own name finds
+    // the entry.
+    for (const std::string& name : reservations) {
+        TEntryInfo found;
+        if (name != where.Name && name != Move.OldName &&
+            !(where.Kind == TWhere::Gone && name == Move.NewName) &&
+            !files_.LookUp(Folder, name, true, found) && found.Exact && found.Placeholder)
+            files_.RemovePlaceholder(Folder, name);
+    }
+    return where;
+}
+
+// A cycle's last step (the run moved the entry from its temporary name to its new one): the
+// entry steps aside from From to a temporary name of this undo's own, so that the other entries
+// of the cycle can take their old names back; the cycle's first step then takes it home. Until
+// then the cycle is open, and the undo does not stop.
+void TUndoRun::StepAside(FolderHandle& Folder, uint32_t Index, const std::string& From,
+                         const TJournalMove* Earlier) {
+    const TJournalMove& m = plan_.Moves[Index];
+    const std::string key = AsideKey(m);
+    if (IsCycleName(From)) {
+        // Aside already: this undo goes on from where an earlier one left it.
+        asides_[key] = {From, Earlier != nullptr ? Earlier->OldName : m.NewName};
+        return;
+    }
+    Decide(Index, TUndoDecision::Internal);
+    std::error_code err;
+    std::string parked;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        parked = std::string(kCyclePrefix) + std::to_string(++parkings_) + "-" +
+                 std::to_string(std::hash<std::string>{}(From) % 1'000'000);
+        err = MoveJournaledBack(Folder, m.Directory, From, parked);
+        if (err != std::errc::file_exists) break;
+    }
+    // When it cannot step aside, it stays where it is, and the first step takes it from there.
+    asides_[key] = err ? TAside{From, From} : TAside{parked, From};
+}
+
+// Takes the entry of the run's move Index from From back to the move's old name. A cycle's
+// entry that cannot take its old name goes back to where it was before this undo moved it
+// aside; the report names where it is left.
+void TUndoRun::TakeBack(FolderHandle& Folder, uint32_t Index, const std::string& From) {
+    const TJournalMove& m = plan_.Moves[Index];
+    std::string from = From;
+    std::string before;
+    // The user's entry as the report names it: from the name the run gave it to its old one.
+    TJournalMove shown{m.Directory, m.OldName, From, m.State, {}, {}};
+    bool counted = true;
+    if (IsCycleName(m.NewName)) {
+        if (const auto aside = asides_.find(AsideKey(m)); aside != asides_.end()) {
+            if (from == m.NewName) from = aside->second.At;
+            before = aside->second.Before;
+            asides_.erase(aside);
+        }
+        // The name the cycle gave it; an entry hidden under the run's temporary name by a kill
+        // was never renamed, and comes back without a count.
+        shown.NewName = !before.empty() ? before : from;
+        counted = !IsCycleName(shown.NewName);
+    }
+    if (from == m.OldName) return;  // home already
+    Decide(Index, counted ? TUndoDecision::Moves : TUndoDecision::Internal);
+    std::error_code err = MoveJournaledBack(Folder, m.Directory, from, m.OldName);
+    if (err == std::errc::file_exists) err = TRefusal::OldNameTaken;
+    if (err == std::errc::no_such_file_or_directory) err = TRefusal::EntryGone;
+    if (!err) {
+        // (An entry brought out of hiding is no rename taken back: not counted.)
+        if (counted) Restored(shown);
+        return;
+    }
+    std::string left;
+    if (!before.empty() && before != from && err != TRefusal::EntryGone) {
+        if (MoveJournaledBack(Folder, m.Directory, from, before)) left = from;
+    } else if (IsCycleName(from) && err != TRefusal::EntryGone) {
+        left = from;
+    }
+    if (!left.empty()) {
+        const std::string where = "left as " + m.Directory + left;
+        Skip(shown, err, where);
+    } else {
+        Skip(shown, err);
+    }
+}
+
+void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
+    const uint32_t i = Step.Move;
+    const TJournalMove& m = plan_.Moves[i];
+    const bool cycleLast = AsideOf(i) != nullptr;
+    std::string from;
+    const TJournalMove* e = Step.Decided ? Step.Earlier : nullptr;
+    if (Step.Decided && Step.Decision != TUndoDecision::Moves) {
+        // An earlier undo decided already: the same decision again, never a new one.
+        if (Step.Decision == TUndoDecision::Gone) Skip(m, TRefusal::EntryGone);
+        if (Step.Decision == TUndoDecision::Twice)
+            files_.RemoveSecondName(Folder, m.NewName, m.OldName);
+        return;
+    }
+    if (e != nullptr) {
+        // An earlier undo moved this entry, or tried to: go on from where that left it.
+        if (e->State == '+') {
+            from = e->NewName;
+        } else if (e->State == '-') {
+            from = e->OldName;
+        } else {
+            const TWhere where = Locate(Folder, *e);
+            switch (where.Kind) {
+                case TWhere::Twice:
+                    // Linked, not yet unlinked: the move is finished by removing the name it
+                    // came from.
+                    files_.RemoveSecondName(Folder, e->OldName, e->NewName);
+                    [[fallthrough]];
+                case TWhere::New: {
+                    from = e->NewName;
+                    // Made before the kill: this undo's journal says so, as a take back when it
+                    // brought the user's entry home.
+                    const bool home = from == m.OldName && !cycleLast;
+                    TJournalMove shown = m;
+                    if (home && IsCycleName(m.NewName)) {
+                        if (const auto a = asides_.find(AsideKey(m)); a != asides_.end()) {
+                            shown.NewName = a->second.Before;
+                            asides_.erase(a);
+                        }
+                    }
+                    const bool counted = home && !IsCycleName(shown.NewName);
+                    Decide(i, counted ? TUndoDecision::Moves : TUndoDecision::Internal);
+                    MoveJournaled(undoJournal_, view_, m.Directory, e->OldName, e->NewName,
+                                  [](TMoveNotes*) { return std::error_code(); });
+                    if (counted) Restored(shown);
+                    if (home) return;
+                    break;
+                }
+                case TWhere::Old:
+                    from = e->OldName;
+                    break;
+                case TWhere::Hidden:
+                    from = where.Name;
+                    break;
+                case TWhere::Gone:
+                    Decide(i, TUndoDecision::Gone);
+                    Skip(m, TRefusal::EntryGone);
+                    return;
+            }
+        }
+    } else if (m.State == '+' && m.Temporaries.empty()) {
+        from = m.NewName;  // the common case: a move that was made, and only that
+    } else {
+        // The run's move was cut short, or went through names of its own.
+        const TWhere where = Locate(Folder, m);
+        switch (where.Kind) {
+            case TWhere::Old:
+                // It never happened: nothing to take back; said, so that a resumed undo does
+                // not decide again from a disk that this one changes.
+                Decide(i, TUndoDecision::Nothing);
+                return;
+            case TWhere::Twice:
+                Decide(i, TUndoDecision::Twice);
+                files_.RemoveSecondName(Folder, m.NewName, m.OldName);
+                return;
+            case TWhere::Gone:
+                Decide(i, TUndoDecision::Gone);
+                Skip(m, TRefusal::EntryGone);
+                return;
+            case TWhere::New:
+            case TWhere::Hidden:
+                from = where.Name;
+                break;
+        }
+    }
+    if (cycleLast)
+        StepAside(Folder, i, from, e);
+    else
+        TakeBack(Folder, i, from);
 }
 
 TJobResult TUndoRun::Execute() {
@@ -277,7 +531,8 @@ TJobResult TUndoRun::Execute() {
     }
     undoJournal_ = undoJournal;
     for (const TUndoStep& step : plan_.Steps) {
-        if (stop_.stop_requested()) {
+        // A cycle begun is taken back whole: no entry is left aside.
+        if (asides_.empty() && stop_.stop_requested()) {
             result.Stopped = true;
             break;
         }
@@ -301,7 +556,9 @@ TJobResult TUndoRun::Execute() {
     root_.reset();
     directory_.reset();
     result.Tally = tally_;
-    result.RestoredInAll = plan_.RestoredBefore + tally_.Renamed;
+    result.RestoredInAll = std::min(plan_.Total, plan_.RestoredBefore + tally_.Renamed);
+    result.RunIncomplete = plan_.RunIncomplete;
+    result.RunLost = plan_.RunLost;
     view_.Finished(result);
     return result;
 }

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <stop_token>
 
@@ -34,12 +35,17 @@ namespace tavrix {
 TJournalHeader UndoHeader(const TJournalHeader& Header);
 TJournalHeader UndoHeader(const TJournal& Journal);
 
-// One move of the run to take back, and what an earlier undo of it left behind.
+// One move of the run to take back, and what earlier undos of it did about it.
 struct TUndoStep {
     uint32_t Move = 0;  // the run's move ('+' or '?'): its index in TUndoPlan::Moves
-    // The line of an earlier undo for this move that did not take it back ('?': it was killed
-    // during that move; '-': it failed), with the names that undo made; or null.
+    // The last move line of the earlier undos for this move (their own move, from the name they
+    // found the entry under to the name they took it to), with the names that move made; or
+    // null.
     const TJournalMove* Earlier = nullptr;
+    // What the earlier undos decided about this move, when one did (docs/journal.md): the undo
+    // goes on from that decision instead of deciding again.
+    bool Decided = false;
+    TUndoDecision Decision = TUndoDecision::Moves;
 };
 
 struct TUndoPlan {
@@ -47,8 +53,13 @@ struct TUndoPlan {
     std::vector<TJournalMove> Moves;     // the run's moves, as journaled
     std::vector<TJournal> EarlierUndos;  // read whole: the lines that steps point to
     std::vector<TUndoStep> Steps;        // what is left to take back, newest first
-    int32_t Total = 0;                   // moves the run made
-    int32_t RestoredBefore = 0;          // taken back by earlier undos
+    // For each move of the run: the index of the move whose entry stepped aside to the
+    // temporary name this move takes the entry on from (a cycle's last step), or -1.
+    std::vector<int32_t> AsideOf;
+    int32_t Total = 0;           // entries the run renamed
+    int32_t RestoredBefore = 0;  // taken back by earlier undos
+    bool RunIncomplete = false;  // the run's journal stopped growing during the run
+    int64_t RunLost = -1;        // moves of the run its journal lacks (-1: not known)
     // The run's journal, held while the undo goes on: no second undo of it meanwhile.
     std::unique_ptr<LineFile> Hold;
 };
@@ -79,14 +90,34 @@ class TUndoRun {
     TJobResult Execute();
 
   private:
+    // Where the entry of a move cut short is, by what is on disk.
+    struct TWhere {
+        enum { Old, New, Hidden, Twice, Gone } Kind = Gone;
+        std::string Name;  // for Hidden: the temporary name it is under
+    };
+    // An entry of a cycle that this undo moved aside: where it is, and where it was before.
+    struct TAside {
+        std::string At;
+        std::string Before;
+    };
+
     FolderHandle* OpenDirectory(FolderHandle& Root, const std::string& Directory);
     TProblem Open();
-    void Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason);
+    void Report(TOutcomeKind Kind, const TJournalMove& Move, std::error_code Reason,
+                std::string_view Other = {});
     void Undo(FolderHandle& Folder, const TUndoStep& Step);
-    std::error_code MoveBack(FolderHandle& Folder, const TJournalMove& Move,
-                             const std::string& From);
+    TWhere Locate(FolderHandle& Folder, const TJournalMove& Move);
+    void StepAside(FolderHandle& Folder, uint32_t Index, const std::string& From,
+                   const TJournalMove* Earlier);
+    void TakeBack(FolderHandle& Folder, uint32_t Index, const std::string& From);
+    std::error_code MoveJournaledBack(FolderHandle& Folder, const std::string& Directory,
+                                      const std::string& From, const std::string& To);
+    void Decide(uint32_t Index, TUndoDecision Decision);
+    // The move whose entry this cycle step (a move from a temporary name) took on, its aside.
+    const TJournalMove* AsideOf(uint32_t Index) const;
+    std::string AsideKey(const TJournalMove& Move) const;
     void Restored(const TJournalMove& Move);
-    void Skip(const TJournalMove& Move, std::error_code Reason);
+    void Skip(const TJournalMove& Move, std::error_code Reason, std::string_view Other = {});
 
     const TUndoPlan& plan_;
     TJobObserver& view_;
@@ -102,6 +133,10 @@ class TUndoRun {
     std::unique_ptr<FolderHandle> directory_;
     std::error_code directoryError_;
     TTally tally_;
+    // Entries of cycles moved aside by this undo (or an earlier one), by their folder and the
+    // run's temporary name; a cycle is taken back whole once begun (no stop in between).
+    std::map<std::string, TAside> asides_;
+    int parkings_ = 0;
 };
 
 }  // namespace tavrix

@@ -106,7 +106,8 @@ TEST(JournalHeader, TextRoundTripsThroughTheParserAndRefusesItsFaults) {
                           "2026-12-15T12:55:31Z",
                           {"/a b/\tc", "IMG*", "{$1}\\", true, false},
                           {3, 4},
-                          ""};
+                          "",
+                          {}};
     const auto parse = [](const std::string& text, const std::string& name, TJournal& j) {
         return Parse(text, name, TJournalPart::Header, j);
     };
@@ -144,7 +145,8 @@ TEST(JournalHeader, ExtendedSettingsRoundTrip) {
                           "2026-12-15T12:55:31Z",
                           {"/photos", "^(\\d+)", "{#:3}", false, false, x},
                           {3, 4},
-                          ""};
+                          "",
+                          {}};
     const std::string text = JournalHeaderText(header);
     EXPECT_NE(text.find("extended regex=yes case-sensitive=no start=-5 step=10 sort=date "
                         "order=descending counter=folder\n"),

@@ -48,6 +48,7 @@ TEST(JournalStore, UndoStateAddsUpTheUndosOfARun) {
         j.Header.Id = Id;
         j.Header.Undoes = Undoes;
         j.MadeCount = Made;
+        j.Entries = Made;
         j.Complete = Complete;
         return j;
     };

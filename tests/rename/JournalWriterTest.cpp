@@ -1,5 +1,6 @@
 // The journal writer: what it writes, where, and how it says what went wrong.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -23,7 +24,7 @@ TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
     TJournalWriter writer;
     const TRunOptions options{"/photos\tx", "IMG*.JPG", "{$1}\\.jpg", true, false};
     ASSERT_EQ(
-        test::Said(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {8, 42}, {}})), "");
+        test::Said(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {8, 42}, {}, {}})), "");
     writer.Finished(writer.Intend("", "a\nb", "c"), true);
     writer.Finished(writer.Intend("s/", "d", "e"), false);
     writer.Intend("s/", "f", "g");
@@ -33,9 +34,12 @@ TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
     ASSERT_FALSE(writer.Close());
     const std::string text = state.Read(writer.Path().substr(state.Root().size()));
     const std::string id = writer.Header().Id;
+    EXPECT_GT(writer.Header().Process.Start, 0u);  // read from /proc: who writes the journal
     EXPECT_EQ(text, "tavrix-journal 2\nid " + id + "\nstarted " + writer.Header().Started +
                         "\nfolder /photos\\tx\ndevice 8\ninode 42\nold IMG*.JPG\n"
-                        "new {$1}\\\\.jpg\nsubfolders yes\n\n"
+                        "new {$1}\\\\.jpg\nsubfolders yes\nprocess " +
+                        std::to_string(getpid()) + " " +
+                        std::to_string(writer.Header().Process.Start) + "\n\n"
                         "D ./\n+ a\\nb\tc\nD ./s/\n- d\te\n? f\tg\nT .tavrix-move-1-0\nR g\nend\n");
     TJournal journal;
     ASSERT_EQ(test::Said(ReadJournal(writer.Path(), journal)), "");
@@ -62,7 +66,7 @@ TEST(Journal, NotesOfMovesInFlightTogetherFollowTheirOwnMove) {
     TempTree state;
     TJournalWriter writer;
     ASSERT_EQ(test::Said(writer.Start(state.Folder(),
-                                      TJournalHeader{{}, {}, {"/f", "*", "*"}, {1, 2}, {}})),
+                                      TJournalHeader{{}, {}, {"/f", "*", "*"}, {1, 2}, {}, {}})),
               "");
     writer.SetShared(true);
     TJournalNotes a(writer, "a/", "x", "X");
@@ -99,7 +103,7 @@ TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
 
     TJournalWriter empty;
     ASSERT_EQ(
-        test::Said(empty.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}})),
+        test::Said(empty.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}, {}})),
         "");
     empty.Close();
     EXPECT_FALSE(state.Exists(empty.Path().substr(state.Root().size())));
@@ -110,7 +114,7 @@ TEST(Journal, AFolderThatCannotBeMadeIsSaidInWords) {
     TempTree state{"file"};
     TJournalWriter writer;
     const TProblem problem =
-        writer.Start(state.Path("file/runs"), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}});
+        writer.Start(state.Path("file/runs"), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}, {}});
     EXPECT_EQ(problem.Code, std::errc::not_a_directory);
     EXPECT_NE(problem.Words.find("cannot create " + state.Path("file")), std::string::npos)
         << problem.Words;

@@ -93,6 +93,11 @@ std::error_code GatedFileSystem::RemovePlaceholder(FolderHandle& Folder, const s
     return inner_.RemovePlaceholder(Folder, Name);
 }
 
+std::error_code GatedFileSystem::RemoveSecondName(FolderHandle& Folder, const std::string& Name,
+                                                  const std::string& Other) {
+    return inner_.RemoveSecondName(Folder, Name, Other);
+}
+
 std::error_code GatedFileSystem::CaptureTime(FolderHandle& Folder, const std::string& Name,
                                              std::tm& Out) {
     return inner_.CaptureTime(Folder, Name, Out);

@@ -43,6 +43,8 @@ class GatedFileSystem final : public FileSystem {
     std::error_code LookUp(FolderHandle& Folder, const std::string& Name, bool Exact,
                            TEntryInfo& Info) override;
     std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
+    std::error_code RemoveSecondName(FolderHandle& Folder, const std::string& Name,
+                                     const std::string& Other) override;
     std::error_code StatEntry(const std::string& Path, TSearchRec& F) override;
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
                                 std::tm& Out) override;

@@ -146,7 +146,17 @@ std::error_code ScriptedFileSystem::LookUp(FolderHandle& Folder, const std::stri
     const TSearchRec* r = Find(PathOf(Folder) + Name);
     if (r == nullptr) return ErrnoCode(ENOENT);
     Info = TEntryInfo{(r->Attr & faDirectory) != 0, false, Exact};
+    Info.Device = 1;
+    Info.Inode = std::hash<std::string>{}(PathOf(Folder) + Name);
+    Info.Links = 1;
     return {};
+}
+
+std::error_code ScriptedFileSystem::RemoveSecondName(FolderHandle& Folder, const std::string& Name,
+                                                     const std::string& Other) {
+    if (Find(PathOf(Folder) + Name) == nullptr || Find(PathOf(Folder) + Other) == nullptr)
+        return ErrnoCode(ENOENT);
+    return ErrnoCode(EINVAL);
 }
 
 std::error_code ScriptedFileSystem::RemovePlaceholder(FolderHandle& Folder,

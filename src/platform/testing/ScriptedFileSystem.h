@@ -46,6 +46,9 @@ class ScriptedFileSystem final : public FileSystem {
                            TEntryInfo& Info) override;
     // Scripted entries are never placeholders.
     std::error_code RemovePlaceholder(FolderHandle& Folder, const std::string& Name) override;
+    // Scripted entries have one name each.
+    std::error_code RemoveSecondName(FolderHandle& Folder, const std::string& Name,
+                                     const std::string& Other) override;
     TNameRules NameRules(FolderHandle&) override { return Rules; }
     // From CaptureTimes (by path); ENODATA for an entry that is not there.
     std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
