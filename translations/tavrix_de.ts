@@ -339,12 +339,12 @@
         <translation>Optionen</translation>
     </message>
     <message>
-        <source>&amp;Extended names: tokens in the new pattern</source>
+        <source>E&amp;xtended names: tokens in the new pattern</source>
         <translation>&amp;Erweiterte Namen: Platzhalter im neuen Muster</translation>
     </message>
     <message>
         <source>Old pattern is a &amp;regular expression</source>
-        <translation>Altes Muster ist ein &amp;regulärer Ausdruck</translation>
+        <translation>Altes Muster ist ein regulärer A&amp;usdruck</translation>
     </message>
     <message>
         <source>Regular expression matches letters in their &amp;case</source>
@@ -380,7 +380,7 @@
     </message>
     <message>
         <source>&amp;Descending</source>
-        <translation>&amp;Absteigend</translation>
+        <translation>Ab&amp;steigend</translation>
     </message>
     <message>
         <source>Count again in each &amp;folder</source>
@@ -421,6 +421,25 @@ Ohne erweiterte Namen bedeuten die Muster, was die Seite Datei sagt.</translatio
     <message>
         <source>Orders</source>
         <translation>Reihenfolgen</translation>
+    </message>
+    <message>
+        <source>%1.
+
+Rename anyway?</source>
+        <translation>%1.
+
+Trotzdem umbenennen?</translation>
+    </message>
+    <message>
+        <source>%1 is a token of the extended mode, which is off: it would stay as typed</source>
+        <translation>%1 ist ein Platzhalter der erweiterten Namen, die aus sind: Er bliebe wie eingegeben</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n skipped because their new names are taken by entries that this run renames too: the extended mode (page Options) would plan them</source>
+        <translation>
+            <numerusform>%n übersprungen, weil ihr neuer Name einem Eintrag gehört, den dieser Lauf auch umbenennt: Die erweiterten Namen (Seite Optionen) würden das planen</numerusform>
+            <numerusform>%n übersprungen, weil ihre neuen Namen Einträgen gehören, die dieser Lauf auch umbenennt: Die erweiterten Namen (Seite Optionen) würden das planen</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -149,7 +149,7 @@
     </message>
     <message>
         <source>&amp;Undo</source>
-        <translation>&amp;Annuler</translation>
+        <translation>Dé&amp;faire</translation>
     </message>
     <message>
         <source>Show the Preview page</source>
@@ -339,8 +339,8 @@
         <translation>Options</translation>
     </message>
     <message>
-        <source>&amp;Extended names: tokens in the new pattern</source>
-        <translation>Noms &amp;étendus : jetons dans le nouveau modèle</translation>
+        <source>E&amp;xtended names: tokens in the new pattern</source>
+        <translation>Noms étend&amp;us : jetons dans le nouveau modèle</translation>
     </message>
     <message>
         <source>Old pattern is a &amp;regular expression</source>
@@ -352,7 +352,7 @@
     </message>
     <message>
         <source>Counter {#} &amp;starts at</source>
-        <translation>Le compteur {#} &amp;commence à</translation>
+        <translation>Le compteur {#} co&amp;mmence à</translation>
     </message>
     <message>
         <source>S&amp;tep</source>
@@ -384,7 +384,7 @@
     </message>
     <message>
         <source>Count again in each &amp;folder</source>
-        <translation>Recompter dans chaque &amp;dossier</translation>
+        <translation>Recompter dans chaque d&amp;ossier</translation>
     </message>
     <message>
         <source>Tokens of the new pattern, with an example each:
@@ -421,6 +421,25 @@ Sans noms étendus, les modèles signifient ce que dit la page Fichier.</transla
     <message>
         <source>Orders</source>
         <translation>Ordres</translation>
+    </message>
+    <message>
+        <source>%1.
+
+Rename anyway?</source>
+        <translation>%1.
+
+Renommer quand même ?</translation>
+    </message>
+    <message>
+        <source>%1 is a token of the extended mode, which is off: it would stay as typed</source>
+        <translation>%1 est un jeton des noms étendus, qui sont désactivés : il resterait tel quel</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n skipped because their new names are taken by entries that this run renames too: the extended mode (page Options) would plan them</source>
+        <translation>
+            <numerusform>%n ignoré : son nouveau nom appartient à une entrée que ce renommage renomme aussi ; les noms étendus (page Options) le planifieraient</numerusform>
+            <numerusform>%n ignorés : leurs nouveaux noms appartiennent à des entrées que ce renommage renomme aussi ; les noms étendus (page Options) les planifieraient</numerusform>
+        </translation>
     </message>
 </context>
 </TS>

@@ -12,6 +12,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "ComboAccessible.h"
 #include "FileControls.h"
 #include "Icons.h"
 #include "LinesMemo.h"
@@ -95,6 +96,9 @@ void TMain_Frm::CreateControls() {
     NameForScreenReaders();
 
     // Past the described ones: the summary line under "&Execute" and the folder button.
+    // "{$1}" goes into the new pattern: it comes right after it.
+    QWidget::setTabOrder(NewText_Edt, Insert_Btn);
+    QWidget::setTabOrder(Insert_Btn, Execute_Btn);
     QWidget::setTabOrder(Mask_Edt, PreviewSummary_Lab);
     QWidget::setTabOrder(PreviewSummary_Lab, OpenDir_Btn);
     QWidget::setTabOrder(ResultFileNames_Memo, Undo_Btn);
@@ -103,6 +107,7 @@ void TMain_Frm::CreateControls() {
 
 void TMain_Frm::NameForScreenReaders() {
     InstallLinesMemoAccessible();
+    InstallComboAccessible();
     // Each caption names its field (and Alt with a caption's letter would go to it).
     Label6->setBuddy(SearchPattern_Edt);
     Label7->setBuddy(NewText_Edt);
@@ -172,8 +177,10 @@ void TMain_Frm::CreateSpeedButtons() {
         if (row.LinkCursor) b->setCursor(Qt::PointingHandCursor);
         this->*row.Field = b;
     }
-    // A text button must be seen to be found: it keeps its frame.
+    // A text button must be seen to be found: it keeps its frame. The keyboard reaches it too
+    // (a click still leaves the focus where it is).
     Insert_Btn->setAutoRaise(false);
+    Insert_Btn->setFocusPolicy(Qt::TabFocus);
     // The folder button is the way to type a path: the keyboard reaches it too (after the
     // described tab stops; Ctrl+L opens it from anywhere, as in file managers).
     OpenDir_Btn->setFocusPolicy(Qt::TabFocus);
@@ -287,7 +294,7 @@ void TMain_Frm::CreateOptionsPage() {
     Options_TS = Named(new QWidget(), "Options_TS");
     PC->addTab(Options_TS, Tr("Options"));
     Extended_Chk =
-        Named(new QCheckBox(Tr("&Extended names: tokens in the new pattern"), Options_TS),
+        Named(new QCheckBox(Tr("E&xtended names: tokens in the new pattern"), Options_TS),
               "Extended_Chk", {8, 8, 450, 22});
     Regex_Chk = Named(new QCheckBox(Tr("Old pattern is a &regular expression"), Options_TS),
                       "Regex_Chk", {28, 34, 430, 22});

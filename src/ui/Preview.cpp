@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <string_view>
+#include <unordered_set>
 
 #include "Bytes.h"
 #include "Tr.h"
@@ -18,11 +20,30 @@ TPreviewCounts CountRows(const TPreviewRows& Rows) {
     return c;
 }
 
+int64_t SkippedForEachOther(const TPreviewRows& Rows) {
+    std::unordered_set<std::string_view> moving;
+    for (const TPreviewRow& r : Rows)
+        if (r.Kind == TOutcomeKind::Renamed || r.Kind == TOutcomeKind::Skipped)
+            moving.insert(r.Path);
+    int64_t skipped = 0;
+    std::string target;
+    for (const TPreviewRow& r : Rows) {
+        if (r.Kind != TOutcomeKind::Skipped) continue;
+        if (!r.Taken) return 0;
+        const size_t slash = r.Path.rfind('/');
+        target.assign(r.Path, 0, slash == std::string::npos ? 0 : slash + 1).append(r.NewName);
+        if (target == r.Path || !moving.contains(target)) return 0;
+        ++skipped;
+    }
+    return skipped;
+}
+
 TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root) {
     TPreviewRow row;
     row.Path.assign(BelowFolder(Outcome.Directory, Root)).append(Outcome.Name);
     row.NewName.assign(Outcome.NewName);
     row.Kind = Outcome.Kind;
+    row.Taken = Outcome.Kind == TOutcomeKind::Skipped && Outcome.Reason == std::errc::file_exists;
     // The program's own words for the reason, in the user's language where the catalogue has
     // them (platform/Messages.h).
     if (Outcome.Reason) row.Reason = _(RefusalReason(Outcome.Reason).c_str());
@@ -76,13 +97,6 @@ QVariant TPreviewModel::data(const QModelIndex& Index, int Role) const {
             case 2:
                 return OutcomeText(row, after_);
         }
-    }
-    // A screen reader reads each cell as the whole row: "old path, new name, outcome".
-    if (Role == Qt::AccessibleTextRole) {
-        QString text = Display(row.Path);
-        if (row.Kind != TOutcomeKind::Unreadable)
-            text += QStringLiteral(", ") + Display(row.NewName);
-        return text + QStringLiteral(", ") + OutcomeText(row, after_);
     }
     if (Role == Qt::ForegroundRole && problem) return QBrush(QColor(0xa0, 0x10, 0x10));
     if (Role == Qt::BackgroundRole && problem) return QBrush(QColor(0xff, 0xe8, 0xe0));

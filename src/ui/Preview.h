@@ -25,6 +25,7 @@ struct TPreviewRow {
     std::string NewName;  // empty for a folder that was not read
     TOutcomeKind Kind = TOutcomeKind::Renamed;
     std::string Reason;  // Skipped, Unreadable: why, in words
+    bool Taken = false;  // Skipped because an entry with the new name exists
 };
 
 // Rows in the order of the walk. A deque: 100,000 rows grow without being moved again and again.
@@ -38,6 +39,11 @@ struct TPreviewCounts {
     int64_t Unreadable = 0;
 };
 TPreviewCounts CountRows(const TPreviewRows& Rows);
+
+// How many rows are skipped when every skipped row is skipped only because its new name is the
+// name of another entry of the same rows that moves away too (renamed or skipped itself): a swap
+// or a chain, which the extended mode plans. 0 when no row is skipped, or one for another reason.
+int64_t SkippedForEachOther(const TPreviewRows& Rows);
 
 // The row for an outcome of a run of the folder Root (ending in "/").
 TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root);

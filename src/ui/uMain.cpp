@@ -26,6 +26,7 @@
 #include "Layout.h"
 #include "LinesMemo.h"
 #include "LinkLabel.h"
+#include "PatternWarnings.h"
 #include "Preview.h"
 #include "RunPresenter.h"
 #include "Tr.h"
@@ -224,6 +225,10 @@ void TMain_Frm::OpenDir_BtnClick() {
         InputBox(this, Tr("Directry Path"), Tr("Directory:"), DirectoryListBox->Directory());
     if (!answer || answer->isEmpty()) return;
     DirectoryListBox->SetDirectory(ExpandHome(*answer));
+    // The folder is chosen: the next step is the old pattern, never "&Execute" (where a stray
+    // Enter would rename).
+    PC->setCurrentWidget(File_TS);
+    SearchPattern_Edt->setFocus(Qt::OtherFocusReason);
 }
 
 void TMain_Frm::OpenFolder(const std::string& Folder) {
@@ -325,6 +330,11 @@ void TMain_Frm::Execute_BtnClick() {
         ShowError(this, PatternProblem(error));
         return;
     }
+    // What the summary warns about is asked first; No, the default, renames nothing.
+    if (const QString warning = PatternWarning();
+        !warning.isEmpty() &&
+        !AskYesNo(this, Tr("%1.\n\nRename anyway?").arg(warning), QStringLiteral("Tavrix")))
+        return;
     // The bar goes up to what the preview foresaw; without one, it fills at every hundredth
     // entry, or (without subfolders) up to the number of files listed.
     int32_t expected = ForeseenCount(options);
@@ -406,6 +416,7 @@ void TMain_Frm::StopPreview() {
 }
 
 void TMain_Frm::PreviewInputsChanged() {
+    takenByEachOther_ = 0;       // the rows on show are no longer those of the inputs
     SetSummary(summaryCounts_);  // the pattern warning follows every keystroke
     if (Busy()) return;
     previewer_->Cancel();
@@ -431,6 +442,7 @@ void TMain_Frm::StartPreview() {
 void TMain_Frm::ShowPreviewRows(TPreviewRows Rows, bool After) {
     previewProgress_->stop();
     const TPreviewCounts counts = CountRows(Rows);
+    takenByEachOther_ = Extended_Chk->isChecked() ? 0 : SkippedForEachOther(Rows);
     previewModel_->SetRows(std::move(Rows), After);
     SetSummary(SummaryOf(counts, After));
 }
@@ -444,6 +456,14 @@ QString TMain_Frm::PatternWarning() const {
                                : Tr("%1 stays as typed: the old pattern has only %2 '*'")
                                      .arg(Display(u.Placeholder))
                                      .arg(u.Stars));
+    for (const std::string& token : ExtendedTokensWhileOff(options))
+        parts << Tr("%1 is a token of the extended mode, which is off: it would stay as typed")
+                     .arg(Display(token));
+    if (takenByEachOther_ > 0)
+        parts << Tr(
+            "%n skipped because their new names are taken by entries that this run "
+            "renames too: the extended mode (page Options) would plan them",
+            static_cast<int>(takenByEachOther_));
     return parts.join(QStringLiteral("; "));
 }
 

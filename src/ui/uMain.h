@@ -119,7 +119,9 @@ class TMain_Frm : public QWidget {
     void ShowPreviewRows(TPreviewRows Rows, bool After);
     // The summary line under "&Execute": Counts, after the patterns' warning when there is one.
     void SetSummary(const QString& Counts);
-    // A "{$N}" of the new pattern that the old pattern cannot fill, in words; "" when none.
+    // What the summary warns of, in words; "" when nothing: a "{$N}" of the new pattern that the
+    // old pattern cannot fill, a token of the extended mode while it is off, and skips of the
+    // rows on show that the extended mode would plan. "&Execute" asks first when there is one.
     QString PatternWarning() const;
     // Stops the preview: pending, in flight and its progress.
     void StopPreview();
@@ -213,6 +215,9 @@ class TMain_Frm : public QWidget {
     std::optional<TRunOptions> previewFor_;
     std::optional<TRunOptions> previewAsked_;
     QString summaryCounts_;  // the counts part of the summary line
+    // Of the rows on show, those skipped only because they take each other's names (a swap or
+    // a chain in the default mode), while they are the rows of the present inputs.
+    int64_t takenByEachOther_ = 0;
 
     TKeyPreview* keyPreview_ = nullptr;
     bool centred_ = false;

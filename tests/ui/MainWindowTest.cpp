@@ -269,6 +269,7 @@ class MainWindowTest : public QObject {
                                     Control<QCheckBox>("SubFolders_Chk"),
                                     Control<QLineEdit>("SearchPattern_Edt"),
                                     Control<QLineEdit>("NewText_Edt"),
+                                    Control<QToolButton>("Insert_Btn"),
                                     Control<QPushButton>("Execute_Btn"),
                                     Control<QLineEdit>("Mask_Edt")};
         for (QWidget* next : order) {
@@ -878,10 +879,18 @@ class MainWindowTest : public QObject {
         text->setSelection(0, start, end);
         QCOMPARE(Control<TLinesMemo>("ResultFileNames_Memo")->SelectedText(), lines[1]);
 
+        // Each cell of the preview reads its own text, not the whole row.
         auto* model = Model();
         QVERIFY(model->rowCount() > 0);
-        const QString row = model->data(model->index(0, 1), Qt::AccessibleTextRole).toString();
-        QVERIFY2(row.endsWith(QStringLiteral(".md, renamed")), qPrintable(row));
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(Control<QTableView>("Preview_Grid"))
+                ->tableInterface();
+        QVERIFY(table != nullptr);
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QString cell = table->cellAt(0, column)->text(QAccessible::Name);
+            QCOMPARE(cell, model->data(model->index(0, column), Qt::DisplayRole).toString());
+            QVERIFY2(!cell.contains(QStringLiteral(", ")), qPrintable(cell));
+        }
     }
 
     // The window warns, on the summary line, of what the command line warns about.
@@ -949,8 +958,14 @@ class MainWindowTest : public QObject {
         SetInputBox(nullptr);
         WaitListed();
         QCOMPARE(Control<TDirectoryListBox>("DirectoryListBox")->DirectoryBytes(), tree.Folder());
-        for (const char* next :
-             {"DriveComboBox", "DirectoryListBox", "FileListBox", "SubFolders_Chk"}) {
+        // The folder chosen, the keyboard is at the old pattern: a stray Enter renames nothing.
+        QCOMPARE(Focused(), QStringLiteral("SearchPattern_Edt"));
+        for (const char* back :
+             {"SubFolders_Chk", "FileListBox", "DirectoryListBox", "DriveComboBox"}) {
+            Key(Qt::Key_Backtab);
+            QCOMPARE(Focused(), QString::fromLatin1(back));
+        }
+        for (const char* next : {"DirectoryListBox", "FileListBox", "SubFolders_Chk"}) {
             Key(Qt::Key_Tab);
             QCOMPARE(Focused(), QString::fromLatin1(next));
         }
@@ -959,7 +974,13 @@ class MainWindowTest : public QObject {
         Key(Qt::Key_Tab);
         Keys("*.txt");
         Key(Qt::Key_Tab);
-        Keys("{$1}.md");
+        Keys("{$1}");
+        // "{$1}" comes after the new pattern; Space on it adds one more, at the caret.
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("Insert_Btn"));
+        Key(Qt::Key_Space);
+        QCOMPARE(Control<QLineEdit>("NewText_Edt")->text(), QStringLiteral("{$1}{$1}"));
+        Control<QLineEdit>("NewText_Edt")->setText(QStringLiteral("{$1}.md"));
         Key(Qt::Key_Tab);
         QCOMPARE(Focused(), QStringLiteral("Execute_Btn"));
         WaitForPreview();
@@ -1058,7 +1079,14 @@ class MainWindowTest : public QObject {
         TypePatterns("*.txt", "{$1}.txt");
         Execute();
         TypePatterns("IMG_000?-edit.JPG", "X{$1}.JPG");
+        QStringList questions;  // the summary warns of "{$1}": Execute asks first
+        SetQuestionBox([&](QWidget*, const QString& text, const QString&) {
+            questions << text;
+            return true;
+        });
         Execute();
+        SetQuestionBox(nullptr);
+        QCOMPARE(questions.size(), 1);
         QCOMPARE(box_.texts, (QStringList{"Finished! Found and Renamed 0 files.",
                                           "Finished! Found and Renamed 0 files."}));
         QVERIFY(MemoLines().isEmpty());

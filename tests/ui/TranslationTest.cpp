@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "WindowFixture.h"
 #include "platform/testing/RecordingDesktop.h"
 #include "support/TempTree.h"
 #include "ui/Dialogs.h"
@@ -38,6 +39,14 @@ class TranslationTest : public QObject {
                                         : QStringLiteral("Nouveau modèle de nom"));
         QCOMPARE(form.findChild<QTabWidget*>(QStringLiteral("PC"))->tabText(2),
                  german ? QStringLiteral("Vorschau") : QStringLiteral("Aperçu"));
+        // Every keyboard letter is the window's own in this language too, and Undo is not
+        // worded as the boxes' Cancel.
+        const QStringList shared = test::SharedAccessKeys(&form);
+        QVERIFY2(shared.isEmpty(), qPrintable(shared.join("; ")));
+        const QString undo = text("Undo_Btn").remove(QLatin1Char('&'));
+        for (const char* cancel : {"Cancel", "&Cancel"})
+            QVERIFY2(undo != QCoreApplication::translate("QPlatformTheme", cancel).remove('&'),
+                     qPrintable(undo));
 
         test::TempTree tree{"a.txt", "b.txt"};
         form.OpenFolder(tree.Folder());

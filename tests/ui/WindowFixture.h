@@ -1,0 +1,118 @@
+// What the window's tests share: a window with a recording desktop, its controls by name, and
+// the steps a user takes (choose a folder, type the patterns, wait for the preview, run), with
+// the boxes answered by the test.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/testing/RecordingDesktop.h"
+#include "ui/Dialogs.h"
+#include "ui/FileControls.h"
+#include "ui/Preview.h"
+#include "ui/uMain.h"
+
+namespace tavrix::test {
+
+inline QString Q(const std::string& s) {
+    return QString::fromUtf8(s.c_str());
+}
+
+class TWindowFixture {
+  public:
+    // A new window, shown; the finished boxes and errors are recorded, the questions answered
+    // with Answer (and recorded).
+    void Open() {
+        Close();
+        texts.clear();
+        errors.clear();
+        questions.clear();
+        SetInformationBox([this](QWidget*, const QString& Text, const QString&) { texts << Text; });
+        SetErrorBox([this](QWidget*, const QString& Text) { errors << Text; });
+        SetQuestionBox([this](QWidget*, const QString& Text, const QString&) {
+            questions << Text;
+            return answer;
+        });
+        desktop = std::make_unique<RecordingDesktop>();
+        form = std::make_unique<TMain_Frm>(nullptr, *desktop);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void Close() {
+        form.reset();
+        desktop.reset();
+        SetInformationBox(nullptr);
+        SetErrorBox(nullptr);
+        SetQuestionBox(nullptr);
+        SetInputBox(nullptr);
+    }
+
+    // A control of the window (or of a window it opened), by its object name.
+    template <typename W>
+    W* Control(const char* Name) const {
+        W* w = form->findChild<W*>(QString::fromLatin1(Name));
+        if (w == nullptr) qFatal("no control %s", Name);
+        return w;
+    }
+
+    void ChooseFolder(const std::string& Folder) {
+        form->OpenFolder(Folder);
+        Control<TDirectoryListBox>("DirectoryListBox")->WaitListed();
+        Control<TFileListBox>("FileListBox")->WaitListed();
+    }
+    void TypePatterns(const QString& Old, const QString& New) {
+        Control<QLineEdit>("SearchPattern_Edt")->setText(Old);
+        Control<QLineEdit>("NewText_Edt")->setText(New);
+    }
+    void WaitForPreview() {
+        auto* delay = form->findChild<QTimer*>(QStringLiteral("PreviewDelay"));
+        auto* previewer = form->findChild<TPreviewer*>(QStringLiteral("Previewer"));
+        QTRY_VERIFY_WITH_TIMEOUT(!delay->isActive() && !previewer->Busy(), 20000);
+    }
+    void Execute() {
+        QTest::mouseClick(Control<QPushButton>("Execute_Btn"), Qt::LeftButton);
+        WaitIdle();
+    }
+    void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!form->Busy(), 30000); }
+    QString Focused() const {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    }
+
+    std::unique_ptr<RecordingDesktop> desktop;
+    std::unique_ptr<TMain_Frm> form;
+    QStringList texts;      // the finished boxes
+    QStringList errors;     // the error boxes
+    QStringList questions;  // the questions asked
+    bool answer = false;    // the answer to every question
+};
+
+// The keyboard letters ("&Execute": E) of Window's buttons and of its labels that lead to a
+// field, each with the controls that have it, where two or more share one: "E: A, B".
+inline QStringList SharedAccessKeys(QWidget* Window) {
+    QMap<QChar, QStringList> owners;
+    for (QWidget* w : Window->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w); l != nullptr && l->buddy() != nullptr)
+            text = l->text();
+        const qsizetype at = text.indexOf(QLatin1Char('&'));
+        if (at < 0 || at + 1 >= text.size()) continue;
+        owners[text[at + 1].toUpper()] << w->objectName();
+    }
+    QStringList shared;
+    for (auto i = owners.cbegin(); i != owners.cend(); ++i)
+        if (i.value().size() > 1) shared << QString(i.key()) + ": " + i.value().join(", ");
+    return shared;
+}
+
+}  // namespace tavrix::test
