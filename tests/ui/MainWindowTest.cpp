@@ -1433,7 +1433,9 @@ class MainWindowTest : public QObject {
         QCOMPARE(Control<QLineEdit>("NewText_Edt")->text(), QStringLiteral("ab{$1}ef"));
         QTest::mouseClick(Control<QToolButton>("Insert_Btn"), Qt::LeftButton);
         QCOMPARE(Control<QLineEdit>("NewText_Edt")->text(), QStringLiteral("ab{$1}{$1}ef"));
-        QVERIFY(Control<QToolButton>("Insert_Btn")->focusPolicy() == Qt::NoFocus);
+        // A click takes no focus (Tab reaches the button, after the new pattern).
+        QCOMPARE(Control<QToolButton>("Insert_Btn")->focusPolicy(), Qt::TabFocus);
+        QVERIFY(!Control<QToolButton>("Insert_Btn")->hasFocus());
     }
 
     void maskFiltersFileList_data() {
