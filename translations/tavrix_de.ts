@@ -393,7 +393,12 @@
 {$1:upper}, {$1:lower}, {$1:title}  in other case: *.JPG → {$1:title}.jpg
 {#}, {#:3}  the entry&apos;s number, 3 digits: img* → photo_{#:3}
 {mtime}, {mtime:%Y-%m}  the modification time (strftime)
-{date}, {date:%Y-%m-%d}  a photo&apos;s capture date: {date}_{#:3}.jpg
+{date}, {date:%Y-%m-%d}  a photo&apos;s or video&apos;s capture date: {date}_{#:3}.jpg
+{size} {ext} {stem} {parent} {uuid}  bytes, extension, name before it, folder, random id: {stem}-{size}.{ext}
+{exif:KEY}  any photo tag: {exif:Exif.Image.Model}_{#}.jpg
+{tag:artist}, :album, :title, :track, :year, :genre  a song&apos;s tags: {tag:track:2} {tag:title}.mp3
+{pdf:title}, {pdf:author}, {pdf:pages}  a PDF&apos;s: {pdf:author} - {pdf:title}.pdf
+{hash:sha256}, {hash:md5}, {hash:xxh64}  the content&apos;s hash: {hash:md5:8}_{$1}
 {{ and }}  a brace.
 Without extended names, the patterns mean what the page File says.</source>
         <translation>Platzhalter des neuen Musters, mit je einem Beispiel:
@@ -402,7 +407,12 @@ Without extended names, the patterns mean what the page File says.</source>
 {$1:upper}, {$1:lower}, {$1:title}  in anderer Schreibung: *.JPG → {$1:title}.jpg
 {#}, {#:3}  die Nummer des Eintrags, 3 Ziffern: img* → foto_{#:3}
 {mtime}, {mtime:%Y-%m}  die Änderungszeit (strftime)
-{date}, {date:%Y-%m-%d}  das Aufnahmedatum eines Fotos: {date}_{#:3}.jpg
+{date}, {date:%Y-%m-%d}  das Aufnahmedatum eines Fotos oder Videos: {date}_{#:3}.jpg
+{size} {ext} {stem} {parent} {uuid}  Bytes, Endung, Name davor, Ordner, zufällige ID: {stem}-{size}.{ext}
+{exif:KEY}  jedes Foto-Tag: {exif:Exif.Image.Model}_{#}.jpg
+{tag:artist}, :album, :title, :track, :year, :genre  die Tags eines Musikstücks: {tag:track:2} {tag:title}.mp3
+{pdf:title}, {pdf:author}, {pdf:pages}  die eines PDF: {pdf:author} - {pdf:title}.pdf
+{hash:sha256}, {hash:md5}, {hash:xxh64}  der Hash des Inhalts: {hash:md5:8}_{$1}
 {{ und }}  eine Klammer.
 Ohne erweiterte Namen bedeuten die Muster, was die Seite Datei sagt.</translation>
     </message>

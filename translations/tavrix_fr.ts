@@ -393,7 +393,12 @@
 {$1:upper}, {$1:lower}, {$1:title}  in other case: *.JPG → {$1:title}.jpg
 {#}, {#:3}  the entry&apos;s number, 3 digits: img* → photo_{#:3}
 {mtime}, {mtime:%Y-%m}  the modification time (strftime)
-{date}, {date:%Y-%m-%d}  a photo&apos;s capture date: {date}_{#:3}.jpg
+{date}, {date:%Y-%m-%d}  a photo&apos;s or video&apos;s capture date: {date}_{#:3}.jpg
+{size} {ext} {stem} {parent} {uuid}  bytes, extension, name before it, folder, random id: {stem}-{size}.{ext}
+{exif:KEY}  any photo tag: {exif:Exif.Image.Model}_{#}.jpg
+{tag:artist}, :album, :title, :track, :year, :genre  a song&apos;s tags: {tag:track:2} {tag:title}.mp3
+{pdf:title}, {pdf:author}, {pdf:pages}  a PDF&apos;s: {pdf:author} - {pdf:title}.pdf
+{hash:sha256}, {hash:md5}, {hash:xxh64}  the content&apos;s hash: {hash:md5:8}_{$1}
 {{ and }}  a brace.
 Without extended names, the patterns mean what the page File says.</source>
         <translation>Jetons du nouveau modèle, avec un exemple chacun :
@@ -402,7 +407,12 @@ Without extended names, the patterns mean what the page File says.</source>
 {$1:upper}, {$1:lower}, {$1:title}  dans une autre casse : *.JPG → {$1:title}.jpg
 {#}, {#:3}  le numéro de l&apos;élément, 3 chiffres : img* → photo_{#:3}
 {mtime}, {mtime:%Y-%m}  la date de modification (strftime)
-{date}, {date:%Y-%m-%d}  la date de prise de vue d&apos;une photo : {date}_{#:3}.jpg
+{date}, {date:%Y-%m-%d}  la date de prise de vue d&apos;une photo ou d&apos;une vidéo : {date}_{#:3}.jpg
+{size} {ext} {stem} {parent} {uuid}  octets, extension, nom avant elle, dossier, identifiant aléatoire : {stem}-{size}.{ext}
+{exif:KEY}  toute étiquette de photo : {exif:Exif.Image.Model}_{#}.jpg
+{tag:artist}, :album, :title, :track, :year, :genre  les étiquettes d&apos;un morceau : {tag:track:2} {tag:title}.mp3
+{pdf:title}, {pdf:author}, {pdf:pages}  celles d&apos;un PDF : {pdf:author} - {pdf:title}.pdf
+{hash:sha256}, {hash:md5}, {hash:xxh64}  l&apos;empreinte du contenu : {hash:md5:8}_{$1}
 {{ et }}  une accolade.
 Sans noms étendus, les modèles signifient ce que dit la page Fichier.</translation>
     </message>

@@ -332,7 +332,14 @@ void TMain_Frm::CreateOptionsPage() {
            "{$1:upper}, {$1:lower}, {$1:title}  in other case: *.JPG \u2192 {$1:title}.jpg\n"
            "{#}, {#:3}  the entry's number, 3 digits: img* \u2192 photo_{#:3}\n"
            "{mtime}, {mtime:%Y-%m}  the modification time (strftime)\n"
-           "{date}, {date:%Y-%m-%d}  a photo's capture date: {date}_{#:3}.jpg\n"
+           "{date}, {date:%Y-%m-%d}  a photo's or video's capture date: {date}_{#:3}.jpg\n"
+           "{size} {ext} {stem} {parent} {uuid}  bytes, extension, name before it, folder, "
+           "random id: {stem}-{size}.{ext}\n"
+           "{exif:KEY}  any photo tag: {exif:Exif.Image.Model}_{#}.jpg\n"
+           "{tag:artist}, :album, :title, :track, :year, :genre  a song's tags: "
+           "{tag:track:2} {tag:title}.mp3\n"
+           "{pdf:title}, {pdf:author}, {pdf:pages}  a PDF's: {pdf:author} - {pdf:title}.pdf\n"
+           "{hash:sha256}, {hash:md5}, {hash:xxh64}  the content's hash: {hash:md5:8}_{$1}\n"
            "{{ and }}  a brace.\n"
            "Without extended names, the patterns mean what the page File says."));
     Tokens_Lab->setAccessibleName(Tr("Tokens of the new pattern"));
