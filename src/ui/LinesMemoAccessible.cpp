@@ -16,6 +16,14 @@ QAccessibleInterface* Factory(const QString& ClassName, QObject* Object) {
     return nullptr;
 }
 
+// The UTF-16 units of the character at Column: two for a surrogate pair, else one.
+int CharacterLength(const QString& Text, int Column) {
+    return Column + 1 < Text.size() && Text.at(Column).isHighSurrogate() &&
+                   Text.at(Column + 1).isLowSurrogate()
+               ? 2
+               : 1;
+}
+
 }  // namespace
 
 void InstallLinesMemoAccessible() {
@@ -125,9 +133,15 @@ QRect TLinesMemoAccessible::characterRect(int Offset) const {
     const QFontMetrics metrics = Memo()->fontMetrics();
     const QString& text = Memo()->Line(line);
     const QRect row = Memo()->LineRect(line);
-    const int column = std::clamp(Offset - start, 0, static_cast<int>(text.size()));
+    int column = std::clamp(Offset - start, 0, static_cast<int>(text.size()));
+    // The second half of a surrogate pair is inside its character: the box is the character's.
+    if (column > 0 && column < text.size() && text.at(column).isLowSurrogate() &&
+        text.at(column - 1).isHighSurrogate())
+        --column;
     const int x = row.x() + metrics.horizontalAdvance(text.left(column));
-    const int w = column < text.size() ? metrics.horizontalAdvance(text.at(column)) : 1;
+    const int w = column < text.size()
+                      ? metrics.horizontalAdvance(text.mid(column, CharacterLength(text, column)))
+                      : 1;
     const QPoint origin = Memo()->viewport()->mapToGlobal(QPoint(x, row.y()));
     return QRect(origin, QSize(w, row.height()));
 }
@@ -139,8 +153,14 @@ int TLinesMemoAccessible::offsetAtPoint(const QPoint& Point) const {
     const QString& text = Memo()->Line(line);
     const QFontMetrics metrics = Memo()->fontMetrics();
     const int x = local.x() - Memo()->LineRect(line).x();
+    // Character by character: half a surrogate pair measures as a box of its own, which would
+    // put every point after a letter beyond the first plane on that letter.
     int column = 0;
-    while (column < text.size() && metrics.horizontalAdvance(text.left(column + 1)) <= x) ++column;
+    while (column < text.size()) {
+        const int next = column + CharacterLength(text, column);
+        if (metrics.horizontalAdvance(text.left(next)) > x) break;
+        column = next;
+    }
     return StartOf(line) + column;
 }
 

@@ -6,6 +6,9 @@
 #include <QTest>
 
 #include "ui/LinesMemo.h"
+#include "ui/LinesMemoAccessible.h"
+
+#include <QAccessible>
 
 using namespace tavrix;
 
@@ -100,6 +103,82 @@ class LinesMemoTest : public QObject {
         QCOMPARE(memo.SelectedText(), QStringLiteral("four"));
         memo.clear();
         QCOMPARE(memo.SelectedText(), QString());
+    }
+
+    // A screen reader walks the list by offsets into its text, one "\n" between two lines. The
+    // offset at the end of a line (the "\n" after it, or the very end) belongs to that line:
+    // the line read there, the caret's line and the character's box are that line's, never the
+    // next one's. Every offset of lines of one and of several UTF-16 units, an empty line, and
+    // a last line with nothing after it.
+    void screenReaderOffsetsStayOnTheirLine_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("two lines") << QStringList{"abc", "de"};
+        QTest::newRow("one line") << QStringList{"only"};
+        QTest::newRow("letters of several units")
+            << QStringList{QStringLiteral("caf\u00e9"), QStringLiteral("\U0001F4F7.jpg"), "x"};
+        QTest::newRow("an empty line between") << QStringList{"a", "", "bb"};
+        QTest::newRow("lines of one character") << QStringList{"a", "b", "c"};
+    }
+    void screenReaderOffsetsStayOnTheirLine() {
+        QFETCH(QStringList, lines);
+        InstallLinesMemoAccessible();
+        TLinesMemo memo(nullptr);
+        memo.resize(400, 10 * memo.LineHeight());
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        memo.AppendLines(lines);
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&memo);
+        QVERIFY(list != nullptr);
+        QAccessibleTextInterface* text = list->textInterface();
+        QVERIFY(text != nullptr);
+        const QString all = lines.join(QLatin1Char('\n'));
+        QCOMPARE(text->characterCount(), static_cast<int>(all.size()));
+        QCOMPARE(text->text(0, text->characterCount()), all);
+        int lineStart = 0;
+        for (int line = 0; line < lines.size(); ++line) {
+            const int lineEnd = lineStart + static_cast<int>(lines[line].size());
+            int previous = 0;
+            for (int offset = lineStart; offset <= lineEnd; ++offset) {
+                const QString where = QStringLiteral("offset %1 of line %2").arg(offset).arg(line);
+                int start = -1, end = -1;
+                const QString read =
+                    text->textAtOffset(offset, QAccessible::LineBoundary, &start, &end);
+                QVERIFY2(read == lines[line] || read == lines[line] + QLatin1Char('\n'),
+                         qPrintable(where + ": read " + read));
+                QVERIFY2(start == lineStart,
+                         qPrintable(where + QStringLiteral(": starts at %1").arg(start)));
+                text->setCursorPosition(offset);
+                QVERIFY2(memo.SelectionFirst() == line && memo.SelectionLast() == line,
+                         qPrintable(where + QStringLiteral(": the caret is on line %1")
+                                                .arg(memo.SelectionFirst())));
+                QCOMPARE(text->cursorPosition(), lineStart);
+                const QRect box = text->characterRect(offset);
+                const QRect row(memo.viewport()->mapToGlobal(memo.LineRect(line).topLeft()),
+                                memo.LineRect(line).size());
+                QVERIFY2(!box.isEmpty() && box.top() == row.top() && box.bottom() == row.bottom(),
+                         qPrintable(where + ": a box on another line"));
+                // Left to right from the line's start; a character's box points back at it.
+                // (The second half of a surrogate pair is no place of its own.)
+                if (offset < lineEnd && all.at(offset).isLowSurrogate()) continue;
+                QVERIFY2(offset == lineStart ? box.left() == row.left() : box.left() > previous,
+                         qPrintable(where + QStringLiteral(": a box at x %1").arg(box.left())));
+                previous = box.left();
+                if (offset < lineEnd)
+                    for (const QPoint at : {box.center(), QPoint(box.left(), box.center().y())})
+                        QVERIFY2(text->offsetAtPoint(at) == offset,
+                                 qPrintable(where + QStringLiteral(": x %1 of its box points at %2")
+                                                        .arg(at.x())
+                                                        .arg(text->offsetAtPoint(at))));
+            }
+            lineStart = lineEnd + 1;
+        }
+        // A selection that ends at a line's end selects that line only, not the next one.
+        text->setSelection(0, 0, static_cast<int>(lines[0].size()));
+        QCOMPARE(memo.SelectedText(), lines[0]);
+        if (lines.size() > 1) {
+            text->setSelection(0, 0, static_cast<int>(lines[0].size()) + 1);
+            QCOMPARE(memo.SelectedText(), lines[0]);
+        }
     }
 };
 
