@@ -419,6 +419,84 @@ class MainWindowTest : public QObject {
                  QStringLiteral("skipped: the regular expression gives up on this name"));
     }
 
+    // Two entries that would get one name: the preview's reason for each names the other, in a
+    // folder and below it, and the run then says the same and moves neither.
+    void previewNamesTheOtherEntry() {
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree files{"a1.txt", "b1.txt", "sub/c1.txt", "sub/d1.txt", "sub/e2.txt"};
+        ChooseFolder(files.Folder());
+        Control<QCheckBox>("Extended_Chk")->setChecked(true);
+        Control<QCheckBox>("SubFolders_Chk")->setChecked(true);
+        TypePatterns("*1.txt", "same.txt");
+        const QStringList expected{
+            "a1.txt: skipped: another entry gets the same name (" + Q(files.Path("b1.txt")) + ")",
+            "b1.txt: skipped: another entry gets the same name (" + Q(files.Path("a1.txt")) + ")",
+            "sub/c1.txt: skipped: another entry gets the same name (" +
+                Q(files.Path("sub/d1.txt")) + ")",
+            "sub/d1.txt: skipped: another entry gets the same name (" +
+                Q(files.Path("sub/c1.txt")) + ")"};
+        const auto outcomes = [this] {
+            QStringList out;
+            for (int row = 0; row < Model()->rowCount(); ++row)
+                out << Model()->data(Model()->index(row, 0), Qt::DisplayRole).toString() + ": " +
+                           Model()->data(Model()->index(row, 2), Qt::DisplayRole).toString();
+            out.sort();
+            return out;
+        };
+        WaitForPreview();
+        QCOMPARE(outcomes(), expected);
+        Execute();
+        QVERIFY(Model()->After());
+        QCOMPARE(outcomes(), expected);
+        QCOMPARE(files.List(), (std::vector<std::string>{"a1.txt", "b1.txt", "sub/", "sub/c1.txt",
+                                                         "sub/d1.txt", "sub/e2.txt"}));
+    }
+
+    // A swap (a cycle of two, by the counter backwards) whose last move finds its name taken by
+    // someone else, and whose entry cannot go back either: its row says where the entry was
+    // left, under the temporary name, which holds its content.
+    void aCycleLeftHalfWaySaysWhereItsEntryIs() {
+        UseGate();
+        TempTree state;
+        UseStateFolder(state.Folder());
+        TempTree files;
+        files.Write("1", "one");
+        files.Write("2", "two");
+        ChooseFolder(files.Folder());
+        Control<QCheckBox>("Extended_Chk")->setChecked(true);
+        Control<QCheckBox>("Regex_Chk")->setChecked(true);
+        Control<QCheckBox>("Descending_Chk")->setChecked(true);
+        TypePatterns("^[12]$", "{#}");
+        WaitForPreview();
+        QCOMPARE(RowTexts(), (QStringList{"1 -> 2: 0 ", "2 -> 1: 0 "}));
+        Start();
+        gate_->Let(2);  // the step aside, then the other entry into the freed name
+        WaitGate(2);
+        std::string parked, free;
+        for (const std::string& name : files.List()) {
+            if (name.starts_with(".tavrix-cycle-")) parked = name;
+        }
+        for (const char* name : {"1", "2"})
+            if (!files.Exists(name)) free = name;
+        QVERIFY2(!parked.empty() && !free.empty(), "a temporary name and a free one");
+        const std::string content = files.Read(parked);
+        files.Write(free, "someone else's");
+        gate_->Open();
+        WaitIdle();
+        QVERIFY(Model()->After());
+        const std::string old = content == "one" ? "1" : "2";
+        QStringList expected{Q(old) + " -> " + Q(free) + ": 2 " +
+                             "an entry with the new name already exists (left as " +
+                             Q(files.Path(parked)) + ")"};
+        const std::string other = old == "1" ? "2" : "1";
+        expected << Q(other) + " -> " + Q(old) + ": 0 ";
+        expected.sort();
+        QCOMPARE(RowTexts(), expected);
+        QCOMPARE(files.Read(parked), content);
+        QCOMPARE(files.Read(free), std::string("someone else's"));
+    }
+
     // The extended mode's numbers as the preview shows them, then on disk; a pattern it cannot
     // use is shown in the summary and refused by Execute with its place, renaming nothing.
     void extendedModeFromTheOptionsPage() {
