@@ -415,7 +415,7 @@ struct PlanRow {
     const char* oldPattern;
     const char* newPattern;
     std::map<std::string, std::string> moves;  // old name -> new name
-    Strings skipped;                           // the skipped lines' ends, in any order
+    Strings skipped;  // the skipped lines' ends, in any order ("%F/": the tree's folder)
 };
 
 class CliPlannedRuns : public ::testing::TestWithParam<PlanRow> {};
@@ -453,8 +453,11 @@ TEST_P(CliPlannedRuns, GiveThePlannedTreeAndUndoRestoresIt) {
             EXPECT_EQ(tree.Read(now), content) << now;
     }
     EXPECT_EQ(tree.Contents().size(), before.size()) << "nothing lost, nothing left behind";
-    for (const std::string& end : r.skipped)
-        EXPECT_NE(run.err.find(end), std::string::npos) << run.err;
+    for (std::string end : r.skipped) {
+        if (const size_t at = end.find("%F/"); at != std::string::npos)
+            end.replace(at, 2, tree.Folder());
+        EXPECT_NE(run.err.find(end + "\n"), std::string::npos) << end << " in " << run.err;
+    }
     EXPECT_EQ(static_cast<int>(done.size()) - 1, static_cast<int>(r.moves.size()));
     const ProcessResult undo = Cli({"--undo"});
     EXPECT_EQ(undo.exitCode, 0) << undo.err;
@@ -541,8 +544,18 @@ INSTANTIATE_TEST_SUITE_P(
                               "^\\w(\\d)\\.txt$",
                               "n{$1}.txt",
                               {{"c2.txt", "n2.txt"}},
-                              {"a1.txt -> n1.txt: another entry gets the same name (",
-                               "b1.txt -> n1.txt: another entry gets the same name ("}}),
+                              {"a1.txt -> n1.txt: another entry gets the same name (%F/b1.txt)",
+                               "b1.txt -> n1.txt: another entry gets the same name (%F/a1.txt)"}},
+                      // Three aim at one name: the first names the second, the others the first.
+                      PlanRow{"ThreeToOneCollision",
+                              {{"a1.txt", "a"}, {"b1.txt", "b"}, {"c1.txt", "c"}, {"d2.txt", "d"}},
+                              {"--regex"},
+                              "^\\w(\\d)\\.txt$",
+                              "n{$1}.txt",
+                              {{"d2.txt", "n2.txt"}},
+                              {"a1.txt -> n1.txt: another entry gets the same name (%F/b1.txt)",
+                               "b1.txt -> n1.txt: another entry gets the same name (%F/a1.txt)",
+                               "c1.txt -> n1.txt: another entry gets the same name (%F/a1.txt)"}}),
     test::RowName());
 
 // Killed at any move of chains and cycles, the run is still undone exactly.
