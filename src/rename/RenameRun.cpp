@@ -9,6 +9,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "Plan.h"
 #include "patterns/FastStringUtils.h"
 #include "platform/Path.h"
 
@@ -685,74 +686,35 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
 
 void TRenameRun::CarryOutPlan(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,
                               std::vector<TPlanned>& Plan) {
-    const auto moves = [&](const TPlanned& P) {
-        return !P.Refusal && !P.NewName.empty() && P.NewName != P.Entry->Name;
-    };
-    // Two or more entries that would get one name: none of them moves.
-    std::unordered_map<std::string_view, size_t> firstWith;
-    for (size_t i = 0; i < Plan.size(); ++i) {
-        if (!moves(Plan[i])) continue;
-        const auto [at, fresh] = firstWith.emplace(Plan[i].NewName, i);
-        if (fresh) continue;
-        TPlanned& first = Plan[at->second];
-        if (first.Refusal != TRefusal::SameNewName) {
-            first.Refusal = TRefusal::SameNewName;
-            first.Other = Directory + Plan[i].Entry->Name;
+    std::vector<TPlanEntry> entries;
+    entries.reserve(Plan.size());
+    for (const TPlanned& p : Plan) entries.push_back({p.Entry->Name, p.NewName, p.Refusal});
+    // The cycle being carried out: where its first entry stepped aside to, or why it could not.
+    std::string parked;
+    std::error_code stepAside;
+    for (const TPlanStep& step : PlanFolder(entries)) {
+        if (step.MayStopBefore && stop_.stop_requested()) return;
+        const TPlanned& p = Plan[step.Entry];
+        switch (step.Kind) {
+            case TPlanStep::TKind::Move:
+                HandleEntry(W, Directory, *p.Entry, p.NewName, Folder, {}, p.Other);
+                break;
+            case TPlanStep::TKind::Skip:
+                // The other entry: of a collision, or the one the entry's refusal named.
+                HandleEntry(
+                    W, Directory, *p.Entry, p.NewName, Folder, step.Refusal,
+                    step.Other == kNoEntry ? p.Other : Directory + Plan[step.Other].Entry->Name);
+                break;
+            case TPlanStep::TKind::StepAside:
+                stepAside = StepAside(W, Directory, Folder, p.Entry->Name, parked);
+                break;
+            case TPlanStep::TKind::FromAside:
+                if (stepAside)
+                    HandleEntry(W, Directory, *p.Entry, p.NewName, Folder, stepAside, {});
+                else
+                    HandleEntry(W, Directory, *p.Entry, p.NewName, Folder, {}, {}, &parked);
+                break;
         }
-        Plan[i].Refusal = TRefusal::SameNewName;
-        Plan[i].Other = Directory + first.Entry->Name;
-    }
-    // Each move waits for the entry whose present name it takes, if that entry moves too: the
-    // moves form chains, which go from the free end, and cycles, of which one entry first steps
-    // aside to a temporary name. No two moves share a target, so each waits for one at most.
-    std::unordered_map<std::string_view, size_t> moving;  // present name -> entry
-    for (size_t i = 0; i < Plan.size(); ++i)
-        if (moves(Plan[i])) moving.emplace(Plan[i].Entry->Name, i);
-    constexpr size_t kNone = static_cast<size_t>(-1);
-    std::vector<size_t> waitsFor(Plan.size(), kNone), waitedBy(Plan.size(), kNone);
-    for (size_t i = 0; i < Plan.size(); ++i) {
-        if (!moves(Plan[i])) continue;
-        if (const auto found = moving.find(Plan[i].NewName); found != moving.end()) {
-            waitsFor[i] = found->second;
-            waitedBy[found->second] = i;
-        }
-    }
-    std::vector<char> done(Plan.size(), 0);
-    // From entry i on: i, then the entry that waited for i's name, and so on.
-    const auto chain = [&](size_t i, bool Checked) {
-        for (bool first = true; i != kNone && !done[i]; i = waitedBy[i], first = false) {
-            if (!(first && Checked) && stop_.stop_requested()) return false;
-            done[i] = 1;
-            HandleEntry(W, Directory, *Plan[i].Entry, Plan[i].NewName, Folder, Plan[i].Refusal,
-                        Plan[i].Other);
-        }
-        return true;
-    };
-    // In the planned order: each entry that waits for no other, with the chain behind it.
-    for (size_t i = 0; i < Plan.size(); ++i) {
-        if (done[i] || (moves(Plan[i]) && waitsFor[i] != kNone)) continue;
-        if (stop_.stop_requested() || !chain(i, true)) return;
-    }
-    // What is left are cycles: the first entry of each steps aside, the others follow, and it
-    // takes its new name last. A cycle is carried out whole once begun.
-    for (size_t i = 0; i < Plan.size(); ++i) {
-        if (done[i]) continue;
-        if (stop_.stop_requested()) return;
-        done[i] = 1;
-        std::string parked;
-        const std::error_code stepAside =
-            StepAside(W, Directory, Folder, Plan[i].Entry->Name, parked);
-        size_t next = waitedBy[i];
-        while (next != kNone && next != i && !done[next]) {
-            done[next] = 1;
-            HandleEntry(W, Directory, *Plan[next].Entry, Plan[next].NewName, Folder, {}, {});
-            next = waitedBy[next];
-        }
-        if (stepAside) {
-            HandleEntry(W, Directory, *Plan[i].Entry, Plan[i].NewName, Folder, stepAside, {});
-            continue;
-        }
-        HandleEntry(W, Directory, *Plan[i].Entry, Plan[i].NewName, Folder, {}, {}, &parked);
     }
 }
 

@@ -136,10 +136,10 @@ class TRenameRun {
         const TSearchRec* Entry;
         std::string NewName;
         std::error_code Refusal;
-        std::string Other;  // SameNewName: another entry that would get the name
+        std::string Other;  // the other entry its refusal concerns, if any
     };
-    // Carries out a folder's plan: collisions refused, chains from their free end, cycles
-    // through a temporary name.
+    // Carries out a folder's plan (Plan.h: collisions refused, chains from their free end,
+    // cycles through a temporary name), step by step.
     void CarryOutPlan(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,
                       std::vector<TPlanned>& Plan);
     // Moves Name to a free temporary name of the run in its folder (a dry run: notes the name

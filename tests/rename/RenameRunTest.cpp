@@ -805,6 +805,23 @@ TEST(ExtendedRun, StopsInsideAChain) {
     EXPECT_TRUE(result.Stopped);
 }
 
+// A stop during a cycle: the cycle is carried out whole once begun, so that no entry is left
+// under a temporary name; the next cycle is not begun.
+TEST(ExtendedRun, AStopInsideACycleFinishesTheCycle) {
+    ScriptedFileSystem fs;
+    for (const char* name : {"a.b", "b.a", "c.d", "d.c"}) fs.AddEntry("/r/", name, 0);
+    TExtendedOptions x;
+    x.On = true;
+    RecordingView view;
+    view.stopBox = true;
+    const TJobResult result = RunJob({"/r", "*.*", "{$2}.{$1}", false, false, x}, view, fs);
+    EXPECT_EQ(view.renames, (Strings{"/r/b.a -> a.b", "/r/a.b -> b.a"}));
+    ASSERT_EQ(fs.Moves.size(), 3u) << "aside, the other entry, back";
+    EXPECT_EQ(fs.Moves[0].first, "/r/a.b");
+    EXPECT_EQ(fs.Moves[2].second, "/r/b.a");
+    EXPECT_TRUE(result.Stopped);
+}
+
 // Patterns the extended mode cannot use refuse the whole run: nothing is listed or moved.
 TEST(ExtendedRun, AnUnusablePatternRefusesTheRun) {
     ScriptedFileSystem fs;

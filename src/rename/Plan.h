@@ -1,0 +1,61 @@
+// The plan of one folder's renames: given the folder's entries in the run's order and the name
+// each is to get, the steps that give every entry its new name without ever needing a name that
+// is still taken by another entry of the run. A pure function: no file system, no journal; the
+// run carries the steps out (RenameRun.cpp, CarryOutPlan), and a test reads them as they are.
+//
+//   - Two or more entries that would get one name: none of them moves (each is skipped with
+//     SameNewName and another of them as the other entry).
+//   - Each move waits for the entry whose present name it takes, if that entry moves too. Since
+//     no two moves share a target, the moves form chains, carried out from their free end, and
+//     cycles, of which the first entry steps aside to a temporary name, the others follow, and it
+//     takes its new name last.
+//   - A stop may fall before any step of a chain, and before a cycle, never inside one: a cycle
+//     begun is carried out whole, so that no entry is left under a temporary name.
+//
+// A name held by an entry that keeps it (a refused entry, one whose new name is its own) is no
+// reason to wait: the move is planned, and the file system refuses it (a move never replaces).
+// What the plan does not decide is left to the carrying out: whether a move is allowed by the
+// new name's rules, whether the target is free on the disk, and what a failed step aside means.
+//
+// A new way to settle a collision (a suffix such as " (2)" instead of a skip) belongs in
+// SettleCollisions; a move into a subfolder would be a new kind of step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace tavrix {
+
+// One entry of the folder as the plan sees it.
+struct TPlanEntry {
+    std::string_view Name;     // its present name
+    std::string_view NewName;  // the name it is to get (its own: it keeps it)
+    std::error_code Refusal;   // set when it keeps its name for that reason
+};
+
+inline constexpr size_t kNoEntry = static_cast<size_t>(-1);
+
+struct TPlanStep {
+    enum class TKind : uint8_t {
+        Move,       // the entry to its new name, as far as the plan knows free (its own name:
+                    // unchanged; a name its rules refuse: skipped by the carrying out)
+        Skip,       // the entry keeps its name for Refusal (Other: the entry it concerns)
+        StepAside,  // the first entry of a cycle to a temporary name
+        FromAside,  // that entry from its temporary name to its new name, the cycle's last step
+    };
+    TKind Kind = TKind::Move;
+    size_t Entry = 0;  // index into the entries
+    std::error_code Refusal;
+    size_t Other = kNoEntry;     // Skip for SameNewName: another entry that would get the name
+    bool MayStopBefore = false;  // a stop request is heeded before this step
+};
+
+// The steps for Entries, every entry exactly once (a cycle's first entry twice: StepAside and
+// FromAside).
+std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries);
+
+}  // namespace tavrix

@@ -1,0 +1,167 @@
+// The plan of one folder's renames, from names alone: no file system. Each row gives the
+// entries in the run's order ("old>new", "old!" for one refused, "old>old" for one that keeps its
+// name) and the steps the plan must give, written "move a", "skip a (same as b)", "aside a",
+// "back a"; a step that a stop request may come before begins with "| ".
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rename/Outcome.h"
+#include "rename/Plan.h"
+#include "support/Rows.h"
+
+namespace tavrix {
+namespace {
+
+using test::operator<<;
+using Strings = std::vector<std::string>;
+
+struct PlanRow {
+    const char* name;
+    Strings entries;
+    Strings steps;
+};
+
+std::vector<TPlanEntry> EntriesOf(const Strings& Rows, std::vector<std::string>& Names) {
+    Names.clear();
+    Names.reserve(Rows.size() * 2);
+    std::vector<TPlanEntry> entries;
+    for (const std::string& row : Rows) {
+        TPlanEntry e;
+        if (row.back() == '!') {
+            Names.push_back(row.substr(0, row.size() - 1));
+            e.Name = Names.back();
+            e.Refusal = TRefusal::NoCaptureDate;
+        } else {
+            const size_t arrow = row.find('>');
+            Names.push_back(row.substr(0, arrow));
+            e.Name = Names.back();
+            Names.push_back(row.substr(arrow + 1));
+            e.NewName = Names.back();
+        }
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+std::string Told(const TPlanStep& S, const std::vector<TPlanEntry>& Entries) {
+    std::string out = S.MayStopBefore ? "| " : "";
+    const std::string name(Entries[S.Entry].Name);
+    switch (S.Kind) {
+        case TPlanStep::TKind::Move:
+            return out + "move " + name;
+        case TPlanStep::TKind::Skip:
+            out += "skip " + name;
+            if (S.Refusal == TRefusal::SameNewName)
+                return out + " (same as " + std::string(Entries.at(S.Other).Name) + ")";
+            return out + " (" + RefusalReason(S.Refusal) + ")";
+        case TPlanStep::TKind::StepAside:
+            return out + "aside " + name;
+        case TPlanStep::TKind::FromAside:
+            return out + "back " + name;
+    }
+    return out + "?";
+}
+
+class Plan : public ::testing::TestWithParam<PlanRow> {};
+
+TEST_P(Plan, GivesTheStepsInOrder) {
+    const PlanRow& r = GetParam();
+    std::vector<std::string> names;
+    const std::vector<TPlanEntry> entries = EntriesOf(r.entries, names);
+    Strings told;
+    for (const TPlanStep& step : PlanFolder(entries)) told.push_back(Told(step, entries));
+    EXPECT_EQ(told, r.steps);
+}
+
+// Whatever the plan, every entry is in it once (a cycle's first twice, aside and back), a move
+// never takes a name that an entry still to move holds (an entry that stays is the file
+// system's to refuse), and no stop falls inside a cycle.
+TEST_P(Plan, NeverTakesANameStillHeldAndNeverStopsInsideACycle) {
+    const PlanRow& r = GetParam();
+    std::vector<std::string> names;
+    const std::vector<TPlanEntry> entries = EntriesOf(r.entries, names);
+    const std::vector<TPlanStep> steps = PlanFolder(entries);
+    const auto moves = [&](const TPlanStep& S) {
+        const TPlanEntry& e = entries[S.Entry];
+        return S.Kind == TPlanStep::TKind::StepAside || S.Kind == TPlanStep::TKind::FromAside ||
+               (S.Kind == TPlanStep::TKind::Move && e.NewName != e.Name);
+    };
+    std::vector<std::string> held;  // the present names, as the steps change them
+    for (const TPlanEntry& e : entries) held.emplace_back(e.Name);
+    std::vector<int> seen(entries.size(), 0);
+    bool inCycle = false;
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const TPlanStep& step = steps[k];
+        ++seen[step.Entry];
+        if (inCycle) {
+            EXPECT_FALSE(step.MayStopBefore) << "a stop inside a cycle, step " << k;
+        }
+        if (step.Kind == TPlanStep::TKind::StepAside) inCycle = true;
+        if (step.Kind == TPlanStep::TKind::FromAside) inCycle = false;
+        if (!moves(step)) continue;
+        const std::string to = step.Kind == TPlanStep::TKind::StepAside
+                                   ? "\x01temporary"
+                                   : std::string(entries[step.Entry].NewName);
+        for (size_t later = k + 1; later < steps.size(); ++later)
+            if (steps[later].Entry != step.Entry && moves(steps[later]) &&
+                held[steps[later].Entry] == to)
+                ADD_FAILURE() << "step " << k << " takes " << to << ", still held";
+        held[step.Entry] = to;
+    }
+    EXPECT_FALSE(inCycle) << "a cycle left unfinished";
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_GE(seen[i], 1) << entries[i].Name << " left out";
+        EXPECT_LE(seen[i], 2) << entries[i].Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, Plan,
+    ::testing::Values(
+        PlanRow{"Nothing", {}, {}}, PlanRow{"FreeNames", {"a>x", "b>y"}, {"| move a", "| move b"}},
+        PlanRow{"KeepsItsName", {"a>a", "b>x"}, {"| move a", "| move b"}},
+        // b must leave before a can take its name: from the chain's free end.
+        PlanRow{"Chain", {"a>b", "b>c"}, {"| move b", "| move a"}},
+        PlanRow{"ChainOfFour",
+                {"a>b", "b>c", "c>d", "d>e"},
+                {"| move d", "| move c", "| move b", "| move a"}},
+        PlanRow{"ChainListedFromItsFreeEnd",
+                {"c>d", "b>c", "a>b"},
+                {"| move c", "| move b", "| move a"}},
+        // Numbering: 1 2 10 -> 1 2 3 moves only 10; 2 3 4 -> 1 2 3 is a chain from 2.
+        PlanRow{"NumbersDown", {"2>1", "3>2", "4>3"}, {"| move 2", "| move 3", "| move 4"}},
+        PlanRow{"NumbersUp", {"1>2", "2>3", "3>4"}, {"| move 3", "| move 2", "| move 1"}},
+        PlanRow{"TwoCycle", {"a>b", "b>a"}, {"| aside a", "move b", "back a"}},
+        PlanRow{"ThreeCycle", {"a>b", "b>c", "c>a"}, {"| aside a", "move c", "move b", "back a"}},
+        PlanRow{"TwoCyclesAndAChain",
+                {"a>b", "b>a", "x>y", "c>d", "d>c"},
+                {"| move x", "| aside a", "move b", "back a", "| aside c", "move d", "back c"}},
+        PlanRow{"CycleAfterAChainIntoIt",
+                {"p>q", "a>b", "b>a", "q>r"},
+                {"| move q", "| move p", "| aside a", "move b", "back a"}},
+        // Two or three that would get one name: none moves; each names another.
+        PlanRow{"Collision", {"a>x", "b>x"}, {"| skip a (same as b)", "| skip b (same as a)"}},
+        PlanRow{"ThreeCollide",
+                {"a>x", "b>x", "c>x"},
+                {"| skip a (same as b)", "| skip b (same as a)", "| skip c (same as a)"}},
+        // A collision breaks the chain that would have led through it; the rest still moves.
+        PlanRow{"CollisionInAChain",
+                {"a>b", "b>x", "c>x", "x>y"},
+                {"| move a", "| skip b (same as c)", "| skip c (same as b)", "| move x"}},
+        // The targets are held by entries that stay: no wait (the move itself is refused).
+        PlanRow{"TargetHeldByAnEntryThatKeepsItsName", {"a>b", "b>b"}, {"| move a", "| move b"}},
+        PlanRow{"TargetHeldByARefusedEntry",
+                {"a>b", "b!"},
+                {"| move a", "| skip b (" + RefusalReason(TRefusal::NoCaptureDate) + ")"}},
+        PlanRow{
+            "RefusedInTheMiddleOfAChain",
+            {"a>b", "b!", "c>a"},
+            {"| move a", "| move c", "| skip b (" + RefusalReason(TRefusal::NoCaptureDate) + ")"}},
+        // An empty new name is the carrying out's to refuse; the plan moves it where it stands.
+        PlanRow{"EmptyNewName", {"a>", "b>c"}, {"| move a", "| move b"}}),
+    test::RowName());
+
+}  // namespace
+}  // namespace tavrix
