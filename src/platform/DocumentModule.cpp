@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <exception>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "MetadataModuleAbi.h"
+#include "ModuleFileCache.h"
 
 namespace tavrix {
 
@@ -24,24 +26,34 @@ std::string Utf8(const poppler::ustring& Text) {
     return out.substr(first, out.find_last_not_of(std::string(" \t\r\n\0", 5)) - first + 1);
 }
 
-// Field ("title", "author", "pages") of the PDF open as Fd, or "".
-std::string ReadField(int Fd, const std::string& Field) {
-    // Poppler's complaints about a damaged file go nowhere: the run says what it could not read.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] {
+// The smallest document: one empty page.
+constexpr char kEmptyDocument[] =
+    "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages "
+    "/Kids [3 0 R] /Count 1 >>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 1 1] "
+    ">>\nendobj\nxref\n0 4\n0000000000 65535 f \n0000000009 00000 n \n0000000058 00000 n "
+    "\n0000000115 00000 n \ntrailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n182\n%%EOF\n";
+
+// Every field ("title", "author", "pages") of the PDF open as Fd that it has.
+void ReadFields(int Fd, std::map<std::string, std::string>& Values) {
+    static std::once_flag ready;
+    std::call_once(ready, [] {
+        // Poppler's complaints about a damaged file go nowhere: the run says what it could not
+        // read.
         poppler::set_debug_error_function([](const std::string&, void*) {}, nullptr);
+        // Poppler sets up its global state with the first open document and tears it down with
+        // the last (three quarters of a millisecond each time): one that stays open keeps it.
+        static const std::unique_ptr<poppler::document> keep(poppler::document::load_from_raw_data(
+            kEmptyDocument, static_cast<int>(sizeof kEmptyDocument - 1)));
     });
     const std::unique_ptr<poppler::document> document(
         poppler::document::load_from_file("/proc/self/fd/" + std::to_string(Fd)));
-    if (!document || document->is_locked()) return {};
-    if (Field == "title") return Utf8(document->get_title());
-    if (Field == "author") return Utf8(document->get_author());
-    if (Field == "pages") {
-        const int pages = document->pages();
-        return pages > 0 ? std::to_string(pages) : std::string();
-    }
-    return {};
+    if (!document || document->is_locked()) return;
+    Values["title"] = Utf8(document->get_title());
+    Values["author"] = Utf8(document->get_author());
+    if (const int pages = document->pages(); pages > 0) Values["pages"] = std::to_string(pages);
 }
+
+TModuleFileCache gLast;
 
 }  // namespace
 
@@ -55,8 +67,10 @@ extern "C" __attribute__((visibility("default"))) int tavrix_read_value(int Fd, 
     const std::string key(Key);
     if (!key.starts_with("pdf:")) return EINVAL;
     try {
-        const std::string value = tavrix::ReadField(Fd, key.substr(4));
-        if (value.empty()) return ENODATA;
+        std::string value;
+        if (!tavrix::gLast.Get(Fd, key.substr(4), value,
+                               [Fd](auto& Values) { tavrix::ReadFields(Fd, Values); }))
+            return ENODATA;
         Put(Sink, value.data(), value.size());
         return 0;
     } catch (const std::exception&) {
