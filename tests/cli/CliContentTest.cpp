@@ -357,7 +357,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRow{"SongTagSizeBeyondTheFile",
                    std::string("ID3\x03\x00\x00\x7f\x7f\x7f\x7f", 10) + "TPE1", "{tag:artist}",
                    "it has no artist tag"},
-        DamagedRow{"SongFramesSpoilt", Spoilt(Mp3(), 200, 0xff), "{tag:track}",
+        // The tag is whole, the audio after it noise: the tag still names the song, as the
+        // tagging tools read it.
+        DamagedRow{"SongAudioSpoiltTagWhole", Spoilt(Mp3(), 1200, 0xff), "{tag:track}", ""},
+        DamagedRow{"SongTagSpoilt", Spoilt(Mp3(), 10, 0xff), "{tag:track}",
                    "it has no track number"},
         DamagedRow{"EmptyDocument", "", "{pdf:title}", "it has no document title"},
         DamagedRow{"DocumentCut", Spoilt(kPdf, 60), "{pdf:pages}",
