@@ -126,6 +126,13 @@ const char* const kCliExtendedHelp = N_(
 
 const char* const kCliTransformsHelp =
     N_("\n"
+       "Several rules in a row: tavrix-cli -x FOLDER OLD1 NEW1 [OLD2 NEW2]... The first\n"
+       "pair chooses the entries and names them; each following pair is applied to the\n"
+       "name the one before made (a pair whose OLD does not match leaves it). --regex\n"
+       "makes every OLD a regular expression; {#} and the other tokens of the entry\n"
+       "mean the same in every step; only the last name is planned, shown and journaled.\n"
+       "  tavrix-cli -x ~/Photos '*.JPG' '{$1}.jpg' 'IMG_*' 'holiday_{$1}'\n"
+       "\n"
        "Modifiers of a capture change its text; they chain, left to right\n"
        "({$1:trim:lower:ascii}):\n"
        "  :upper, :lower, :title  the case, as above\n"
@@ -308,6 +315,19 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             Options.UndoId = positional[0];
             Options.UndoIdGiven = true;
         }
+        return {};
+    }
+    if (x.On && positional.size() > 3) {
+        // Several rules: FOLDER, then pairs of patterns.
+        if (positional.size() % 2 == 0)
+            return Format(_("OLD_PATTERN %d '%s' has no NEW_PATTERN: patterns come in pairs"),
+                          static_cast<int>(positional.size() / 2),
+                          Printable(positional.back()).c_str());
+        Options.Run.Folder = positional[0];
+        Options.Run.OldPattern = positional[1];
+        Options.Run.NewPattern = positional[2];
+        for (size_t i = 3; i + 1 < positional.size(); i += 2)
+            Options.Run.MoreRules.emplace_back(positional[i], positional[i + 1]);
         return {};
     }
     if (positional.size() != 3) {

@@ -115,6 +115,14 @@ bool ReadJournalStore(TJournalStore& Store, std::FILE* Err) {
     return true;
 }
 
+// The rules after the first, as --runs shows them: ", then 'a' -> 'b', then ...".
+std::string MoreRulesText(const TRunOptions& Run) {
+    std::string text;
+    for (const auto& [oldPattern, newPattern] : Run.MoreRules)
+        text += ", then '" + Printable(oldPattern) + "' -> '" + Printable(newPattern) + "'";
+    return text;
+}
+
 // --runs: one line a journaled run, newest first.
 int ListRuns(std::FILE* Out, std::FILE* Err) {
     TJournalStore store;
@@ -132,7 +140,7 @@ int ListRuns(std::FILE* Out, std::FILE* Err) {
         std::string what =
             h.Undoes.empty()
                 ? "'" + Printable(h.Run.OldPattern) + "' -> '" + Printable(h.Run.NewPattern) + "'" +
-                      (h.Run.SubFolders ? _(" with subfolders") : "") +
+                      MoreRulesText(h.Run) + (h.Run.SubFolders ? _(" with subfolders") : "") +
                       (h.Run.Extended.On ? " (-x " + ExtendedText(h.Run.Extended) + ")" : "")
                 : Format(_("undo of %s"), Printable(h.Undoes).c_str());
         std::fprintf(Out, _("%s  %s  %s renamed  %s  %s  %s\n"), Printable(h.Id).c_str(),
@@ -239,11 +247,10 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     const TRunOptions& run = options.Run;
     if (const TPatternError error = CheckExtendedPatterns(run)) {
         // The pattern, and a caret under the character where it goes wrong.
-        const std::string& pattern = error.InNewPattern ? run.NewPattern : run.OldPattern;
+        const std::string& pattern = PatternOfError(run, error);
         std::fprintf(Err, _("tavrix-cli: %s: %s, at character %d:\n  %s\n  %*s^\n"),
-                     error.InNewPattern ? "NEW_PATTERN" : "OLD_PATTERN", error.Message.c_str(),
-                     error.Position, Printable(pattern).c_str(), std::max(0, error.Position - 1),
-                     "");
+                     PatternLabel(error).c_str(), error.Message.c_str(), error.Position,
+                     Printable(pattern).c_str(), std::max(0, error.Position - 1), "");
         return kExitUsage;
     }
     FileSystem& files = RealFileSystem();

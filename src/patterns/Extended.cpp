@@ -47,8 +47,8 @@ constexpr std::pair<const char*, TModifier> kModifiers[] = {
 
 struct TToken {
     TKind Kind = TKind::Literal;
-    std::string Text;  // Literal: the text; Modified, Captured: the strftime format
-    int Group = 0;     // Capture: the group's number (0 the whole match)
+    std::string Text;                  // Literal: the text; Modified, Captured: the strftime format
+    int Group = 0;                     // Capture: the group's number (0 the whole match)
     std::vector<TModifier> Modifiers;  // Capture: in the order they are applied
     int Width = 0;  // Counter, Content (a number): at least this many digits; Content (a hash):
                     // at most this many, 0 for all
@@ -284,6 +284,9 @@ struct TExtendedPattern::Impl {
     pcre2_jit_stack* JitStack = nullptr;
     mutable TSubStrPosArray Parts;
     mutable std::vector<size_t> ByteAt;
+    // The rules after the first, in their order (the first step's only), and the names between.
+    std::vector<std::unique_ptr<TExtendedPattern>> Then;
+    mutable std::string Between;
 
     // Matching within the bounds above.
     void BoundMatching(bool Jit) {
@@ -394,7 +397,7 @@ template <typename NameFn>
 TPatternError ParseNewPattern(const std::string& P, int Groups, NameFn NameToGroup,
                               std::vector<TToken>& Tokens, std::vector<std::string>& Keys) {
     const auto fail = [&](size_t At, std::string Message) {
-        return TPatternError{true, CharacterPosition(P, At), std::move(Message)};
+        return TPatternError{true, 0, CharacterPosition(P, At), std::move(Message)};
     };
     std::string literal;
     const auto flush = [&] {
@@ -546,6 +549,41 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldP
                                                          const std::string& NewPattern,
                                                          TExtendedSyntax Syntax,
                                                          TPatternError& Error) {
+    return MakeStep(OldPattern, NewPattern, Syntax, Error, nullptr);
+}
+
+std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(
+    const std::vector<std::pair<std::string, std::string>>& Rules, TExtendedSyntax Syntax,
+    TPatternError& Error) {
+    if (Rules.empty()) {
+        Error = {false, 0, 1, "no pattern"};
+        return nullptr;
+    }
+    auto first = MakeStep(Rules[0].first, Rules[0].second, Syntax, Error, nullptr);
+    if (!first) return nullptr;
+    Impl& head = *first->impl_;
+    for (size_t i = 1; i < Rules.size(); ++i) {
+        auto step = MakeStep(Rules[i].first, Rules[i].second, Syntax, Error, &head.ContentKeys);
+        if (!step) {
+            Error.Rule = static_cast<int>(i);
+            return nullptr;
+        }
+        const Impl& s = *step->impl_;
+        head.UsesCounter |= s.UsesCounter;
+        head.UsesModified |= s.UsesModified;
+        head.UsesCaptured |= s.UsesCaptured;
+        head.UsesSize |= s.UsesSize;
+        head.UsesParent |= s.UsesParent;
+        head.Then.push_back(std::move(step));
+    }
+    return first;
+}
+
+std::unique_ptr<TExtendedPattern> TExtendedPattern::MakeStep(const std::string& OldPattern,
+                                                             const std::string& NewPattern,
+                                                             TExtendedSyntax Syntax,
+                                                             TPatternError& Error,
+                                                             std::vector<std::string>* Keys) {
     auto impl = std::make_unique<Impl>();
     impl->Regex = Syntax.Regex;
     int groups = 0;
@@ -560,7 +598,7 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldP
         if (impl->Code == nullptr) {
             PCRE2_UCHAR message[256];
             pcre2_get_error_message(code, message, sizeof message);
-            Error = {false, CharacterPosition(OldPattern, offset),
+            Error = {false, 0, CharacterPosition(OldPattern, offset),
                      reinterpret_cast<const char*>(message)};
             return nullptr;
         }
@@ -585,7 +623,7 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::Make(const std::string& OldP
                 pcre2_substring_number_from_name(code, reinterpret_cast<PCRE2_SPTR>(Name.c_str()));
             return n > 0 ? n : -1;
         },
-        impl->Tokens, impl->ContentKeys);
+        impl->Tokens, Keys != nullptr ? *Keys : impl->ContentKeys);
     if (Error) return nullptr;
     for (const TToken& t : impl->Tokens) {
         if (!impl->Ascii && std::find(t.Modifiers.begin(), t.Modifiers.end(), TModifier::Ascii) !=
@@ -631,6 +669,18 @@ bool TExtendedPattern::NamePasses(std::string_view Name) const {
 
 bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, std::string& Out,
                                std::string& Missing) const {
+    if (!StepName(Name, Name, Facts, Out, Missing)) return false;
+    for (const auto& step : impl_->Then) {
+        if (!step->NamePasses(Out)) continue;
+        impl_->Between.swap(Out);
+        if (!step->StepName(impl_->Between, Name, Facts, Out, Missing)) return false;
+    }
+    return true;
+}
+
+bool TExtendedPattern::StepName(std::string_view Name, std::string_view Entry,
+                                const TEntryFacts& Facts, std::string& Out,
+                                std::string& Missing) const {
     Out.clear();
     if (impl_->UsesModified && !Facts.Modified) {
         Missing = "no modification time";
@@ -644,7 +694,7 @@ bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, 
     for (const TToken& t : impl_->Tokens) {
         const bool lacks =
             (t.Kind == TKind::Size && !Facts.Size) ||
-            (t.Kind == TKind::Ext && ExtensionDot(Name) == std::string_view::npos) ||
+            (t.Kind == TKind::Ext && ExtensionDot(Entry) == std::string_view::npos) ||
             (t.Kind == TKind::Parent && (!Facts.Parent || Facts.Parent->empty())) ||
             (t.Kind == TKind::Content && (static_cast<size_t>(t.Group) >= Facts.Contents.size() ||
                                           !Facts.Contents[static_cast<size_t>(t.Group)] ||
@@ -665,7 +715,7 @@ bool TExtendedPattern::NewName(std::string_view Name, const TEntryFacts& Facts, 
     const auto replace = [&](size_t From, size_t To, auto Group) {
         const size_t start = std::max(copied, composed.OwnStart(From));
         Out.append(Name.substr(copied, start - copied));
-        impl_->Fill(Out, Name, Facts, Group);
+        impl_->Fill(Out, Entry, Facts, Group);
         copied = std::max(start, composed.OwnEnd(To));
     };
     if (!impl_->Regex) {

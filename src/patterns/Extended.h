@@ -37,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrix {
@@ -49,6 +50,7 @@ struct TExtendedSyntax {
 // What is wrong with a pattern and where: Position counts the pattern's characters from 1.
 struct TPatternError {
     bool InNewPattern = false;  // else the old pattern
+    int Rule = 0;               // of which pair of patterns: 0 the first, 1 the next, ...
     int Position = 0;
     std::string Message;
     explicit operator bool() const { return !Message.empty(); }
@@ -74,6 +76,14 @@ class TExtendedPattern {
     static std::unique_ptr<TExtendedPattern> Make(const std::string& OldPattern,
                                                   const std::string& NewPattern,
                                                   TExtendedSyntax Syntax, TPatternError& Error);
+    // Several rules in a row: the first pair chooses the entries (NamePasses) and names them;
+    // each following pair is applied to the name the step before made, and leaves a name that
+    // its old pattern does not match as it is. Tokens that read the entry ({#}, {mtime}, {ext},
+    // ...) mean the same in every step. Rules holds old and new pattern of each pair, at least
+    // one pair.
+    static std::unique_ptr<TExtendedPattern> Make(
+        const std::vector<std::pair<std::string, std::string>>& Rules, TExtendedSyntax Syntax,
+        TPatternError& Error);
     ~TExtendedPattern();
     TExtendedPattern(const TExtendedPattern&) = delete;
     TExtendedPattern& operator=(const TExtendedPattern&) = delete;
@@ -102,6 +112,14 @@ class TExtendedPattern {
   private:
     struct Impl;
     explicit TExtendedPattern(std::unique_ptr<Impl> Inside);
+    // One pair; the keys of its content tokens go into Keys (the first step's own list).
+    static std::unique_ptr<TExtendedPattern> MakeStep(const std::string& OldPattern,
+                                                      const std::string& NewPattern,
+                                                      TExtendedSyntax Syntax, TPatternError& Error,
+                                                      std::vector<std::string>* Keys);
+    // This step alone, on Name; Entry is the entry's own name (for {ext}, {stem}).
+    bool StepName(std::string_view Name, std::string_view Entry, const TEntryFacts& Facts,
+                  std::string& Out, std::string& Missing) const;
     std::unique_ptr<Impl> impl_;
 };
 

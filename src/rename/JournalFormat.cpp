@@ -199,6 +199,9 @@ std::string JournalHeaderText(const TJournalHeader& Header) {
     head += "inode " + std::to_string(Header.FolderId.Inode) + "\n";
     head += "old " + JournalEscape(Header.Run.OldPattern) + "\n";
     head += "new " + JournalEscape(Header.Run.NewPattern) + "\n";
+    // The extended mode's rules after the first, in their order (escaped, so a tab parts them).
+    for (const auto& [oldPattern, newPattern] : Header.Run.MoreRules)
+        head += "rule " + JournalEscape(oldPattern) + "\t" + JournalEscape(newPattern) + "\n";
     head += std::string("subfolders ") + (Header.Run.SubFolders ? "yes" : "no") + "\n";
     if (Header.Run.Extended.On) head += "extended " + ExtendedText(Header.Run.Extended) + "\n";
     if (!Header.Undoes.empty()) head += "undoes " + Header.Undoes + "\n";
@@ -279,6 +282,15 @@ std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, uint32_t& S
     if (space == std::string_view::npos) return "not a header line";
     const std::string_view key = Line.substr(0, space);
     const std::string_view value = Line.substr(space + 1);
+    if (key == "rule") {  // as often as the run had rules after the first
+        const size_t tab = value.find('\t');
+        std::pair<std::string, std::string> rule;
+        if (tab == std::string_view::npos || !JournalUnescape(value.substr(0, tab), rule.first) ||
+            !JournalUnescape(value.substr(tab + 1), rule.second))
+            return "a damaged rule";
+        H.Run.MoreRules.push_back(std::move(rule));
+        return {};
+    }
     size_t index = 0;
     while (index < std::size(kKeys) && key != kKeys[index]) ++index;
     if (index == std::size(kKeys)) return "an unknown header line";

@@ -19,8 +19,8 @@ namespace {
 
 // "NEW_PATTERN: {foo} is no token (see --help), at character 3".
 std::string PatternWords(const TPatternError& Error) {
-    return std::string(Error.InNewPattern ? "NEW_PATTERN: " : "OLD_PATTERN: ") + Error.Message +
-           ", at character " + std::to_string(Error.Position);
+    return PatternLabel(Error) + ": " + Error.Message + ", at character " +
+           std::to_string(Error.Position);
 }
 
 }  // namespace
@@ -111,8 +111,7 @@ void TRenameRun::Attach(TFileFinder& Finder, TFolderWork*& Work) {
 
 std::unique_ptr<TExtendedPattern> TRenameRun::MakeExtendedPattern(TPatternError& Error) const {
     const TExtendedOptions& x = options_.Extended;
-    return TExtendedPattern::Make(options_.OldPattern, options_.NewPattern,
-                                  {x.Regex, x.CaseSensitive}, Error);
+    return TExtendedPattern::Make(AllRules(options_), {x.Regex, x.CaseSensitive}, Error);
 }
 
 std::unique_ptr<FolderHandle> TRenameRun::Begin() {

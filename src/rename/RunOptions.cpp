@@ -28,10 +28,31 @@ std::vector<TUnfilledPlaceholder> UnfilledPlaceholders(const TRunOptions& Option
     return unfilled;
 }
 
+std::vector<std::pair<std::string, std::string>> AllRules(const TRunOptions& Options) {
+    std::vector<std::pair<std::string, std::string>> rules{
+        {Options.OldPattern, Options.NewPattern}};
+    rules.insert(rules.end(), Options.MoreRules.begin(), Options.MoreRules.end());
+    return rules;
+}
+
+std::string PatternLabel(const TPatternError& Error) {
+    std::string label = Error.InNewPattern ? "NEW_PATTERN" : "OLD_PATTERN";
+    if (Error.Rule > 0) label += " " + std::to_string(Error.Rule + 1);
+    return label;
+}
+
+const std::string& PatternOfError(const TRunOptions& Options, const TPatternError& Error) {
+    if (Error.Rule > 0 && static_cast<size_t>(Error.Rule) <= Options.MoreRules.size()) {
+        const auto& rule = Options.MoreRules[static_cast<size_t>(Error.Rule - 1)];
+        return Error.InNewPattern ? rule.second : rule.first;
+    }
+    return Error.InNewPattern ? Options.NewPattern : Options.OldPattern;
+}
+
 TPatternError CheckExtendedPatterns(const TRunOptions& Options) {
     TPatternError error;
     if (Options.Extended.On)
-        TExtendedPattern::Make(Options.OldPattern, Options.NewPattern,
+        TExtendedPattern::Make(AllRules(Options),
                                {Options.Extended.Regex, Options.Extended.CaseSensitive}, error);
     return error;
 }

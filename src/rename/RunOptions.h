@@ -56,9 +56,12 @@ struct TRunOptions {
           DryRun(DryRun_),
           Extended(Extended_) {}
 
-    std::string Folder;       // the chosen folder, as the user named it ("/" at the end or not)
-    std::string OldPattern;   // '*' any run, '?' one character; chooses and cuts the entries
-    std::string NewPattern;   // "{$1}", "{$2}", ... stand for what each '*' matched
+    std::string Folder;      // the chosen folder, as the user named it ("/" at the end or not)
+    std::string OldPattern;  // '*' any run, '?' one character; chooses and cuts the entries
+    std::string NewPattern;  // "{$1}", "{$2}", ... stand for what each '*' matched
+    // Extended mode: the rules after the first (old and new pattern), each applied to the name
+    // the one before made (TExtendedPattern::Make). Empty in the default mode.
+    std::vector<std::pair<std::string, std::string>> MoreRules;
     bool SubFolders = false;  // also every folder below (but hidden ones and links)
     bool DryRun = false;      // rename nothing; report what the run would do
     TExtendedOptions Extended;
@@ -78,6 +81,15 @@ struct TUnfilledPlaceholder {
 // Each unfilled placeholder of Options once, in the order of the new pattern (none in the
 // extended mode, which refuses such patterns).
 std::vector<TUnfilledPlaceholder> UnfilledPlaceholders(const TRunOptions& Options);
+
+// Every rule of Options, the first pair (OldPattern, NewPattern) first.
+std::vector<std::pair<std::string, std::string>> AllRules(const TRunOptions& Options);
+
+// Which pattern an error is in, as the command line names them: "OLD_PATTERN", "NEW_PATTERN"
+// for the first rule, "OLD_PATTERN 2", "NEW_PATTERN 2" for the second, ...
+std::string PatternLabel(const TPatternError& Error);
+// The pattern itself.
+const std::string& PatternOfError(const TRunOptions& Options, const TPatternError& Error);
 
 // In the extended mode, what is wrong with the patterns, if anything: a run with such patterns
 // renames nothing. Nothing in the default mode, where every pattern has a meaning.

@@ -49,6 +49,7 @@ struct TokenRow {
     const char* oldPattern;
     const char* newPattern;
     std::map<std::string, std::string> expected;  // path below the folder -> new name
+    Strings moreRules = {};                       // pairs of patterns after the first
 };
 
 class CliExtendedTokens : public ::testing::TestWithParam<TokenRow> {};
@@ -61,6 +62,7 @@ TEST_P(CliExtendedTokens, PlanAsTheTableSays) {
     Strings args = {"-n", "--json"};
     args.insert(args.end(), r.options.begin(), r.options.end());
     args.insert(args.end(), {tree.Folder(), r.oldPattern, r.newPattern});
+    args.insert(args.end(), r.moreRules.begin(), r.moreRules.end());
     const ProcessResult plan = Cli(args);
     EXPECT_EQ(plan.exitCode, 0) << plan.err;
     EXPECT_EQ(Planned(plan, tree), r.expected) << plan.out;
@@ -152,6 +154,50 @@ INSTANTIATE_TEST_SUITE_P(
                  "z*",
                  "-",
                  {{"\u00e91", "-\u00e9-1-"}}},
+        // Several rules: each takes the name the one before made; a rule that does not match
+        // that name leaves it; the first alone chooses the entries.
+        TokenRow{"TwoRules",
+                 {"-x"},
+                 {"IMG 001.JPG", "IMG 002.JPG", "notes.txt"},
+                 "*.JPG",
+                 "{$1}.jpg",
+                 {{"IMG 001.JPG", "photo-001.jpg"}, {"IMG 002.JPG", "photo-002.jpg"}},
+                 {"IMG *", "photo-{$1}"}},
+        TokenRow{"ThreeRulesWithCounterAndCase",
+                 {"-x"},
+                 {"b.TXT", "a.TXT", "c.md"},
+                 "*.txt",
+                 "{$1}_{#:2}.txt",
+                 {{"a.TXT", "A_01.TXT"}, {"b.TXT", "B_02.TXT"}},
+                 {"*.txt", "{$1:upper}.txt", "*_*.txt", "{$1}_{#:2}.TXT"}},
+        TokenRow{"LaterRuleThatDoesNotMatchLeavesTheName",
+                 {"-x"},
+                 {"a.txt", "b.txt"},
+                 "*.txt",
+                 "{$1}.md",
+                 {{"a.txt", "A.md"}, {"b.txt", "b.md"}},
+                 {"a.md", "A.md"}},
+        TokenRow{"LaterRulesOnlyNameTheFirstRulesEntries",
+                 {"-x"},
+                 {"keep.doc", "x.txt"},
+                 "*.txt",
+                 "{$1}.doc",
+                 {{"x.txt", "y.doc"}},
+                 {"*.doc", "y.doc"}},
+        TokenRow{"RegexRules",
+                 {"--regex"},
+                 {"IMG_0042 beach.JPG"},
+                 "^img_(\\d+) (\\w+)",
+                 "{$2}_{$1}",
+                 {{"IMG_0042 beach.JPG", "Beach_42.jpg"}},
+                 {"_0+", "_", "\\.JPG$", ".jpg", "^(\\w)", "{$1:upper}"}},
+        TokenRow{"ExtensionTokenReadsTheEntry",
+                 {"-x"},
+                 {"a.txt"},
+                 "*.txt",
+                 "{$1}",
+                 {{"a.txt", "a-txt"}},
+                 {"*", "{$1}-{ext}"}},
         TokenRow{
             "LiteralBraces", {"-x"}, {"a.txt"}, "*.txt", "{{{$1}}}.txt", {{"a.txt", "{a}.txt"}}},
         // Without -x the new pattern means what it always meant: {$0}, {$01} and {$9} stay.
@@ -211,7 +257,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "1,000,000,000,000,000, not '1000000000000001'"},
         ErrorRow{"StartBelowItsBound",
                  {"-x", "--start=-1000000000000001", "@", "*", "{#}"},
-                 "not '-1000000000000001'"}),
+                 "not '-1000000000000001'"},
+        ErrorRow{"RuleWithoutPartner",
+                 {"-x", "@", "*", "x", "*.md", "y", "last*"},
+                 "OLD_PATTERN 3 'last*' has no NEW_PATTERN"},
+        ErrorRow{"SeveralRulesNeedExtended", {"@", "*", "x", "*", "y"}, "got 5 arguments"},
+        ErrorRow{"ErrorInALaterRule",
+                 {"-x", "@", "*", "x", "*", "y{$2}"},
+                 "NEW_PATTERN 2: {$2}, but the old pattern has only 1 capture, at character 2:\n"
+                 "  y{$2}\n   ^\n"}),
     test::RowName());
 
 // An entry that gets no new name (its regular expression gave up on it, or it lacks what a token
@@ -302,6 +356,26 @@ INSTANTIATE_TEST_SUITE_P(Table, CliNoName,
                                                      "it has no capture date",
                                                      {"b.md", "notes.txt"}}),
                          test::RowName());
+
+// A run of several rules is journaled with every rule: --runs shows them all, the undo puts
+// every name back, and the journal keeps the rules for the next reader.
+TEST(CliExtended, SeveralRulesAreJournaledShownAndUndone) {
+    TempTree state;
+    setenv("XDG_STATE_HOME", state.Folder().c_str(), 1);
+    TempTree tree{"IMG 1.JPG", "IMG 2.JPG"};
+    const ProcessResult run =
+        Cli({"-x", tree.Folder(), "*.JPG", "{$1}.jpg", "IMG *", "p\t{$1}", "*", "{$1:upper}"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(tree.List(), (Strings{"P\t1.JPG", "P\t2.JPG"}));
+    const ProcessResult runs = Cli({"--runs"});
+    EXPECT_NE(runs.out.find("'*.JPG' -> '{$1}.jpg', then 'IMG *' -> 'p\\t{$1}', then '*' -> "
+                            "'{$1:upper}'"),
+              std::string::npos)
+        << runs.out;
+    const ProcessResult undo = Cli({"--undo"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.err;
+    EXPECT_EQ(tree.List(), (Strings{"IMG 1.JPG", "IMG 2.JPG"}));
+}
 
 // A JPEG with DateTimeOriginal = When ("2024:07:09 14:03:59"), or none when When is empty.
 void MakePhoto(const std::string& Path, const std::string& When) {

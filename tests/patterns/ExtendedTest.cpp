@@ -217,6 +217,88 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorRow{"RegexGroupBeyond", "(a)", "{$2}", true, true, 1, "only 1 capture"}),
     test::RowName());
 
+// Rules in a row: each step takes the name the one before made; a step whose old pattern does
+// not match leaves the name; the first alone decides which entries pass; a fault in a later
+// rule names that rule.
+struct ChainRow {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> rules;
+    bool regex;
+    std::string entry;
+    std::string expected;  // "" when the first rule refuses the entry
+};
+
+class ExtendedChains : public ::testing::TestWithParam<ChainRow> {};
+
+TEST_P(ExtendedChains, EachStepTakesTheNameBefore) {
+    const ChainRow& r = GetParam();
+    TPatternError error;
+    const auto pattern = TExtendedPattern::Make(r.rules, {r.regex, false}, error);
+    ASSERT_TRUE(pattern) << error.Message;
+    EXPECT_EQ(pattern->NamePasses(r.entry), !r.expected.empty());
+    if (r.expected.empty()) return;
+    TEntryFacts facts;
+    facts.Counter = 7;
+    std::string out, missing;
+    ASSERT_TRUE(pattern->NewName(r.entry, facts, out, missing)) << missing;
+    EXPECT_EQ(out, r.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExtendedChains,
+    ::testing::Values(
+        ChainRow{"OneRuleAsMake", {{"*.txt", "{$1}.md"}}, false, "a.txt", "a.md"},
+        ChainRow{
+            "TwoSteps", {{"*.JPG", "{$1}.jpg"}, {"IMG *", "p{$1}"}}, false, "IMG 1.JPG", "p1.jpg"},
+        ChainRow{
+            "StepThatDoesNotMatch", {{"*.txt", "{$1}.md"}, {"*.doc", "x"}}, false, "a.txt", "a.md"},
+        ChainRow{"OnlyTheFirstChooses", {{"*.txt", "{$1}"}, {"*", "x"}}, false, "a.doc", ""},
+        ChainRow{"CounterTheSameInEveryStep",
+                 {{"*", "{#}-{$1}"}, {"*-*", "{$2}-{#:3}"}},
+                 false,
+                 "a",
+                 "a-007"},
+        ChainRow{"ExtensionOfTheEntry",
+                 {{"*.txt", "{$1}"}, {"*", "{$1}.{ext}"}},
+                 false,
+                 "a.txt",
+                 "a.txt"},
+        ChainRow{"ThreeRegexSteps",
+                 {{"^(\\w+) (\\w+)", "{$2} {$1}"}, {" ", "_"}, {"^(.)", "{$1:upper}"}},
+                 true,
+                 "zoë müller.txt",
+                 "Müller_zoë.txt"},
+        ChainRow{"TransformInALaterStep",
+                 {{"*.txt", "{$1}"}, {"*", "{$1:ascii}"}},
+                 false,
+                 "Łódź.txt",
+                 "Lodz"}),
+    test::RowName());
+
+// The run reads what any step needs: a later step's {mtime} or {size} is asked for too.
+TEST(ExtendedChains, AskForWhatAnyStepNeeds) {
+    TPatternError error;
+    const auto pattern =
+        TExtendedPattern::Make({{"*", "{$1}"}, {"*", "{mtime}{$1}"}, {"*", "{size}"}}, {}, error);
+    ASSERT_TRUE(pattern) << error.Message;
+    EXPECT_TRUE(pattern->UsesModified());
+    EXPECT_TRUE(pattern->UsesSize());
+    EXPECT_FALSE(pattern->UsesCaptured());
+}
+
+TEST(ExtendedChains, AFaultNamesItsRule) {
+    TPatternError error;
+    EXPECT_FALSE(
+        TExtendedPattern::Make({{"*", "{$1}"}, {"*", "x"}, {"*", "{$1:shout}"}}, {}, error));
+    EXPECT_EQ(error.Rule, 2);
+    EXPECT_TRUE(error.InNewPattern);
+    EXPECT_FALSE(TExtendedPattern::Make({{"(.*)", "{$1}"}, {"a(", "x"}}, {true, false}, error));
+    EXPECT_EQ(error.Rule, 1);
+    EXPECT_FALSE(error.InNewPattern);
+    EXPECT_FALSE(TExtendedPattern::Make({{"*", "{x}"}}, {}, error));
+    EXPECT_EQ(error.Rule, 0);
+}
+
 // An entry lacking what a token needs gets no name at all, never a half-built one.
 TEST(ExtendedPattern, MissingFactsGiveNoName) {
     TPatternError error;

@@ -178,5 +178,34 @@ TEST(JournalHeader, ExtendedSettingsRoundTrip) {
     }
 }
 
+// The rules after the first are "rule OLD<tab>NEW" lines, in their order, with the patterns'
+// own tabs escaped; a run of one rule writes none, so its journal is what it always was.
+TEST(JournalHeader, RulesAfterTheFirstRoundTripInOrder) {
+    TExtendedOptions x;
+    x.On = true;
+    TJournalHeader header{"20261215-125531-123456",
+                          "2026-12-15T12:55:31Z",
+                          {"/photos", "*.JPG", "{$1}.jpg", false, false, x},
+                          {3, 4},
+                          ""};
+    const std::string one = JournalHeaderText(header);
+    EXPECT_EQ(one.find("rule "), std::string::npos) << one;
+    header.Run.MoreRules = {{"a\tb*", "{$1}\\"}, {"*", "{$1:upper}"}};
+    const std::string text = JournalHeaderText(header);
+    EXPECT_NE(text.find("rule a\\tb*\t{$1}\\\\\nrule *\t{$1:upper}\n"), std::string::npos) << text;
+    TJournal back;
+    ASSERT_EQ(Parse(text, header.Id + ".journal", TJournalPart::Header, back), "");
+    EXPECT_EQ(back.Header.Run.MoreRules, header.Run.MoreRules);
+    for (const char* damage : {"rule *", "rule a\\q\tb"}) {
+        std::string bad = text;
+        const size_t at = bad.find("rule *");
+        bad.replace(at, bad.find('\n', at) - at, damage);
+        TJournal refused;
+        EXPECT_EQ(Parse(bad, header.Id + ".journal", TJournalPart::Header, refused),
+                  "line 10: a damaged rule")
+            << damage;
+    }
+}
+
 }  // namespace
 }  // namespace tavrix
