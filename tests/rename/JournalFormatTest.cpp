@@ -187,7 +187,8 @@ TEST(JournalHeader, RulesAfterTheFirstRoundTripInOrder) {
                           "2026-12-15T12:55:31Z",
                           {"/photos", "*.JPG", "{$1}.jpg", false, false, x},
                           {3, 4},
-                          ""};
+                          "",
+                          {}};
     const std::string one = JournalHeaderText(header);
     EXPECT_EQ(one.find("rule "), std::string::npos) << one;
     header.Run.MoreRules = {{"a\tb*", "{$1}\\"}, {"*", "{$1:upper}"}};
