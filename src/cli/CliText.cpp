@@ -35,29 +35,6 @@ bool PlainAscii(std::string_view Bytes) {
                        [](unsigned char c) { return c < 0x20 || c >= 0x7F; });
 }
 
-std::string Printable(std::string_view Bytes) {
-    if (PlainAscii(Bytes)) return std::string(Bytes);
-    std::string out;
-    for (const char32_t c : FromUtf8(Bytes)) {
-        if (c == U'\n') {
-            out += "\\n";
-        } else if (c == U'\t') {
-            out += "\\t";
-        } else if (c == U'\r') {
-            out += "\\r";
-        } else if (c < 0x20 || c == 0x7F) {
-            out += Hex("\\x%02x", static_cast<unsigned>(c));
-        } else if (c >= 0x80 && c <= 0x9F) {
-            out += Hex("\\u%04x", static_cast<unsigned>(c));
-        } else if (c >= kEscapeFirst && c <= kEscapeLast) {
-            out += Hex("\\x%02x", static_cast<unsigned>(c - 0xDC00));
-        } else {
-            AppendCodePoint(out, c);
-        }
-    }
-    return out;
-}
-
 std::string JsonString(std::string_view Bytes) {
     std::string out = "\"";
     for (const char32_t c : FromUtf8(Bytes)) {

@@ -5,13 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "patterns/Printable.h"  // Printable: names for people, escaped
+
 namespace tavrix {
 
-// Bytes as a person may see them on a terminal: C0 controls and DEL become \n, \t, \r or \xHH,
-// C1 controls \u0080 .. \u009f, and a byte that is not part of valid UTF-8 \xHH; everything else
-// is kept. A crafted name can then neither move the cursor nor retitle the terminal.
-std::string Printable(std::string_view Bytes);
-// Whether Bytes are printable ASCII only, which Printable leaves as they are.
+// Whether Bytes are printable ASCII only, which Printable (patterns/Printable.h) leaves as they
+// are.
 bool PlainAscii(std::string_view Bytes);
 
 // Bytes as a JSON string, quotes included. Valid UTF-8 is kept (with '"', '\' and control

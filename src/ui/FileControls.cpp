@@ -146,7 +146,7 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask, std::stop_
     shown.reserve(static_cast<qsizetype>(names.size()));
     for (size_t i = 0; i < names.size(); ++i) {
         if (i % 4096 == 0 && Cancel.stop_requested()) return {};
-        shown.append(Display(names[i]));
+        shown.append(DisplayName(names[i]));
     }
     return shown;
 }
@@ -235,7 +235,7 @@ void TDirectoryListBox::Reload() {
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const auto add = [this](const QIcon& icon, int depth, const std::string& name,
                             const std::string& path) {
-        auto* item = new QListWidgetItem(icon, Display(name), this);
+        auto* item = new QListWidgetItem(icon, DisplayName(name), this);
         item->setData(Qt::UserRole, QByteArray::fromStdString(path));
         item->setData(kIndentRole, depth * kIndentStep);
         return item;

@@ -77,9 +77,9 @@ QString TPreviewModel::OutcomeText(const TPreviewRow& Row, bool After) {
         case TOutcomeKind::Unchanged:
             return Tr("unchanged");
         case TOutcomeKind::Skipped:
-            return Tr("skipped: %1").arg(Display(Row.Reason));
+            return Tr("skipped: %1").arg(DisplayName(Row.Reason));  // it may name an entry
         case TOutcomeKind::Unreadable:
-            return Tr("folder not read: %1").arg(Display(Row.Reason));
+            return Tr("folder not read: %1").arg(DisplayName(Row.Reason));
     }
     return {};
 }
@@ -91,9 +91,9 @@ QVariant TPreviewModel::data(const QModelIndex& Index, int Role) const {
     if (Role == Qt::DisplayRole || Role == Qt::ToolTipRole) {
         switch (Index.column()) {
             case 0:
-                return Display(row.Path);
+                return DisplayName(row.Path);
             case 1:
-                return Display(row.NewName);
+                return DisplayName(row.NewName);
             case 2:
                 return OutcomeText(row, after_);
         }

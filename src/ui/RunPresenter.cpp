@@ -46,8 +46,8 @@ class TRunPresenter::TFeed final : public TJobObserver {
         if (report_) p_.report_.push_back(RowFor(Outcome, p_.root_));
         QString line;
         if (Outcome.Kind == TOutcomeKind::Renamed)
-            line = Display(p_.undo_ ? std::string(Outcome.Directory).append(Outcome.NewName)
-                                    : Outcome.OldPath());
+            line = DisplayName(p_.undo_ ? std::string(Outcome.Directory).append(Outcome.NewName)
+                                        : Outcome.OldPath());
         bool post = false;
         {
             const std::lock_guard lock(p_.mutex_);
@@ -162,7 +162,8 @@ void TRunPresenter::Drain() {
 }
 
 void TRunPresenter::Paint(TPending& Batch) {
-    if (Batch.Entry) c_.CurFileName_Lab->setText(Display(EntryLabel(Batch.Directory, Batch.Name)));
+    if (Batch.Entry)
+        c_.CurFileName_Lab->setText(DisplayName(EntryLabel(Batch.Directory, Batch.Name)));
     if (Batch.Count) {
         const int32_t count = Batch.Tally.Renamed;
         c_.Progress_Lab->setText(QString::number(count));

@@ -521,6 +521,68 @@ TEST(Cli, HumanOutputEscapesControlCharacters) {
     EXPECT_NE(r.err.find("x\\x1b]0;title\\x07\\nz.txt"), std::string::npos) << r.err;
 }
 
+// A name that would read as another one (an invisible or direction-changing character, a C1
+// control, a byte that is not UTF-8) is escaped in every line that names it: the dry run's, the
+// run's on stdout, a skipped entry's on stderr, and in a folder's name.
+struct LyingNameRow {
+    const char* name;
+    std::string bytes;  // in the name
+    std::string shown;  // as the lines write it
+};
+
+class CliLyingNames : public ::testing::TestWithParam<LyingNameRow> {};
+
+TEST_P(CliLyingNames, AreEscapedInEveryLine) {
+    const LyingNameRow& r = GetParam();
+    TempTree tree;
+    tree.Add("x" + r.bytes + "y.txt");
+    tree.Add("x" + r.bytes + "y.ini");  // taken: this one is skipped
+    tree.Add("d" + r.bytes + "/x" + r.bytes + "z.txt");
+    const std::string root = tree.Root();
+    const std::string folder = "d" + r.shown + "/";
+    const ProcessResult plan = Cli({"-n", "-r", tree.Folder(), "*.txt", "{$1}.ini"});
+    EXPECT_EQ(plan.exitCode, 3) << plan.err;
+    const ProcessResult run = Cli({"-r", tree.Folder(), "*.txt", "{$1}.ini"});
+    EXPECT_EQ(run.exitCode, 3) << run.err;
+    EXPECT_EQ(tree.List(), (Strings{"d" + r.bytes + "/", "d" + r.bytes + "/x" + r.bytes + "z.ini",
+                                    "x" + r.bytes + "y.ini", "x" + r.bytes + "y.txt"}));
+    for (const std::string* text : {&plan.out, &plan.err, &run.out, &run.err})
+        EXPECT_EQ(text->find(r.bytes), std::string::npos) << "shown raw: " << *text;
+    EXPECT_NE(plan.out.find(root + folder + "x" + r.shown + "z.txt -> x" + r.shown + "z.ini\n"),
+              std::string::npos)
+        << plan.out;
+    EXPECT_NE(run.out.find(root + folder + "x" + r.shown + "z.txt\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.err.find("skipped: " + root + "x" + r.shown + "y.txt -> x" + r.shown + "y.ini: "),
+              std::string::npos)
+        << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CliLyingNames,
+                         ::testing::Values(LyingNameRow{"RightToLeftOverride", "\u202e", "\\u202e"},
+                                           LyingNameRow{"ZeroWidthSpace", "\u200b", "\\u200b"},
+                                           LyingNameRow{"ByteOrderMark", "\ufeff", "\\ufeff"},
+                                           LyingNameRow{"LeftToRightIsolate", "\u2066", "\\u2066"},
+                                           LyingNameRow{"Tag", "\U000e0041", "\\U000e0041"},
+                                           LyingNameRow{"FirstC1Control", "\u0080", "\\u0080"},
+                                           LyingNameRow{"SecondC1Control", "\u0081", "\\u0081"},
+                                           LyingNameRow{"LastC1Control", "\u009f", "\\u009f"},
+                                           LyingNameRow{"Delete", "\x7f", "\\x7f"},
+                                           LyingNameRow{"NotUtf8", "\xff", "\\xff"}),
+                         test::RowName());
+
+// Characters next to those classes are written as they are.
+TEST(Cli, VisibleNeighboursOfTheEscapedClassesAreKept) {
+    TempTree tree;
+    tree.Add("a\u00a0b\u2010c\u202fd\u2070e.txt");
+    const ProcessResult r = Cli({"-n", tree.Folder(), "*.txt", "{$1}.ini"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find(tree.Root() + "a\u00a0b\u2010c\u202fd\u2070e.txt -> "
+                                       "a\u00a0b\u2010c\u202fd\u2070e.ini\n"),
+              std::string::npos)
+        << r.out;
+}
+
 // A folder's name is escaped in the lines of its plain entries too.
 TEST(Cli, FolderNamesAreEscapedInTheLinesOfPlainNames) {
     TempTree tree;
