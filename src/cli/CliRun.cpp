@@ -75,6 +75,13 @@ int ExitStatus(const TCliView& View, bool Incomplete, std::FILE* Err) {
     return Incomplete ? kExitIncomplete : kExitOk;
 }
 
+// What run J's journal lacks, for --runs: "" when it is whole.
+std::string JournalGap(const TJournal& J) {
+    if (!J.Incomplete) return {};
+    if (J.Lost < 0) return _("  journal incomplete: renames after it stopped not recorded");
+    return Format(_("  journal incomplete: %s renames not recorded"), Grouped(J.Lost).c_str());
+}
+
 // How far run J has been taken back: "not undone", "partly undone (N of M)", "undone by ID";
 // "running" while it goes on.
 std::string UndoStatus(const std::vector<TJournal>& Journals, const TJournal& J) {
@@ -143,6 +150,7 @@ int ListRuns(std::FILE* Out, std::FILE* Err) {
                       MoreRulesText(h.Run) + (h.Run.SubFolders ? _(" with subfolders") : "") +
                       (h.Run.Extended.On ? " (-x " + ExtendedText(h.Run.Extended) + ")" : "")
                 : Format(_("undo of %s"), Printable(h.Undoes).c_str());
+        what += JournalGap(j);
         std::fprintf(Out, _("%s  %s  %s renamed  %s  %s  %s\n"), Printable(h.Id).c_str(),
                      Printable(h.Started).c_str(), Grouped(j.Made()).c_str(),
                      Printable(UndoStatus(journals, j)).c_str(), Printable(h.Run.Folder).c_str(),
@@ -157,9 +165,11 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
     if (!ReadJournalStore(store, Err)) return kExitBadFolder;
     const std::vector<TJournal>& journals = store.Journals;
     const TJournal* target = nullptr;
+    // Without an id: the newest run that is no undo and is not undone, also while it still
+    // renames (then nothing is undone: never an older run in its place).
     for (const TJournal& j : journals) {
         if (!Options.UndoIdGiven
-                ? j.Header.Undoes.empty() && !j.Running && UndoneBy(journals, j.Header.Id).empty()
+                ? j.Header.Undoes.empty() && UndoneBy(journals, j.Header.Id).empty()
                 : j.Header.Id == Options.UndoId) {
             target = &j;
             break;
@@ -217,7 +227,7 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
                        "rest.\n"),
                      id.c_str(), Grouped(result.RestoredInAll).c_str(),
                      Grouped(result.Total).c_str());
-    return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0, Err);
+    return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0 || result.RunIncomplete, Err);
 }
 
 }  // namespace
@@ -268,9 +278,10 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     TCliView view(Out, Err, options, stop);
     if (options.Journal && !run.DryRun) WarnWhenNoStateFolder(view);
     InstallInterruptFlag();
-    const TTally t = job.Run(view, stop.get_token()).Tally;
+    const TJobResult result = job.Run(view, stop.get_token());
+    const TTally& t = result.Tally;
     PrintSummary(t, Err);
-    return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0, Err);
+    return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0 || result.JournalIncomplete, Err);
 }
 
 }  // namespace tavrix

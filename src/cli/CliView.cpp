@@ -245,17 +245,25 @@ void TCliView::Finished(const TJobResult& Result) {
     ClearStatus();
     if (Result.Refused) return;  // nothing was done: the caller says why
     const TTally& t = Result.Tally;
+    // A journal that stopped growing: the renames it lacks cannot be undone, which the
+    // finished line says.
+    const bool incomplete = undo_ ? Result.RunIncomplete : Result.JournalIncomplete;
+    const int64_t lost = undo_ ? Result.RunLost : Result.JournalLost;
     if (form_ == TOutputForm::Json) {
+        std::string journal;
+        if (incomplete)
+            journal = std::string(", \"journal_incomplete\": true, \"not_journaled\": ") +
+                      (lost >= 0 ? std::to_string(lost) : "null");
         if (undo_)
             std::fprintf(out_,
                          "{\"finished\": true, \"restored\": %d, \"skipped\": %d, "
-                         "\"unreadable\": %d}\n",
-                         t.Renamed, t.Skipped, t.Unreadable);
+                         "\"unreadable\": %d%s}\n",
+                         t.Renamed, t.Skipped, t.Unreadable, journal.c_str());
         else
             std::fprintf(out_,
                          "{\"finished\": true, \"renamed\": %d, \"skipped\": %d, "
-                         "\"unchanged\": %d, \"unreadable\": %d}\n",
-                         t.Renamed, t.Skipped, t.Unchanged, t.Unreadable);
+                         "\"unchanged\": %d, \"unreadable\": %d%s}\n",
+                         t.Renamed, t.Skipped, t.Unchanged, t.Unreadable, journal.c_str());
     } else if (form_ == TOutputForm::Human) {
         // A dry run claims no rename: it says what a run would do.
         if (dryRun_)
@@ -270,6 +278,20 @@ void TCliView::Finished(const TJobResult& Result) {
             std::fprintf(out_, _("Undone! Restored %d files.\n"), t.Renamed);
         else
             std::fprintf(out_, _("Finished! Found and Renamed %d files.\n"), t.Renamed);
+        if (incomplete && !undo_)
+            std::fprintf(out_,
+                         _("The journal stopped growing: %s of these renames are not in it and "
+                           "cannot be undone.\n"),
+                         Grouped(lost).c_str());
+        else if (incomplete && lost >= 0)
+            std::fprintf(out_,
+                         _("The journal of this run is incomplete: %s of its renames are not in "
+                           "it and stay as they are.\n"),
+                         Grouped(lost).c_str());
+        else if (incomplete)
+            std::fputs(_("The journal of this run is incomplete: the renames made after it "
+                         "stopped growing are not in it and stay as they are.\n"),
+                       out_);
     }
     Flushed();
 }

@@ -135,8 +135,14 @@ TUndoPlan PlanUndo(TJournal Run, std::vector<TJournal> EarlierUndos) {
     plan.Steps.reserve(n);
     for (uint32_t i = n; i-- > 0;) {
         if (plan.Moves[i].State == '-' || takenBack[i]) continue;
-        const TEarlier& e = earlier[i];
-        plan.Steps.push_back({i, e.Last, e.Decided, e.Decision});
+        const TEarlier* e = &earlier[i];
+        // A cycle's entry is where the earlier undo's last move of it left it: the cycle's first
+        // step is taken back after its last, so its lines, when there are any, come later.
+        if (const int32_t aside = plan.AsideOf[i]; aside >= 0) {
+            const TEarlier& first = earlier[static_cast<uint32_t>(aside)];
+            if (first.Decided && first.Last != nullptr) e = &first;
+        }
+        plan.Steps.push_back({i, e->Last, e->Decided, e->Decision});
     }
     return plan;
 }
@@ -356,13 +362,14 @@ TUndoRun::TWhere TUndoRun::Locate(FolderHandle& Folder, const TJournalMove& Move
 // entry steps aside from From to a temporary name of this undo's own, so that the other entries
 // of the cycle can take their old names back; the cycle's first step then takes it home. Until
 // then the cycle is open, and the undo does not stop.
-void TUndoRun::StepAside(FolderHandle& Folder, uint32_t Index, const std::string& From,
-                         const TJournalMove* Earlier) {
+void TUndoRun::StepAside(FolderHandle& Folder, uint32_t Index, const std::string& From) {
     const TJournalMove& m = plan_.Moves[Index];
     const std::string key = AsideKey(m);
+    if (From == AsideOf(Index)->OldName) return;  // home already: an earlier undo took it back
     if (IsCycleName(From)) {
-        // Aside already: this undo goes on from where an earlier one left it.
-        asides_[key] = {From, Earlier != nullptr ? Earlier->OldName : m.NewName};
+        // Aside already: this undo goes on from where an earlier one left it (stepped aside
+        // from the name the run gave it).
+        asides_[key] = {From, m.NewName};
         return;
     }
     Decide(Index, TUndoDecision::Internal);
@@ -390,7 +397,8 @@ void TUndoRun::TakeBack(FolderHandle& Folder, uint32_t Index, const std::string&
     bool counted = true;
     if (IsCycleName(m.NewName)) {
         if (const auto aside = asides_.find(AsideKey(m)); aside != asides_.end()) {
-            if (from == m.NewName) from = aside->second.At;
+            // Where this undo has put it (the last step of its cycle came first).
+            from = aside->second.At;
             before = aside->second.Before;
             asides_.erase(aside);
         }
@@ -508,7 +516,7 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
         }
     }
     if (cycleLast)
-        StepAside(Folder, i, from, e);
+        StepAside(Folder, i, from);
     else
         TakeBack(Folder, i, from);
 }

@@ -107,8 +107,7 @@ class TUndoRun {
                 std::string_view Other = {});
     void Undo(FolderHandle& Folder, const TUndoStep& Step);
     TWhere Locate(FolderHandle& Folder, const TJournalMove& Move);
-    void StepAside(FolderHandle& Folder, uint32_t Index, const std::string& From,
-                   const TJournalMove* Earlier);
+    void StepAside(FolderHandle& Folder, uint32_t Index, const std::string& From);
     void TakeBack(FolderHandle& Folder, uint32_t Index, const std::string& From);
     std::error_code MoveJournaledBack(FolderHandle& Folder, const std::string& Directory,
                                       const std::string& From, const std::string& To);

@@ -523,9 +523,10 @@ TEST_F(CliUndo, ARunStillGoingIsNotUndone) {
     run.WaitForLines(10);
     ASSERT_TRUE(run.WaitUntilBlockedInWrite());
     const std::string id = NewestRunId();
+    // Without an id too: the newest run is never passed over for an older one.
     ProcessResult r = Cli({"--undo"});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("nothing to undo"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("run " + id + " is still renaming"), std::string::npos) << r.err;
     r = Cli({"--undo", id});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("run " + id + " is still renaming"), std::string::npos) << r.err;

@@ -21,7 +21,8 @@ inline std::string JournalText(const std::string& Id, const std::string& Folder,
 inline void WriteJournals(const std::string& Folder, int Count) {
     for (int i = 0; i < Count; ++i) {
         TJournalWriter writer;
-        ASSERT_EQ(Said(writer.Start(Folder, TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}, {}})), "");
+        ASSERT_EQ(Said(writer.Start(Folder, TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}, {}})),
+                  "");
         writer.Intend("", "a", "b");
         writer.Close();
     }
