@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace tavrix {
 
@@ -16,115 +17,133 @@ const char* const kCliUsage =
        "  or:  tavrix-cli [OPTION]... --undo [RUN_ID]\n"
        "  or:  tavrix-cli --runs\n");
 
-const char* const kCliHelp = N_(
-    "Renames every file and folder in FOLDER whose name matches OLD_PATTERN.\n"
-    "\n"
-    "In OLD_PATTERN '*' stands for any run of characters and '?' for exactly one; letters\n"
-    "match regardless of case. In NEW_PATTERN {$1}, {$2}, ... stand for what the first,\n"
-    "second, ... '*' matched. Every match inside a name is replaced; the rest of the name is\n"
-    "kept. An existing file or folder is never replaced: such a rename is skipped. Put both\n"
-    "patterns in single quotes, so that the shell leaves them alone.\n"
-    "\n"
-    "  -r, --subfolders  include all subfolders (folders whose names begin with '.' and\n"
-    "                    symbolic links are never entered)\n"
-    "  -n, --dry-run     rename nothing; print 'old path -> new name' for each planned rename\n"
-    "  -q, --quiet       print no entries, only problems and the finished line\n"
-    "  -v, --verbose     also print the entries that matched but keep their name\n"
-    "  -0, --null        for scripts: every outcome as STATUS\\0OLD PATH\\0NEW NAME\\0 on stdout\n"
-    "                    (STATUS: renamed, skipped, unchanged or unreadable), exact bytes,\n"
-    "                    nothing else on stdout\n"
-    "      --json        for scripts: one JSON object a line for every outcome,\n"
-    "                    {\"status\", \"path\", \"new\", \"reason\"}, then {\"finished\": true, "
-    "...\n"
-    "                    counts}; a byte that is not part of valid UTF-8 is written as the\n"
-    "                    lone surrogate \\udcXX (Python: json.loads, then os.fsencode gives\n"
-    "                    the exact bytes back)\n"
-    "      --undo [RUN_ID]  take back the latest run that has not been undone yet, or the run\n"
-    "                    RUN_ID: every entry it renamed gets its old name back (never\n"
-    "                    replacing anything); prints each restored path, then\n"
-    "                    \"Undone! Restored N files.\"; -q, -0 and --json work as for a run;\n"
-    "                    a stopped undo leaves the run partly undone, and the next --undo\n"
-    "                    goes on with the rest\n"
-    "      --runs        list the journaled runs, newest first: id, start (UTC), entries\n"
-    "                    renamed, running, not / partly (N of M) / undone, folder, patterns\n"
-    "      --no-journal  keep no journal of this run or undo: it cannot be undone\n"
-    "  -h, --help        show this text\n"
-    "      --version     show the version\n"
-    "\n"
-    "Each renamed entry's old full path is printed, one a line; the run ends with\n"
-    "\"Finished! Found and Renamed N files.\". An entry whose new name is its old name is left\n"
-    "alone and not counted. Control characters in names are printed as escapes (\\n, \\x1b, ...),\n"
-    "and so are invisible and direction-changing ones (\\u200b, \\u202e, ...).\n"
-    "On stderr, one line for each rename that is skipped and each folder that cannot be read,\n"
-    "then a count of both:\n"
-    "  skipped: PATH -> NEW NAME: reason\n"
-    "  skipped: PATH: reason           (an entry that got no new name)\n"
-    "  unreadable: FOLDER: reason\n"
-    "Ctrl-C, SIGTERM and SIGHUP stop after the entry in hand; the finished line is still printed.\n"
-    "\n"
-    "Every run but a dry run is journaled before each rename, in $XDG_STATE_HOME/tavrix/runs\n"
-    "(~/.local/state/tavrix/runs when XDG_STATE_HOME is not set), so that it can be undone,\n"
-    "also after a crash; the last 50 journals are kept. An undo is journaled too: undo it with\n"
-    "--undo and its RUN_ID.\n"
-    "\n"
-    "Exit codes: 0 every matching entry went through; 1 the folder cannot be used; 2 wrong\n"
-    "arguments; 3 some entries were skipped or folders could not be read; 4 the list could not\n"
-    "be written (the run stops after the entry in hand); 128 + the signal's number when stopped\n"
-    "by one (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM). --undo: 0 every entry was restored; 1 nothing\n"
-    "to undo, or no such run; 3 some entries could not be restored.\n"
-    "\n"
-    "Example: tavrix-cli ~/Photos 'IMG*-*.JPG' 'IMG{$2}--{$1}.JPG'\n");
+const char* const kCliHelp =
+    N_("Renames every file and folder in FOLDER whose name matches OLD_PATTERN.\n"
+       "\n"
+       "In OLD_PATTERN '*' stands for any run of characters and '?' for exactly one;\n"
+       "letters match regardless of case. In NEW_PATTERN {$1}, {$2}, ... stand for what\n"
+       "the first, second, ... '*' matched. Every match inside a name is replaced; the\n"
+       "rest of the name is kept. An existing file or folder is never replaced: such a\n"
+       "rename is skipped. Put both patterns in single quotes, so that the shell leaves\n"
+       "them alone.\n"
+       "\n"
+       "  -r, --subfolders  include all subfolders (folders whose names begin with '.'\n"
+       "                    and symbolic links are never entered)\n"
+       "  -n, --dry-run     rename nothing; print 'old path -> new name' for each\n"
+       "                    planned rename\n"
+       "  -q, --quiet       print no entries, only problems and the finished line\n"
+       "  -v, --verbose     also print the entries that matched but keep their name\n"
+       "  -0, --null        for scripts: every outcome as STATUS\\0OLD PATH\\0NEW NAME\\0\n"
+       "                    on stdout (STATUS: renamed, skipped, unchanged or\n"
+       "                    unreadable), exact bytes, nothing else on stdout\n"
+       "      --json        for scripts: one JSON object a line for every outcome,\n"
+       "                    {\"status\", \"path\", \"new\", \"reason\"}, then {\"finished\":\n"
+       "                    true, ... counts}; a byte that is not part of valid UTF-8\n"
+       "                    is written as the lone surrogate \\udcXX (Python:\n"
+       "                    json.loads, then os.fsencode gives the exact bytes back)\n"
+       "      --undo [RUN_ID]  take back the latest run that has not been undone yet,\n"
+       "                    or the run RUN_ID: every entry it renamed gets its old name\n"
+       "                    back (never replacing anything); prints each restored path,\n"
+       "                    then \"Undone! Restored N files.\"; -q, -0 and --json work as\n"
+       "                    for a run; a stopped undo leaves the run partly undone, and\n"
+       "                    the next --undo goes on with the rest\n"
+       "      --runs        list the journaled runs, newest first: id, start (UTC),\n"
+       "                    entries renamed, running, not / partly (N of M) / undone,\n"
+       "                    folder, patterns\n"
+       "      --no-journal  keep no journal of this run or undo: it cannot be undone\n"
+       "  -h, --help        show this text\n"
+       "      --version     show the version\n"
+       "\n"
+       "Each renamed entry's old full path is printed, one a line; the run ends with\n"
+       "\"Finished! Found and Renamed N files.\". An entry whose new name is its old name\n"
+       "is left alone and not counted. Control characters in names are printed as\n"
+       "escapes (\\n, \\x1b, ...), and so are invisible and direction-changing ones\n"
+       "(\\u200b, \\u202e, ...). On stderr, one line for each rename that is skipped and\n"
+       "each folder that cannot be read, then a count of both:\n"
+       "  skipped: PATH -> NEW NAME: reason\n"
+       "  skipped: PATH: reason           (an entry that got no new name)\n"
+       "  unreadable: FOLDER: reason\n"
+       "Ctrl-C, SIGTERM and SIGHUP stop after the entry in hand; the finished line is\n"
+       "still printed.\n"
+       "\n"
+       "Every run but a dry run is journaled before each rename, in\n"
+       "$XDG_STATE_HOME/tavrix/runs (~/.local/state/tavrix/runs when XDG_STATE_HOME is\n"
+       "not set), so that it can be undone, also after a crash; the last 50 journals\n"
+       "are kept. An undo is journaled too: undo it with --undo and its RUN_ID.\n"
+       "\n"
+       "Exit status:\n"
+       "  0  every matching entry went through\n"
+       "  1  the folder cannot be used; the help or the version could not be written\n"
+       "  2  wrong arguments\n"
+       "  3  some entries were skipped or folders could not be read\n"
+       "  4  the list could not be written (the run stops after the entry in hand)\n"
+       "  128 + N  stopped by signal N (130 Ctrl-C, 129 SIGHUP, 143 SIGTERM)\n"
+       "With --undo: 0 every entry was restored; 1 nothing to undo, or no such run;\n"
+       "3 some entries could not be restored.\n"
+       "\n"
+       "Example: tavrix-cli ~/Photos 'IMG*-*.JPG' 'IMG{$2}--{$1}.JPG'\n");
 
-const char* const kCliExtendedHelp = N_(
-    "\n"
-    "The extended mode (off unless asked for; without it every pattern means what it says\n"
-    "above):\n"
-    "  -x, --extended    tokens in NEW_PATTERN, below\n"
-    "      --regex       OLD_PATTERN is a regular expression (PCRE2), matched against the name\n"
-    "                    alone, ignoring case; every match is replaced (implies -x)\n"
-    "      --case-sensitive  the regular expression matches letters in their case only\n"
-    "      --start N     the number {#} gives the first entry (default 1; at most 10^15 either\n"
-    "                    way)\n"
-    "      --step N      added for each following entry (default 1; at most 10^9 either way)\n"
-    "      --sort KEY    the order {#} numbers each folder's entries in: name (natural order,\n"
-    "                    img2 before img10; the default), mtime, size, date (capture\n"
-    "                    date) or any value below (tag:track, exif:Exif.Image.Model,\n"
-    "                    pdf:title, ...); entries without it come last; folders in natural\n"
-    "                    order\n"
-    "      --descending  that order backwards\n"
-    "      --counter-per-folder  {#} starts again in each folder\n"
-    "Tokens in NEW_PATTERN, with an example each (OLD_PATTERN, NEW_PATTERN: old -> new):\n"
-    "  {$1} .. {$N}  what the N-th '*' (group) matched   '*-*' '{$2}-{$1}': a-b -> b-a\n"
-    "  {$0}          the whole match                     '*.txt' 'old {$0}': a.txt -> old a.txt\n"
-    "  {$name}       a named group of --regex  '(?<n>\\d+)' 'no{$n}': a7 -> ano7\n"
-    "  {$1:upper}, {$1:lower}, {$1:title}  the capture in other case (any letters; bytes\n"
-    "                that are not UTF-8 stay)  '*.JPG' '{$1:title}.jpg': MY DOG.JPG -> My Dog.jpg\n"
-    "  {#}, {#:3}    the entry's number, at least 3 digits  'img*' 'photo_{#:3}': imgA -> "
-    "photo_001\n"
-    "                (a negative number's sign comes before its digits: -005)\n"
-    "  {mtime}, {mtime:FORMAT}  the modification time (strftime; default %Y-%m-%d)\n"
-    "                '*.txt' '{mtime}_{$1}.txt': a.txt -> 2024-07-09_a.txt\n"
-    "  {date}, {date:FORMAT}    a photo's or video's capture date (EXIF; MP4 and MOV: the\n"
-    "                movie header)  '*.jpg' '{date:%Y-%m-%d}_{#:3}.jpg' -> 2024-07-09_001.jpg\n"
-    "  {size}        the file's size in bytes         '*' '{size}_{$1}': a.txt -> 1234_a.txt\n"
-    "  {ext}, {stem} the extension without its dot, and the name before it\n"
-    "                '*' '{stem}-v2.{ext}': a.tar.gz -> a.tar-v2.gz\n"
-    "  {parent}      the name of the entry's folder  '*.jpg' '{parent}_{$1}.jpg': a.jpg -> "
-    "Rome_a.jpg\n"
-    "  {uuid}        a random id (version 4)   '*.txt' '{uuid}.txt' -> 0f8fad5b-d9cb-469f-...txt\n"
-    "  {exif:KEY}    any Exif, IPTC or XMP value as Exiv2 prints it\n"
-    "                '*.jpg' '{exif:Exif.Image.Model}_{$1}.jpg' -> Canon EOS 5D_a.jpg\n"
-    "  {tag:artist}, {tag:album}, {tag:title}, {tag:track}, {tag:year}, {tag:genre}  a song's\n"
-    "                tags (MP3, FLAC, Ogg, Opus, M4A); {tag:track:2} at least 2 digits\n"
-    "                '*.mp3' '{tag:track:2} {tag:title}.mp3' -> 07 Waterloo.mp3\n"
-    "  {pdf:title}, {pdf:author}, {pdf:pages}  a PDF's title, author and page count\n"
-    "                '*.pdf' '{pdf:author} - {pdf:title}.pdf' -> Jane Roe - Report.pdf\n"
-    "  {hash:sha256}, {hash:md5}, {hash:xxh64}  the content's hash in hex; {hash:sha256:8}\n"
-    "                its first 8 digits  '*' '{hash:md5:8}_{$1}' -> 5d41402a_a.txt\n"
-    "  {{, }}        a literal brace\n"
-    "Any other token is an error, shown with its place, before anything is renamed.\n"
-    "An entry without the value a token needs is skipped with the reason (\"it has no artist\n"
-    "tag\"), never half named; in values, \"/\" and control characters become \"_\".\n");
+const char* const kCliExtendedHelp =
+    N_("\n"
+       "The extended mode (off unless asked for; without it every pattern means what it\n"
+       "says above):\n"
+       "  -x, --extended    tokens in NEW_PATTERN, below\n"
+       "      --regex       OLD_PATTERN is a regular expression (PCRE2), matched\n"
+       "                    against the name alone, ignoring case; every match is\n"
+       "                    replaced (implies -x)\n"
+       "      --case-sensitive  the regular expression matches letters in their case\n"
+       "                    only\n"
+       "      --start N     the number {#} gives the first entry (default 1; at most\n"
+       "                    10^15 either way)\n"
+       "      --step N      added for each following entry (default 1; at most 10^9\n"
+       "                    either way)\n"
+       "      --sort KEY    the order {#} numbers each folder's entries in: name\n"
+       "                    (natural order, img2 before img10; the default), mtime,\n"
+       "                    size, date (capture date) or any value below (tag:track,\n"
+       "                    exif:Exif.Image.Model, pdf:title, ...); entries without it\n"
+       "                    come last; folders in natural order\n"
+       "      --descending  that order backwards\n"
+       "      --counter-per-folder  {#} starts again in each folder\n"
+       "Tokens in NEW_PATTERN, with an example each (OLD_PATTERN, NEW_PATTERN: old ->\n"
+       "new):\n"
+       "  {$1} .. {$N}  what the N-th '*' (group) matched '*-*' '{$2}-{$1}': a-b -> b-a\n"
+       "  {$0}          the whole match '*.txt' 'old {$0}': a.txt -> old a.txt\n"
+       "  {$name}       a named group of --regex '(?<n>\\d+)' 'no{$n}': a7 -> ano7\n"
+       "  {$1:upper}, {$1:lower}, {$1:title}  the capture in other case (any letters;\n"
+       "                bytes that are not UTF-8 stay) '*.JPG' '{$1:title}.jpg': MY\n"
+       "                DOG.JPG -> My Dog.jpg\n"
+       "  {#}, {#:3}    the entry's number, at least 3 digits 'img*' 'photo_{#:3}':\n"
+       "                imgA -> photo_001 (a negative number's sign comes before its\n"
+       "                digits: -005)\n"
+       "  {mtime}, {mtime:FORMAT}  the modification time (strftime; default %Y-%m-%d)\n"
+       "                '*.txt' '{mtime}_{$1}.txt': a.txt -> 2024-07-09_a.txt\n"
+       "  {date}, {date:FORMAT}  a photo's or video's capture date (EXIF; MP4 and MOV:\n"
+       "                the movie header) '*.jpg' '{date:%Y-%m-%d}_{#:3}.jpg' ->\n"
+       "                2024-07-09_001.jpg\n"
+       "  {size}        the file's size in bytes '*' '{size}_{$1}': a.txt -> 1234_a.txt\n"
+       "  {ext}, {stem} the extension without its dot, and the name before it\n"
+       "                '*' '{stem}-v2.{ext}': a.tar.gz -> a.tar-v2.gz\n"
+       "  {parent}      the name of the entry's folder '*.jpg' '{parent}_{$1}.jpg':\n"
+       "                a.jpg -> Rome_a.jpg\n"
+       "  {uuid}        a random id (version 4) '*.txt' '{uuid}.txt' ->\n"
+       "                0f8fad5b-d9cb-469f-...txt\n"
+       "  {exif:KEY}    any Exif, IPTC or XMP value as Exiv2 prints it '*.jpg'\n"
+       "                '{exif:Exif.Image.Model}_{$1}.jpg' -> Canon EOS 5D_a.jpg\n"
+       "  {tag:artist}, {tag:album}, {tag:title}, {tag:track}, {tag:year}, {tag:genre}  a\n"
+       "                song's tags (MP3, FLAC, Ogg, Opus, M4A); {tag:track:2} at least\n"
+       "                2 digits '*.mp3' '{tag:track:2} {tag:title}.mp3' -> 07\n"
+       "                Waterloo.mp3\n"
+       "  {pdf:title}, {pdf:author}, {pdf:pages}  a PDF's title, author and page count\n"
+       "                '*.pdf' '{pdf:author} - {pdf:title}.pdf' -> Jane Roe -\n"
+       "                Report.pdf\n"
+       "  {hash:sha256}, {hash:md5}, {hash:xxh64}  the content's hash in hex;\n"
+       "                {hash:sha256:8} its first 8 digits '*' '{hash:md5:8}_{$1}' ->\n"
+       "                5d41402a_a.txt\n"
+       "  {{, }}        a literal brace\n"
+       "Any other token is an error, shown with its place, before anything is renamed.\n"
+       "An entry without the value a token needs is skipped with the reason (\"it has no\n"
+       "artist tag\"), never half named; in values, \"/\" and control characters become\n"
+       "\"_\".\n");
 
 const char* const kCliTransformsHelp =
     N_("\n"
@@ -132,7 +151,8 @@ const char* const kCliTransformsHelp =
        "pair chooses the entries and names them; each following pair is applied to the\n"
        "name the one before made (a pair whose OLD does not match leaves it). --regex\n"
        "makes every OLD a regular expression; {#} and the other tokens of the entry\n"
-       "mean the same in every step; only the last name is planned, shown and journaled.\n"
+       "mean the same in every step; only the last name is planned, shown and\n"
+       "journaled.\n"
        "  tavrix-cli -x ~/Photos '*.JPG' '{$1}.jpg' 'IMG_*' 'holiday_{$1}'\n"
        "\n"
        "Modifiers of a capture change its text; they chain, left to right\n"
@@ -144,6 +164,71 @@ const char* const kCliTransformsHelp =
        "                '*' '{$1:ascii}': Cr\u00e8me Br\u00fbl\u00e9e -> Creme Brulee\n"
        "  :trim         without blanks at both ends '*-*' '{$1:trim}-{$2}': a -b -> a-b\n"
        "  :nfc, :nfd    in Unicode's composed or decomposed form\n");
+
+namespace {
+
+// Columns of Line: its characters (UTF-8 sequences), each of ours one column wide.
+size_t Columns(std::string_view Line) {
+    return static_cast<size_t>(std::count_if(Line.begin(), Line.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+// Where a help line that goes on in the next one continues: under the description of an option
+// ("  -r, --subfolders  ...", column 20) or of a token ("  {#}, {#:3}    ...", column 16), else
+// at the line's own indentation.
+size_t ContinuationIndent(std::string_view Line) {
+    if (Line.rfind("  -", 0) == 0 || Line.rfind("      --", 0) == 0) return 20;
+    if (Line.rfind("  {", 0) == 0 || Line.rfind("  :", 0) == 0) return 16;
+    return Line.find_first_not_of(' ') == std::string_view::npos ? 0 : Line.find_first_not_of(' ');
+}
+
+}  // namespace
+
+std::string FitHelpLines(std::string_view Text, size_t Width) {
+    std::string out;
+    size_t from = 0;
+    while (from < Text.size()) {
+        const size_t newline = Text.find('\n', from);
+        const size_t end = newline == std::string_view::npos ? Text.size() : newline;
+        std::string line(Text.substr(from, end - from));
+        from = newline == std::string_view::npos ? end : end + 1;
+        const size_t indent = ContinuationIndent(line);
+        while (Columns(line) > Width) {
+            // The last blank after a word, past the indentation, with at most Width columns
+            // before it.
+            size_t cut = std::string::npos;
+            size_t columns = 0;  // of line[0, i)
+            for (size_t i = 0; i < line.size() && columns <= Width; ++i) {
+                if (line[i] == ' ' && i > indent && line[i - 1] != ' ') cut = i;
+                if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++columns;
+            }
+            if (cut == std::string::npos) {
+                // A word longer than the line: it stands on a line of its own.
+                const size_t word = line.find_first_not_of(' ', indent);
+                cut = word == std::string::npos ? word : line.find(' ', word);
+            }
+            const size_t next = cut == std::string::npos ? cut : line.find_first_not_of(' ', cut);
+            if (next == std::string::npos) break;
+            out.append(line, 0, cut) += '\n';
+            line = std::string(indent, ' ') + line.substr(next);
+        }
+        out += line;
+        if (newline != std::string_view::npos) out += '\n';
+    }
+    return out;
+}
+
+std::string CliHelpText() {
+    std::string text;
+    for (const char* part : {kCliUsage, kCliHelp, kCliExtendedHelp, kCliTransformsHelp})
+        text += _(part);
+    text += "\n";
+    text += Format(_("Report bugs to: %s\n"), "<support@tavrix.example.org>");
+    text += Format(_("Tavrix home page: %s\n"), "<https://tavrix.example.org/software/tavrix/>");
+    // Lines longer than a terminal of 80 columns, in whichever language, go on in the next.
+    return FitHelpLines(text, 80);
+}
 
 namespace {
 
@@ -161,6 +246,49 @@ bool SortKeyOfArgument(const std::string& Word, TExtendedOptions& X) {
             return true;
         }
     return false;
+}
+
+// The long option that getopt_long found in Word ("--name" or "--name=value", the name perhaps
+// shortened): the one named exactly so, else every one whose name begins so.
+std::vector<const option*> LongOptionsNamed(const option* Options, std::string_view Word) {
+    Word.remove_prefix(2);  // "--"
+    Word = Word.substr(0, Word.find('='));
+    std::vector<const option*> found;
+    for (const option* o = Options; o->name != nullptr; ++o) {
+        if (Word == o->name) return {o};
+        if (std::string_view(o->name).substr(0, Word.size()) == Word) found.push_back(o);
+    }
+    return found;
+}
+
+// What getopt_long meant when it returned Result (':' or '?') for Word, the argument it was
+// reading: a long option ("--...") or a bundle of short ones. Optopt is its optopt: the short
+// option in question, or the value of the long option found (0: none or several).
+std::string OptionError(int Result, int Optopt, const std::string& Word, const option* Options,
+                        std::string_view ShortOptions) {
+    const bool isLong = Word.rfind("--", 0) == 0;
+    const bool knownShort = Optopt > 0 && Optopt < 256 &&
+                            ShortOptions.find(static_cast<char>(Optopt)) != std::string_view::npos;
+    if (isLong && (Result == ':' || Optopt == 0 || Optopt >= 256 || knownShort)) {
+        const std::vector<const option*> named = LongOptionsNamed(Options, Word);
+        if (named.size() > 1) {
+            std::string possibilities;
+            for (const option* o : named) possibilities += std::string(" '--") + o->name + "'";
+            return Format(_("option '%s' is ambiguous; possibilities:%s"),
+                          Word.substr(0, Word.find('=')).c_str(), possibilities.c_str());
+        }
+        if (named.size() == 1 && Optopt != 0) {
+            const std::string name = std::string("--") + named[0]->name;
+            return Result == ':' ? Format(_("option '%s' requires an argument"), name.c_str())
+                                 : Format(_("option '%s' doesn't allow an argument"), name.c_str());
+        }
+        return Format(_("unknown option '%s' (use -- before a pattern that begins with '-')"),
+                      Printable(Word.substr(0, Word.find('='))).c_str());
+    }
+    const std::string given = Printable(std::string("-") + static_cast<char>(Optopt));
+    if (Result == ':') return Format(_("option '%s' requires an argument"), given.c_str());
+    return Format(_("unknown option '%s' (use -- before a pattern that begins with '-')"),
+                  given.c_str());
 }
 
 }  // namespace
@@ -221,9 +349,11 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
     argv.push_back(nullptr);
     optind = 0;  // start afresh (GNU)
     opterr = 0;  // the messages are ours
+    // The leading ':' makes getopt_long tell a missing argument (':') from an unknown option.
+    static const char kShort[] = ":rnqv0hx";
     for (;;) {
         const int c =
-            getopt_long(static_cast<int>(argv.size() - 1), argv.data(), "rnqv0hx", kLong, nullptr);
+            getopt_long(static_cast<int>(argv.size() - 1), argv.data(), kShort, kLong, nullptr);
         if (c == -1) break;
         switch (c) {
             case 'r':
@@ -292,13 +422,10 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             case kVersion:
                 Options.Version = true;
                 return {};
-            default: {
-                const std::string given =
-                    optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
-                return Format(_("unknown option '%s' (use -- before a pattern that begins with "
-                                "'-')"),
-                              given.c_str());
-            }
+            default:
+                // A long option is always the argument just read; a short one may sit inside a
+                // bundle, and its letter is optopt.
+                return OptionError(c, optopt, argv[optind - 1], kLong, kShort + 1);
         }
     }
     const std::vector<std::string> positional(argv.begin() + optind, argv.end() - 1);
@@ -342,6 +469,7 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             message += _("; if the shell expanded a pattern, put it in single quotes: '*.txt'");
         return message;
     }
+    if (positional[1].empty()) return _("OLD_PATTERN is empty: it matches no name");
     Options.Run.Folder = positional[0];
     Options.Run.OldPattern = positional[1];
     Options.Run.NewPattern = positional[2];

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rename/RunOptions.h"
@@ -45,6 +46,12 @@ extern const char* const kCliHelp;
 extern const char* const kCliExtendedHelp;
 // The capture's text transforms, after kCliExtendedHelp.
 extern const char* const kCliTransformsHelp;
+// The whole of --help: the texts above in the user's language, each after the one before, then
+// where to report bugs and the home page.
+std::string CliHelpText();
+// Text with every line longer than Width columns broken at blanks; a line goes on under its
+// option's or token's description, or at its own indentation.
+std::string FitHelpLines(std::string_view Text, size_t Width);
 
 // Reads Args (without the program name) into Options, the GNU way: short options may be bundled
 // ("-rnq"), long ones take "--name", "--" ends the options. Returns an empty text, or the

@@ -1,6 +1,7 @@
 #include "CliRun.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 
@@ -230,6 +231,17 @@ int Undo(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
     return ExitStatus(view, t.Skipped > 0 || t.Unreadable > 0 || result.RunIncomplete, Err);
 }
 
+// --help and --version: Text on Out. Output that cannot be written (a full disk, a closed pipe)
+// is an error, as for every GNU program.
+int Answer(const std::string& Text, std::FILE* Out, std::FILE* Err) {
+    errno = 0;
+    if (std::fputs(Text.c_str(), Out) >= 0 && std::fflush(Out) == 0 && !std::ferror(Out))
+        return kExitOk;
+    const int error = errno != 0 ? errno : EIO;
+    std::fprintf(Err, _("tavrix-cli: write error: %s\n"), std::strerror(error));
+    return kExitAnswerNotWritten;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err) {
@@ -241,17 +253,9 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
                      std::string(usage.substr(0, usage.find('\n') + 1)).c_str());
         return kExitUsage;
     }
-    if (options.Help) {
-        std::fputs(_(kCliUsage), Out);
-        std::fputs(_(kCliHelp), Out);
-        std::fputs(_(kCliExtendedHelp), Out);
-        std::fputs(_(kCliTransformsHelp), Out);
-        return kExitOk;
-    }
-    if (options.Version) {
-        std::fputs("tavrix-cli " TAVRIX_VERSION "\n", Out);
-        return kExitOk;
-    }
+    if (options.Help) return Answer(CliHelpText(), Out, Err);
+    if (options.Version)
+        return Answer("tavrix-cli (Tavrix) " TAVRIX_VERSION "\n" + VersionNotice(), Out, Err);
     if (options.Action == TCliAction::ListRuns) return ListRuns(Out, Err);
     if (options.Action == TCliAction::Undo) return Undo(options, Out, Err);
     const TRunOptions& run = options.Run;

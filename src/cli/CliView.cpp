@@ -62,7 +62,7 @@ TCliView::TCliView(std::FILE* Out, std::FILE* Err, const TCliOptions& Options,
       dryRun_(Options.Run.DryRun),
       form_(Options.Form),
       verbosity_(Options.Verbosity),
-      live_(IsTerminal(fileno(Err))),
+      live_(RedrawsLines(fileno(Err))),
       lineByLine_(IsTerminal(fileno(Out))),
       stop_(std::move(Stop)) {}
 

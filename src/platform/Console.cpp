@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <initializer_list>
 
@@ -41,6 +43,11 @@ int InterruptSignal() {
 
 bool IsTerminal(int Fd) {
     return isatty(Fd) == 1;
+}
+
+bool RedrawsLines(int Fd) {
+    const char* term = std::getenv("TERM");
+    return IsTerminal(Fd) && (term == nullptr || std::strcmp(term, "dumb") != 0);
 }
 
 int TerminalColumns(int Fd) {

@@ -16,6 +16,9 @@ bool InterruptRequested();
 int InterruptSignal();
 
 bool IsTerminal(int Fd);
+// Whether Fd is a terminal on which a line can be redrawn in place ("\r\033[K"): not when TERM
+// says "dumb" (Emacs' shell, some editors' and CI's consoles), which shows the codes as they are.
+bool RedrawsLines(int Fd);
 // Columns of the terminal on Fd, or 80 when unknown (asked anew at every call: a terminal can be
 // resized at any time).
 int TerminalColumns(int Fd);

@@ -59,8 +59,9 @@ bool Parse(TCatalogue& C) {
     return true;
 }
 
-// The languages to try, most wanted first: "de_DE.UTF-8" gives "de_DE" and "de".
-std::vector<std::string> Languages() {
+}  // namespace
+
+std::vector<std::string> MessageLanguages() {
     const char* locale = nullptr;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
@@ -69,8 +70,9 @@ std::vector<std::string> Languages() {
             break;
         }
     }
-    if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0 ||
-        std::strncmp(locale, "C.", 2) == 0)
+    // As gettext: the list in LANGUAGE counts unless the locale is exactly "C" or "POSIX" (or none
+    // is set, which is "C"); "C.UTF-8" is a locale of its own, whose own language is English.
+    if (locale == nullptr || std::strcmp(locale, "C") == 0 || std::strcmp(locale, "POSIX") == 0)
         return {};
     std::string wanted = locale;
     if (const char* list = std::getenv("LANGUAGE"); list != nullptr && *list != '\0')
@@ -87,11 +89,9 @@ std::vector<std::string> Languages() {
     return languages;
 }
 
-}  // namespace
-
 bool LoadMessages(const std::string& Domain, const std::string& Folders) {
     Catalogue() = TCatalogue();  // English, unless a catalogue is found
-    for (const std::string& language : Languages()) {
+    for (const std::string& language : MessageLanguages()) {
         std::istringstream folders(Folders);
         for (std::string folder; std::getline(folders, folder, ':');) {
             std::ifstream file(folder + "/" + language + "/LC_MESSAGES/" + Domain + ".mo",
@@ -105,6 +105,14 @@ bool LoadMessages(const std::string& Domain, const std::string& Folders) {
         }
     }
     return false;
+}
+
+std::string VersionNotice() {
+    return std::string(
+               "Copyright (C) 2026 The Tavrix developers\n"
+               "License MIT (Expat): <https://spdx.org/licenses/MIT.html>\n") +
+           _("This is free software: you are free to change and redistribute it.\n"
+             "There is NO WARRANTY, to the extent permitted by law.\n");
 }
 
 const char* _(const char* Text) {

@@ -2,6 +2,10 @@
 // (and in a language without a catalogue) they are English, as they always were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
+#include "cli/CliOptions.h"
 #include "support/Rows.h"
 #include "support/Subprocess.h"
 #include "support/TempTree.h"
@@ -72,3 +76,110 @@ INSTANTIATE_TEST_SUITE_P(
     tavrix::test::RowName());
 
 }  // namespace
+
+namespace {
+
+// LANGUAGE as gettext reads it: it counts unless the locale is exactly C or POSIX.
+struct LanguageListRow {
+    const char* name;
+    const char* lang;      // LANG (LC_ALL and LC_MESSAGES unset)
+    const char* language;  // LANGUAGE
+    const char* finished;  // the finished line of a run over nothing
+};
+
+class CliLanguageList : public ::testing::TestWithParam<LanguageListRow> {};
+
+TEST_P(CliLanguageList, CountsUnlessTheLocaleIsCOrPosix) {
+    const LanguageListRow& r = GetParam();
+    TempTree tree{"a.txt"};
+    const auto run = RunProcess(
+        {"/usr/bin/env", "-u", "LC_ALL", "-u", "LC_MESSAGES", std::string("LANG=") + r.lang,
+         std::string("LANGUAGE=") + r.language, TAVRIX_CLI, "-n", tree.Folder(), "*.doc", "x"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(r.finished) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliLanguageList,
+    ::testing::Values(
+        LanguageListRow{"CUtf8", "C.UTF-8", "de",
+                        "Probelauf: Nichts wurde umbenannt; 0 Einträge würden umbenannt."},
+        LanguageListRow{"FirstOfTheList", "en_US.UTF-8", "fr:de",
+                        "Essai à blanc : rien n'a été renommé ; 0 éléments seraient renommés."},
+        LanguageListRow{"UnknownFirst", "en_US.UTF-8", "es:de",
+                        "Probelauf: Nichts wurde umbenannt; 0 Einträge würden umbenannt."},
+        LanguageListRow{"C", "C", "de",
+                        "Dry run: nothing was renamed; 0 entries would be renamed."},
+        LanguageListRow{"Posix", "POSIX", "fr",
+                        "Dry run: nothing was renamed; 0 entries would be renamed."}),
+    tavrix::test::RowName());
+
+// --help fits 80 columns in every language, and ends with where to report bugs and the home page.
+TEST(CliHelp, FitsEightyColumnsAndEndsWithTheAddresses) {
+    for (const char* locale : {"C", "de_DE.UTF-8", "fr_FR.UTF-8"}) {
+        const auto help = RunProcess(
+            {"/usr/bin/env", std::string("LC_ALL=") + locale, "LANGUAGE=", TAVRIX_CLI, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << locale;
+        std::vector<std::string> lines;
+        std::istringstream in(help.out);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_GT(lines.size(), 40u) << locale;
+        for (const std::string& line : lines) {
+            // Columns: characters, not bytes (every character of ours is one column wide).
+            const auto columns = std::count_if(line.begin(), line.end(), [](char c) {
+                return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+            });
+            EXPECT_LE(columns, 80) << locale << ": " << line;
+            EXPECT_EQ(line.find('\t'), std::string::npos) << locale << ": " << line;
+        }
+        EXPECT_NE(lines[lines.size() - 2].find("<support@tavrix.example.org>"), std::string::npos)
+            << locale;
+        EXPECT_NE(lines.back().find("<https://tavrix.example.org/software/tavrix/>"),
+                  std::string::npos)
+            << locale;
+    }
+}
+
+}  // namespace
+
+namespace tavrix {
+namespace {
+
+// A help line longer than the terminal goes on under its option's or token's description, or at
+// its own indentation; words stay whole.
+struct FitRow {
+    const char* name;
+    std::string text;
+    size_t width;
+    std::string expected;
+};
+
+class FitHelp : public ::testing::TestWithParam<FitRow> {};
+
+TEST_P(FitHelp, BreaksAtBlanksUnderTheDescription) {
+    EXPECT_EQ(FitHelpLines(GetParam().text, GetParam().width), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FitHelp,
+    ::testing::Values(FitRow{"ShortLinesStay", "ab cd\n\n  -x  y\n", 5, "ab cd\n\n  -x  y\n"},
+                      FitRow{"Paragraph", "one two three four\n", 9, "one two\nthree\nfour\n"},
+                      FitRow{"ExactWidthStays", "one two\n", 7, "one two\n"},
+                      FitRow{"Option", "  -r, --subfolders  include all subfolders\n", 30,
+                             "  -r, --subfolders  include\n                    all\n"
+                             "                    subfolders\n"},
+                      FitRow{"LongOption", "      --counter-per-folder  starts again\n", 34,
+                             "      --counter-per-folder  starts\n                    again\n"},
+                      FitRow{"Token", "  {#}, {#:3}    the number\n", 20,
+                             "  {#}, {#:3}    the\n"
+                             "                number\n"},
+                      FitRow{"IndentedLine", "    a b c\n", 7, "    a b\n    c\n"},
+                      FitRow{"CharactersNotBytes", "\u00e9t\u00e9 \u00e9t\u00e9\n", 7,
+                             "\u00e9t\u00e9 \u00e9t\u00e9\n"},
+                      FitRow{"WordLongerThanTheLine", "abcdefgh ij\n", 4, "abcdefgh\nij\n"},
+                      FitRow{"RunOfBlanks", "ab    cd\n", 4, "ab\ncd\n"},
+                      FitRow{"NoNewlineAtTheEnd", "ab cd", 3, "ab\ncd"}),
+    test::RowName());
+
+}  // namespace
+}  // namespace tavrix

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -92,7 +94,13 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         UsageRow{"FolderIsAFile", {"@file", "a", "b"}, 1, "not a folder", ""},
         UsageRow{"Help", {"--help"}, 0, "", "Usage: tavrix-cli"},
-        UsageRow{"Version", {"--version"}, 0, "", "tavrix-cli " TAVRIX_VERSION "\n"},
+        UsageRow{"Version", {"--version"}, 0, "", "tavrix-cli (Tavrix) " TAVRIX_VERSION "\n"},
+        UsageRow{"VersionSaysThereIsNoWarranty",
+                 {"--version"},
+                 0,
+                 "",
+                 "\nThere is NO WARRANTY, to the extent permitted by law.\n"},
+        UsageRow{"VersionNamesTheLicence", {"--version"}, 0, "", "\nLicense MIT (Expat): <"},
         UsageRow{"BundledOptions",
                  {"-rnq", "@", "*.txt", "{$1}.ini"},
                  0,
@@ -118,9 +126,101 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "--undo cannot be combined with --dry-run",
                  ""},
-        UsageRow{"EmptyOldPattern", {"@", "", "x"}, 0, "", "Finished! Found and Renamed 0 files."},
+        UsageRow{"EmptyOldPattern", {"@", "", "x"}, 2, "OLD_PATTERN is empty", ""},
+        UsageRow{"EmptyOldPatternInADryRun", {"-n", "@", "", "x"}, 2, "OLD_PATTERN is empty", ""},
+        UsageRow{"EmptyNewPatternIsNoUsageError",
+                 {"-n", "@", "*.txt", ""},
+                 3,
+                 "file.txt -> : the new name is empty",
+                 "Dry run: nothing was renamed; 0 entries would be renamed."},
         UsageRow{"NoMatch", {"@", "*.doc", "x"}, 0, "", "Finished! Found and Renamed 0 files."}),
     test::RowName());
+
+// getopt's complaints, told as GNU programs tell them: the option by the name the user typed or
+// getopt found, never by its internal value (which once printed a BEL, a tab or a NUL).
+struct OptionErrorRow {
+    const char* name;
+    Strings args;
+    std::string message;  // the whole first line on stderr
+};
+
+class CliOptionError : public ::testing::TestWithParam<OptionErrorRow> {};
+
+TEST_P(CliOptionError, SaysWhatGetoptMeant) {
+    TempTree tree{"file.txt"};
+    Strings args = GetParam().args;
+    for (auto& a : args)
+        if (a == "@") a = tree.Folder();
+    const ProcessResult r = Cli(args);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    const Strings lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_EQ(lines[0], "tavrix-cli: " + GetParam().message);
+    EXPECT_EQ(lines[1].rfind("Usage: tavrix-cli ", 0), 0u) << lines[1];
+    EXPECT_TRUE(std::none_of(
+        r.err.begin(), r.err.end(),
+        [](char c) { return c != '\n' && std::iscntrl(static_cast<unsigned char>(c)); }))
+        << "no control bytes: " << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(tree.List() == Strings{"file.txt"}) << "nothing renamed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliOptionError,
+    ::testing::Values(
+        OptionErrorRow{
+            "StartWithoutNumber", {"-x", "--start"}, "option '--start' requires an argument"},
+        OptionErrorRow{"SortWithoutKey", {"-x", "--sort"}, "option '--sort' requires an argument"},
+        OptionErrorRow{"StepLastAfterTheFolder",
+                       {"-x", "@", "*", "{#}", "--step"},
+                       "option '--step' requires an argument"},
+        OptionErrorRow{"ShortenedNameRequiresArgument",
+                       {"-x", "--so"},
+                       "option '--sort' requires an argument"},
+        OptionErrorRow{
+            "UndoTakesNoValue", {"--undo=3"}, "option '--undo' doesn't allow an argument"},
+        OptionErrorRow{
+            "VersionTakesNoValue", {"--version=1"}, "option '--version' doesn't allow an argument"},
+        OptionErrorRow{"ShortenedNameTakesNoValue",
+                       {"@", "--dry=1", "a", "b"},
+                       "option '--dry-run' doesn't allow an argument"},
+        OptionErrorRow{
+            "SecondNameOfAnOption", {"--rev=yes"}, "option '--reverse' doesn't allow an argument"},
+        OptionErrorRow{"Ambiguous",
+                       {"--ver"},
+                       "option '--ver' is ambiguous; possibilities: '--verbose' '--version'"},
+        OptionErrorRow{"AmbiguousWithAValue",
+                       {"-n", "--st=2"},
+                       "option '--st' is ambiguous; possibilities: '--start' '--step'"},
+        OptionErrorRow{"UnknownLong",
+                       {"--bogus", "@", "a", "b"},
+                       "unknown option '--bogus' (use -- before a pattern that begins with '-')"},
+        OptionErrorRow{"UnknownLongWithAValue",
+                       {"--bogus=1"},
+                       "unknown option '--bogus' (use -- before a pattern that begins with '-')"},
+        OptionErrorRow{"UnknownShortInABundle",
+                       {"-rkn", "@", "a", "b"},
+                       "unknown option '-k' (use -- before a pattern that begins with '-')"},
+        OptionErrorRow{"UnknownShortAfterALongOne",
+                       {"--dry-run", "-qk", "@", "a", "b"},
+                       "unknown option '-k' (use -- before a pattern that begins with '-')"},
+        OptionErrorRow{
+            "ControlByteInAnUnknownName",
+            {"--a\ab"},
+            "unknown option '--a\\x07b' (use -- before a pattern that begins with '-')"}),
+    test::RowName());
+
+// --help and --version that cannot be written (a full disk) fail, as they do in GNU programs.
+TEST(Cli, HelpAndVersionToAFullDeviceAreAnError) {
+    for (const char* option : {"--help", "--version"}) {
+        const ProcessResult r =
+            test::RunningProcess({TAVRIX_CLI, option}, OutputTo("/dev/full")).Wait();
+        EXPECT_EQ(r.exitCode, 1) << option;
+        EXPECT_NE(r.err.find("tavrix-cli: write error: " + std::string(std::strerror(ENOSPC))),
+                  std::string::npos)
+            << option << ": " << r.err;
+    }
+}
 
 TEST(Cli, PrintsOldPathsThenFinishedLine) {
     TempTree tree{"a.txt", "sub/b.txt", "c.doc"};
@@ -311,6 +411,28 @@ TEST(Cli, LiveStatusLineOnlyOnATerminal) {
     EXPECT_NE(terminal.find(" renamed, in " + tree.Root()), std::string::npos) << terminal;
     EXPECT_EQ(terminal.size() >= 4 ? terminal.substr(terminal.size() - 4) : terminal, "\r\033[K")
         << "the status line is cleared before the program ends";
+}
+
+// A terminal that cannot redraw a line (TERM=dumb) gets no status line: its codes would show.
+TEST(Cli, NoStatusLineOnADumbTerminal) {
+    TempTree tree;
+    for (int i = 0; i < 3000; ++i) tree.Write("sub/f" + std::to_string(i) + ".txt", "");
+    for (const char* term : {"TERM=dumb", "TERM=xterm"}) {
+        std::unique_ptr<test::RunningProcess> p;
+        try {
+            p = std::make_unique<test::RunningProcess>(
+                Strings{"/usr/bin/env", term, TAVRIX_CLI, "-rn", tree.Folder(), "f*", "{$1}.x"},
+                OnTerminal());
+        } catch (const test::NoTerminal& e) {
+            GTEST_SKIP() << e.what();
+        }
+        const ProcessResult r = p->Wait();
+        EXPECT_EQ(r.exitCode, 0) << term;
+        EXPECT_NE(r.out.find("3,000 entries would be renamed."), std::string::npos) << r.out;
+        const bool dumb = std::string(term) == "TERM=dumb";
+        EXPECT_EQ(r.err.find("\033") == std::string::npos, dumb) << term;
+        EXPECT_EQ(r.err.find(" seen, ") == std::string::npos, dumb) << term << ": " << r.err;
+    }
 }
 
 // Every status line drawn on a terminal of Columns columns, from what the terminal received.

@@ -71,7 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
                       MessagesRow{"CWins", "C", "de_DE.UTF-8", "", "Hello"},
                       MessagesRow{"RegionFallsBack", "", "fr_CA.UTF-8", "", "Bonjour"},
                       MessagesRow{"LanguageListFirst", "", "de_DE.UTF-8", "fr:de", "Bonjour"},
-                      MessagesRow{"LanguageIgnoredUnderC", "", "C.UTF-8", "de", "Hello"},
+                      // gettext's rule: LANGUAGE counts unless the locale is exactly C or POSIX.
+                      MessagesRow{"LanguageCountsUnderCUtf8", "", "C.UTF-8", "de", "Hallo"},
+                      MessagesRow{"LanguageOverLcAll", "fr_FR.UTF-8", "", "de", "Hallo"},
+                      MessagesRow{"CUtf8AloneIsEnglish", "", "C.UTF-8", "", "Hello"},
+                      MessagesRow{"LanguageIgnoredUnderC", "", "C", "de", "Hello"},
+                      MessagesRow{"LanguageIgnoredUnderPosix", "POSIX", "de_DE.UTF-8", "fr",
+                                  "Hello"},
+                      MessagesRow{"LanguageIgnoredWithoutLocale", "", "", "de", "Hello"},
                       MessagesRow{"NoCatalogue", "", "es_ES.UTF-8", "", "Hello"}),
     test::RowName());
 
