@@ -331,6 +331,18 @@
         <translation>Zeigt die Version und endet.</translation>
     </message>
     <message>
+        <source>cannot connect to a display: %1</source>
+        <translation>keine Verbindung zu einem Bildschirm möglich: %1</translation>
+    </message>
+    <message>
+        <source>Try &apos;tavrix --help&apos; for more information.</source>
+        <translation>„tavrix --help“ gibt weitere Informationen.</translation>
+    </message>
+    <message>
+        <source>cannot connect to a display (neither DISPLAY nor WAYLAND_DISPLAY is set)</source>
+        <translation>keine Verbindung zu einem Bildschirm möglich (weder DISPLAY noch WAYLAND_DISPLAY ist gesetzt)</translation>
+    </message>
+    <message>
         <source>The folder to open; the current folder when none is given.</source>
         <translation>Der zu öffnende Ordner; ohne Angabe der aktuelle Ordner.</translation>
     </message>

@@ -331,6 +331,18 @@
         <translation>Affiche la version et se termine.</translation>
     </message>
     <message>
+        <source>cannot connect to a display: %1</source>
+        <translation>impossible de se connecter à un écran : %1</translation>
+    </message>
+    <message>
+        <source>Try &apos;tavrix --help&apos; for more information.</source>
+        <translation>Essayez « tavrix --help » pour plus d&apos;informations.</translation>
+    </message>
+    <message>
+        <source>cannot connect to a display (neither DISPLAY nor WAYLAND_DISPLAY is set)</source>
+        <translation>impossible de se connecter à un écran (ni DISPLAY ni WAYLAND_DISPLAY n&apos;est défini)</translation>
+    </message>
+    <message>
         <source>The folder to open; the current folder when none is given.</source>
         <translation>Le dossier à ouvrir ; le dossier courant si aucun n&apos;est donné.</translation>
     </message>

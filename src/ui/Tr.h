@@ -12,8 +12,9 @@ class QCoreApplication;
 
 namespace tavrix {
 
-// Installs the catalogue of the desktop's language (QLocale's), when there is one, and Qt's own
-// for its boxes and buttons; English, the source, needs none.
+// Installs the catalogue of the user's language (platform/Messages.h: LANGUAGE, LC_ALL,
+// LC_MESSAGES, LANG, as gettext reads them), when there is one, and Qt's own for its boxes and
+// buttons; English, the source, needs none.
 void InstallTranslations(QCoreApplication& App);
 
 // N, when given, is the count of a text with "%n", which a catalogue can word by number ("1

@@ -78,6 +78,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QString::fromLatin1(language)));
+    // The catalogue follows the environment, as gettext reads it.
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+    qunsetenv("LANGUAGE");
+    qputenv("LANG", language == "de" ? "de_DE.UTF-8" : "fr_FR.UTF-8");
     InstallTranslations(app);
     TranslationTest test;
     return QTest::qExec(&test, argc, argv);
