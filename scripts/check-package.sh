@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 
-desktop-file-validate src/ui/tavrix.desktop
+desktop-file-validate src/ui/org.example.tavrix.desktop
 appstreamcli validate --no-net "$build/src/ui/org.example.tavrix.metainfo.xml"
 
 # The completion offers the options, and folders for FOLDER.
@@ -27,7 +27,7 @@ for path in ./usr/bin/tavrix ./usr/bin/tavrix-cli ./usr/lib/tavrix/modules/tavri
     ./usr/lib/tavrix/modules/tavrix-hash.so \
     ./usr/share/man/man1/tavrix.1.gz ./usr/share/man/man1/tavrix-cli.1.gz \
     ./usr/share/bash-completion/completions/tavrix-cli \
-    ./usr/share/applications/tavrix.desktop \
+    ./usr/share/applications/org.example.tavrix.desktop \
     ./usr/share/icons/hicolor/48x48/apps/tavrix.png \
     ./usr/share/icons/hicolor/256x256/apps/tavrix.png \
     ./usr/share/metainfo/org.example.tavrix.metainfo.xml \
