@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageRow{"EmptyNewPatternIsNoUsageError",
                  {"-n", "@", "*.txt", ""},
                  3,
-                 "file.txt -> : the new name is empty",
+                 "file.txt: the new name is empty",
                  "Dry run: nothing was renamed; 0 entries would be renamed."},
         UsageRow{"NoMatch", {"@", "*.doc", "x"}, 0, "", "Finished! Found and Renamed 0 files."}),
     test::RowName());
