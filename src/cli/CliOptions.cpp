@@ -2,6 +2,7 @@
 
 #include "CliText.h"
 #include "platform/Messages.h"
+#include "rename/Presets.h"
 
 #include <getopt.h>
 
@@ -163,7 +164,18 @@ const char* const kCliTransformsHelp =
        "                letters\n"
        "                '*' '{$1:ascii}': Cr\u00e8me Br\u00fbl\u00e9e -> Creme Brulee\n"
        "  :trim         without blanks at both ends '*-*' '{$1:trim}-{$2}': a -b -> a-b\n"
-       "  :nfc, :nfd    in Unicode's composed or decomposed form\n");
+       "  :nfc, :nfd    in Unicode's composed or decomposed form\n"
+       "\n"
+       "Presets keep the patterns and options of a run under a plain NAME, as text\n"
+       "files in $XDG_CONFIG_HOME/tavrix/presets (~/.config/tavrix/presets); a damaged\n"
+       "one is refused with its line, and nothing is renamed:\n"
+       "      --save-preset NAME  save the patterns and options given (no FOLDER)\n"
+       "      --preset NAME FOLDER  use them on FOLDER; options given too win\n"
+       "      --presets     list the presets with their patterns\n"
+       "      --delete-preset NAME  delete one\n"
+       "      --again RUN_ID FOLDER  use the patterns and options of a journaled run\n"
+       "  tavrix-cli -x --save-preset trip '*.JPG' '{$1}.jpg'\n"
+       "  tavrix-cli --preset trip ~/Trip\n");
 
 namespace {
 
@@ -306,7 +318,12 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         kStep,
         kSort,
         kDescending,
-        kPerFolder
+        kPerFolder,
+        kPreset,
+        kSavePreset,
+        kPresets,
+        kDeletePreset,
+        kAgain
     };
     static const option kLong[] = {{"subfolders", no_argument, nullptr, 'r'},
                                    {"dry-run", no_argument, nullptr, 'n'},
@@ -328,6 +345,11 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {"descending", no_argument, nullptr, kDescending},
                                    {"reverse", no_argument, nullptr, kDescending},
                                    {"counter-per-folder", no_argument, nullptr, kPerFolder},
+                                   {"preset", required_argument, nullptr, kPreset},
+                                   {"save-preset", required_argument, nullptr, kSavePreset},
+                                   {"presets", no_argument, nullptr, kPresets},
+                                   {"delete-preset", required_argument, nullptr, kDeletePreset},
+                                   {"again", required_argument, nullptr, kAgain},
                                    {nullptr, 0, nullptr, 0}};
     TExtendedOptions& x = Options.Run.Extended;
     bool extendedOnly = false;  // an option that means something in the extended mode only
@@ -416,6 +438,23 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             case kPerFolder:
                 x.CounterPerFolder = extendedOnly = true;
                 break;
+            case kPreset:
+            case kSavePreset:
+            case kDeletePreset:
+                if (!IsPresetName(optarg))
+                    return Format(_("'%s' is no preset name (a plain name: no '/', not '.' or "
+                                    "'..')"),
+                                  Printable(optarg).c_str());
+                Options.Preset = optarg;
+                if (c == kSavePreset) Options.Action = TCliAction::SavePreset;
+                if (c == kDeletePreset) Options.Action = TCliAction::DeletePreset;
+                break;
+            case kPresets:
+                Options.Action = TCliAction::ListPresets;
+                break;
+            case kAgain:
+                Options.Again = optarg;
+                break;
             case 'h':
                 Options.Help = true;
                 return {};
@@ -429,12 +468,43 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         }
     }
     const std::vector<std::string> positional(argv.begin() + optind, argv.end() - 1);
-    if (extendedOnly && !x.On)
+    // Before the preset or the run is read, its mode is not known yet.
+    const bool modeUnknown = (!Options.Preset.empty() || !Options.Again.empty()) && !Options.Loaded;
+    if (extendedOnly && !x.On && !modeUnknown)
         return _(
             "--case-sensitive, --start, --step, --sort, --descending and "
             "--counter-per-folder belong to the extended mode: add -x");
     if (Options.Action == TCliAction::ListRuns) {
         if (!positional.empty()) return _("--runs takes no arguments");
+        return {};
+    }
+    if (Options.Action == TCliAction::ListPresets || Options.Action == TCliAction::DeletePreset) {
+        if (!positional.empty())
+            return Options.Action == TCliAction::ListPresets
+                       ? _("--presets takes no arguments")
+                       : _("--delete-preset takes only the preset's NAME");
+        return {};
+    }
+    if (Options.Action == TCliAction::SavePreset) {
+        // The patterns, without a folder.
+        if (positional.size() < 2 || positional.size() % 2 != 0 || (positional.size() > 2 && !x.On))
+            return _(
+                "--save-preset NAME takes OLD_PATTERN NEW_PATTERN (more pairs with -x), "
+                "and no FOLDER");
+        Options.Run.OldPattern = positional[0];
+        Options.Run.NewPattern = positional[1];
+        Options.Run.MoreRules.clear();
+        for (size_t i = 2; i + 1 < positional.size(); i += 2)
+            Options.Run.MoreRules.emplace_back(positional[i], positional[i + 1]);
+        return {};
+    }
+    if (!Options.Preset.empty() || !Options.Again.empty()) {
+        if (!Options.Preset.empty() && !Options.Again.empty())
+            return _("--preset and --again cannot be combined");
+        if (positional.size() != 1)
+            return !Options.Preset.empty() ? _("--preset NAME takes one FOLDER")
+                                           : _("--again RUN_ID takes one FOLDER");
+        Options.Run.Folder = positional[0];
         return {};
     }
     if (Options.Action == TCliAction::Undo) {

@@ -22,15 +22,21 @@ enum class TVerbosity {
 };
 
 enum class TCliAction {
-    Rename,    // FOLDER OLD_PATTERN NEW_PATTERN
-    Undo,      // --undo [RUN_ID]
-    ListRuns,  // --runs
+    Rename,        // FOLDER OLD_PATTERN NEW_PATTERN
+    Undo,          // --undo [RUN_ID]
+    ListRuns,      // --runs
+    SavePreset,    // --save-preset NAME OLD_PATTERN NEW_PATTERN...
+    ListPresets,   // --presets
+    DeletePreset,  // --delete-preset NAME
 };
 
 struct TCliOptions {
     TCliAction Action = TCliAction::Rename;
     std::string UndoId;        // --undo RUN_ID (given when UndoIdGiven; it may be empty)
     bool UndoIdGiven = false;  // false: the latest run not undone yet
+    std::string Preset;        // --preset NAME (Rename), --save-preset NAME, --delete-preset NAME
+    std::string Again;         // --again RUN_ID: the patterns and options of that run
+    bool Loaded = false;       // Run holds the preset's or the run's patterns and options
     bool Journal = true;       // --no-journal: false
     bool Help = false;         // -h / --help: print the help and do nothing else
     bool Version = false;      // --version: print the version and do nothing else
@@ -56,6 +62,8 @@ std::string FitHelpLines(std::string_view Text, size_t Width);
 // Reads Args (without the program name) into Options, the GNU way: short options may be bundled
 // ("-rnq"), long ones take "--name", "--" ends the options. Returns an empty text, or the
 // message that says what is wrong with the arguments (the caller adds the usage line).
+// With --preset or --again, Options.Run may hold the preset's or the run's patterns and options
+// beforehand: the options given in Args take precedence, and the only argument is FOLDER.
 std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Options);
 
 // Warnings about options that work but probably do not do what was meant: a "{$N}" in the new

@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "platform/StateFiles.h"
 #include "rename/Journal.h"
+#include "rename/Presets.h"
 #include "rename/RenameJob.h"
 
 namespace tavrix {
@@ -130,6 +131,97 @@ std::string MoreRulesText(const TRunOptions& Run) {
         text += ", then '" + Printable(oldPattern) + "' -> '" + Printable(newPattern) + "'";
     return text;
 }
+
+// --save-preset, --presets, --delete-preset.
+int PresetAction(const TCliOptions& Options, std::FILE* Out, std::FILE* Err) {
+    if (Options.Action == TCliAction::SavePreset) {
+        if (const TPatternError error = CheckExtendedPatterns(Options.Run)) {
+            std::fprintf(Err, _("tavrix-cli: %s: %s, at character %d\n"),
+                         PatternLabel(error).c_str(), error.Message.c_str(), error.Position);
+            return kExitUsage;
+        }
+        if (const TProblem p = SavePreset(Options.Preset, Options.Run)) {
+            std::fprintf(Err, _("tavrix-cli: the preset %s cannot be saved: %s\n"),
+                         Printable(Options.Preset).c_str(), Printable(p.Words).c_str());
+            return kExitBadFolder;
+        }
+        std::fprintf(Out, _("Saved the preset %s in %s.\n"), Printable(Options.Preset).c_str(),
+                     Printable(PresetFolder()).c_str());
+        return kExitOk;
+    }
+    if (Options.Action == TCliAction::DeletePreset) {
+        if (const TProblem p = DeletePreset(Options.Preset)) {
+            std::fprintf(Err, _("tavrix-cli: the preset %s cannot be deleted: %s\n"),
+                         Printable(Options.Preset).c_str(), Printable(p.Words).c_str());
+            return kExitBadFolder;
+        }
+        std::fprintf(Out, _("Deleted the preset %s.\n"), Printable(Options.Preset).c_str());
+        return kExitOk;
+    }
+    TPresetListing listing;
+    if (const TProblem p = ListPresets(listing)) {
+        std::fprintf(Err, _("tavrix-cli: the presets cannot be read: %s\n"),
+                     Printable(p.Words).c_str());
+        return kExitBadFolder;
+    }
+    for (const auto& [name, why] : listing.Refused)
+        std::fprintf(Err, _("tavrix-cli: the preset %s is refused: %s\n"), Printable(name).c_str(),
+                     Printable(why).c_str());
+    if (listing.Presets.empty() && listing.Refused.empty())
+        std::fprintf(Out, _("No presets in %s.\n"), Printable(PresetFolder()).c_str());
+    for (const TPresetListing::TEntry& e : listing.Presets) {
+        const TRunOptions& r = e.Run;
+        std::fprintf(Out, "%s  '%s' -> '%s'%s%s%s\n", Printable(e.Name).c_str(),
+                     Printable(r.OldPattern).c_str(), Printable(r.NewPattern).c_str(),
+                     MoreRulesText(r).c_str(), r.SubFolders ? _(" with subfolders") : "",
+                     r.Extended.On ? (" (-x " + ExtendedText(r.Extended) + ")").c_str() : "");
+    }
+    return listing.Refused.empty() ? kExitOk : kExitIncomplete;
+}
+
+// Options.Run with the patterns and options of the preset or the journaled run it names, under
+// the options of the command line. False when they cannot be had (said on Err; Exit set).
+bool LoadPresetOrRun(const std::vector<std::string>& Args, TCliOptions& Options, std::FILE* Err,
+                     int& Exit) {
+    TRunOptions base;
+    if (!Options.Preset.empty()) {
+        if (const TProblem p = LoadPreset(Options.Preset, base)) {
+            std::fprintf(Err, _("tavrix-cli: the preset %s cannot be used: %s\n"),
+                         Printable(Options.Preset).c_str(), Printable(p.Words).c_str());
+            Exit = p.Code == std::errc::no_such_file_or_directory ? kExitBadFolder : kExitUsage;
+            return false;
+        }
+    } else {
+        TJournalStore store;
+        if (!ReadJournalStore(store, Err)) {
+            Exit = kExitBadFolder;
+            return false;
+        }
+        const auto found =
+            std::find_if(store.Journals.begin(), store.Journals.end(),
+                         [&](const TJournal& j) { return j.Header.Id == Options.Again; });
+        if (found == store.Journals.end() || !found->Header.Undoes.empty()) {
+            std::fprintf(Err, _("tavrix-cli: no journaled run %s (see --runs)\n"),
+                         Printable(Options.Again).c_str());
+            Exit = kExitBadFolder;
+            return false;
+        }
+        base = found->Header.Run;
+    }
+    base.Folder.clear();
+    base.DryRun = false;
+    TCliOptions again;
+    again.Run = std::move(base);
+    again.Loaded = true;
+    if (const std::string problem = ParseCliArgs(Args, again); !problem.empty()) {
+        std::fprintf(Err, "tavrix-cli: %s\n", problem.c_str());
+        Exit = kExitUsage;
+        return false;
+    }
+    Options = std::move(again);
+    return true;
+}
+
 
 // --runs: one line a journaled run, newest first.
 int ListRuns(std::FILE* Out, std::FILE* Err) {
@@ -258,6 +350,13 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
         return Answer("tavrix-cli (Tavrix) " TAVRIX_VERSION "\n" + VersionNotice(), Out, Err);
     if (options.Action == TCliAction::ListRuns) return ListRuns(Out, Err);
     if (options.Action == TCliAction::Undo) return Undo(options, Out, Err);
+    if (options.Action == TCliAction::SavePreset || options.Action == TCliAction::ListPresets ||
+        options.Action == TCliAction::DeletePreset)
+        return PresetAction(options, Out, Err);
+    if (!options.Preset.empty() || !options.Again.empty()) {
+        int exit = kExitOk;
+        if (!LoadPresetOrRun(Args, options, Err, exit)) return exit;
+    }
     const TRunOptions& run = options.Run;
     if (const TPatternError error = CheckExtendedPatterns(run)) {
         // The pattern, and a caret under the character where it goes wrong.

@@ -23,6 +23,14 @@ std::string StateBase() {
     return {};
 }
 
+std::string ConfigBase() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/') return config;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.config";
+    return {};
+}
+
 std::string StateFolder() {
     const std::string base = StateBase();
     return base.empty() ? base : base + "/tavrix";

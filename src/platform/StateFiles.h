@@ -35,6 +35,10 @@ std::error_code make_error_code(TStateFault Fault);
 // The user's state folder: $XDG_STATE_HOME when that is set to an absolute path, else
 // $HOME/.local/state; empty when neither can be told.
 std::string StateBase();
+// The user's settings folder: $XDG_CONFIG_HOME when that is set to an absolute path, else
+// $HOME/.config; empty when neither can be told.
+std::string ConfigBase();
+
 // The program's own folder in it: StateBase() + "/tavrix".
 std::string StateFolder();
 

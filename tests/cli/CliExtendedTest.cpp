@@ -377,6 +377,59 @@ TEST(CliExtended, SeveralRulesAreJournaledShownAndUndone) {
     EXPECT_EQ(tree.List(), (Strings{"IMG 1.JPG", "IMG 2.JPG"}));
 }
 
+// Presets: saved without a folder, listed, used on a folder with the command line's options
+// taking precedence, refused when damaged (nothing renamed), deleted; and a journaled run used
+// again on another folder.
+TEST(CliPresets, SavedListedUsedRefusedAndDeleted) {
+    TempTree config, state;
+    setenv("XDG_CONFIG_HOME", config.Folder().c_str(), 1);
+    setenv("XDG_STATE_HOME", state.Folder().c_str(), 1);
+    TempTree tree{"IMG 1.JPG", "IMG 2.JPG", "a.txt"};
+    const ProcessResult saved =
+        Cli({"-x", "--save-preset", "trip", "*.JPG", "{$1}.jpg", "IMG *", "trip_{#:2}"});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    EXPECT_EQ(tree.List(), (Strings{"IMG 1.JPG", "IMG 2.JPG", "a.txt"})) << "nothing renamed";
+    const ProcessResult listed = Cli({"--presets"});
+    EXPECT_NE(listed.out.find("trip  '*.JPG' -> '{$1}.jpg', then 'IMG *' -> 'trip_{#:2}' (-x"),
+              std::string::npos)
+        << listed.out;
+    const ProcessResult later =
+        Cli({"-n", "--json", "--preset", "trip", "--start", "7", tree.Folder()});
+    EXPECT_EQ(later.exitCode, 0) << later.err;
+    EXPECT_EQ(Planned(later, tree), (std::map<std::string, std::string>{{"IMG 1.JPG", "trip_07"},
+                                                                        {"IMG 2.JPG", "trip_08"}}));
+    const ProcessResult used = Cli({"--preset", "trip", tree.Folder()});
+    EXPECT_EQ(used.exitCode, 0) << used.err;
+    EXPECT_EQ(tree.List(), (Strings{"a.txt", "trip_01", "trip_02"}));
+    // Used again from the journal, on another folder.
+    TempTree other{"IMG 5.JPG"};
+    const std::string id = Lines(Cli({"--runs"}).out).at(0).substr(0, 22);
+    const ProcessResult again = Cli({"--again", id, other.Folder()});
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(other.List(), Strings{"trip_01"});
+    EXPECT_EQ(Cli({"--again", "20990101-000000-000000", other.Folder()}).exitCode, 1);
+    // Damaged by hand: refused with its line, nothing renamed.
+    TempTree fresh{"IMG 3.JPG"};
+    {
+        FILE* f = std::fopen((config.Path("tavrix/presets/trip.preset")).c_str(), "a");
+        ASSERT_NE(f, nullptr);
+        std::fputs("counter-per-name perhaps\n", f);
+        std::fclose(f);
+    }
+    const ProcessResult refused = Cli({"--preset", "trip", fresh.Folder()});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.err.find("the preset trip cannot be used: line 15: "), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(fresh.List(), Strings{"IMG 3.JPG"});
+    EXPECT_EQ(Cli({"--presets"}).exitCode, 3);
+    EXPECT_EQ(Cli({"--delete-preset", "trip"}).exitCode, 0);
+    EXPECT_NE(Cli({"--presets"}).out.find("No presets in "), std::string::npos);
+    EXPECT_EQ(Cli({"--preset", "trip", fresh.Folder()}).exitCode, 1) << "no such preset";
+    EXPECT_EQ(Cli({"--preset", "../trip", fresh.Folder()}).exitCode, 2);
+    EXPECT_EQ(Cli({"--save-preset", "x", "a", "b", "c", "d"}).exitCode, 2) << "pairs need -x";
+    EXPECT_EQ(Cli({"--save-preset", "x", tree.Folder(), "a", "b"}).exitCode, 2) << "no FOLDER";
+}
+
 // A JPEG with DateTimeOriginal = When ("2024:07:09 14:03:59"), or none when When is empty.
 void MakePhoto(const std::string& Path, const std::string& When) {
     auto image = Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, Path);
