@@ -61,8 +61,10 @@ cases=(
     "*.txt|{#}.ini|-r --extended --counter-per-folder|TAVRIX_IN_FLIGHT=4"
 )
 
+# The process line is left out: journals of later builds name the process that ran, earlier
+# ones do not.
 normalise_journal() {  # FILE
-    sed -E 's/^(id|started|ended|finished|device|inode|pid) .*/\1 X/; s/[0-9]{8}-[0-9]{6}-[0-9]{6}/ID/g' "$1"
+    sed -E '/^process /d; s/^(id|started|ended|finished|device|inode|pid) .*/\1 X/; s/[0-9]{8}-[0-9]{6}-[0-9]{6}/ID/g' "$1"
 }
 
 # Both builds run in the same place, one after the other, so that paths are the same bytes.

@@ -101,8 +101,6 @@ class TRenameRun {
         TJobObserver& view_;
         TTally tally_;
     };
-    struct TNode;
-    class TNodeReports;
 
     // Opens the chosen folder (null when it cannot: reported as unreadable) and, for a real run
     // with a journal folder, starts the journal with the folder as it was opened (its absolute
@@ -113,7 +111,7 @@ class TRenameRun {
     void Attach(TFileFinder& Finder, TFolderWork*& Work);
     // How many folders to work on side by side below Root: one unless moves are round trips.
     int InFlight(FolderHandle& Root);
-    // The walk with several folders in work at once (see RenameRun.cpp).
+    // The walk with several folders in work at once (RunSideBySide.cpp, SideBySide.h).
     bool WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers);
 
     void HandleFoundEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& SearchRec,

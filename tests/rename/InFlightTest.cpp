@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <sstream>
 
 #include <thread>
 
+#include "platform/SysCalls.h"
 #include "platform/testing/GatedFileSystem.h"
 #include "rename/Journal.h"
 #include "rename/RenameJob.h"
 #include "support/Problems.h"
+#include "support/ScriptedCalls.h"
 #include "support/TempTree.h"
 
 namespace tavrix {
@@ -255,6 +259,40 @@ TEST(InFlightStop, AStopInTheLastFolderIsAStop) {
     ASSERT_TRUE(held);
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.Tally.Renamed, 6) << "the move in hand is finished, no other begun";
+}
+
+// The folders are worked on at once, not merely one after another on other threads: while
+// one folder's move waits (a round trip, here a sleep before each renameat2), moves of other
+// folders are made. A worker that finds nothing queued waits while others are at work, which
+// may still queue folders: the chosen folder's own moves keep the first worker busy while the
+// others begin.
+TEST(InFlightWorkers, MoveInSeveralFoldersAtOnce) {
+    TempTree tree;
+    for (int f = 0; f < 6; ++f) tree.Add("top" + std::to_string(f) + ".txt");
+    for (int d = 0; d < 8; ++d)
+        for (int f = 0; f < 6; ++f)
+            tree.Add("d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt");
+    test::ScriptedCalls calls;
+    std::atomic<int> inFlight{0}, most{0};
+    calls.Before = [&](const std::string& Kind, const std::string&) {
+        if (Kind != "renameat2") return;
+        const int now = ++inFlight;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        --inFlight;
+    };
+    const auto fs = MakeLinuxFileSystem(calls);
+    TRunOptions options{tree.Folder(), "*.txt", "{$1}.ini", true, false};
+    options.InFlight = 4;
+    class Quiet : public TJobObserver {
+      public:
+        void EntryDone(const TEntryOutcome&, const TTally&) override {}
+    } view;
+    const TJobResult result = TRenameJob(options, *fs).Run(view);
+    EXPECT_EQ(result.Tally.Renamed, 54);
+    EXPECT_GE(most.load(), 2) << "moves of several folders in flight together";
+    EXPECT_LE(most.load(), 4);
 }
 
 }  // namespace

@@ -5,18 +5,24 @@
 namespace tavrix::test {
 
 void ScriptedCalls::Fail(const std::string& Kind, std::vector<int> Errors) {
+    const std::lock_guard<std::mutex> held(lock_);
     auto& queue = planted_[Kind];
     queue.insert(queue.end(), Errors.begin(), Errors.end());
 }
 
 void ScriptedCalls::FailAlways(const std::string& Kind, int Error) {
+    const std::lock_guard<std::mutex> held(lock_);
     always_[Kind] = Error;
 }
 
 int ScriptedCalls::Enter(const std::string& Kind, const char* Name) {
     const std::string name = Name != nullptr ? Name : "";
-    Log.push_back(Kind + " " + name);
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        Log.push_back(Kind + " " + name);
+    }
     if (Before) Before(Kind, name);
+    const std::lock_guard<std::mutex> held(lock_);
     if (auto& queue = planted_[Kind]; !queue.empty()) {
         const int error = queue.front();
         queue.pop_front();

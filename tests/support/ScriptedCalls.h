@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ class ScriptedCalls : public SysCalls {
     // When set, the mount table that "mounts" answers (/proc/self/mountinfo's lines).
     std::optional<std::string> MountTableIs;
 
-    // Runs before every call with its kind and its (first) name.
+    // Runs before every call with its kind and its (first) name, on the caller's thread (the
+    // log and the planted failures are kept under a lock: workers of a run may call at once).
     std::function<void(const std::string& Kind, const std::string& Name)> Before;
     // "kind name" for every call, in order.
     std::vector<std::string> Log;
@@ -66,6 +68,7 @@ class ScriptedCalls : public SysCalls {
     // 0 to go on with the real call, or the -errno to answer instead.
     int Enter(const std::string& Kind, const char* Name);
 
+    std::mutex lock_;
     std::map<std::string, std::deque<int>> planted_;
     std::map<std::string, int> always_;
 };
