@@ -30,6 +30,9 @@ struct MountRow {
     TNameRules rules;
     bool roundTrips;
     bool foldersMove;  // a folder's rename can be made safely
+    // The mount's source: "@image" a regular file, "@device" a block device, "@folder" a
+    // folder, all of the test's own; anything else as it stands.
+    const char* source = "host:/share";
 };
 
 class Mounts : public ::testing::TestWithParam<MountRow> {};
@@ -39,13 +42,24 @@ TEST_P(Mounts, TellTheNamesTheRoundTripsAndTheFolderMoves) {
     TempTree tree{"dir/"};
     ScriptedCalls calls;
     calls.FileSystemTypeIs = r.magic;
+    std::string source = r.source;
+    if (source == "@image") {
+        tree.Write("disk.img", "an image");
+        source = tree.Path("disk.img");
+    } else if (source == "@device") {
+        source = tree.Path("loop");
+        if (mknod(source.c_str(), S_IFBLK | 0600, makedev(7, 0)) != 0)
+            GTEST_SKIP() << "SKIPPED: cannot make a block device here (needs root)";
+    } else if (source == "@folder") {
+        source = tree.Path("dir");
+    }
     if (r.mountType != nullptr) {
         struct stat st;
         ASSERT_EQ(stat(tree.Folder().c_str(), &st), 0);
         calls.MountTableIs = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n36 20 " +
                              std::to_string(major(st.st_dev)) + ":" +
                              std::to_string(minor(st.st_dev)) + " / /media/x rw,nosuid - " +
-                             r.mountType + " host:/share rw\n";
+                             r.mountType + " " + source + " rw\n";
     }
     const auto fs = MakeLinuxFileSystem(calls);
     std::error_code error;
@@ -79,6 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         MountRow{"FuseNtfs3g", 0x65735546, "fuseblk", TNameRules::Windows, true, true},
         MountRow{"FuseExfat", 0x65735546, "fuse.exfat-fuse", TNameRules::Windows, true, true},
         MountRow{"FuseFat", 0x65735546, "fuse.fusefat", TNameRules::Windows, true, false},
+        // A driver that mounts as plain "fuse": a disk's when its source is an image or a
+        // device, else (a folder, a remote) not.
+        MountRow{"FuseOfAnImage", 0x65735546, "fuse", TNameRules::Windows, true, true, "@image"},
+        MountRow{"FuseOfADevice", 0x65735546, "fuse", TNameRules::Windows, true, true, "@device"},
+        MountRow{"FuseOfAFolder", 0x65735546, "fuse", TNameRules::Posix, true, true, "@folder"},
+        MountRow{"FuseOfARemote", 0x65735546, "fuse", TNameRules::Posix, true, true},
+        // A driver of its own name with a file for its source (a tar file) is no disk's.
+        MountRow{"FuseArchivemount", 0x65735546, "fuse.archivemount", TNameRules::Posix, true, true,
+                 "@image"},
         // Not FUSE: the mount table's word is not asked.
         MountRow{"Ext4TableSaysFusefat", 0xEF53, "fuse.fusefat", TNameRules::Posix, false, true}),
     test::RowName());
