@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/Messages.h"
 #include "support/Rows.h"
@@ -11,6 +14,8 @@
 
 namespace tavrix {
 namespace {
+
+using test::operator<<;
 
 struct MessagesRow {
     const char* name;
@@ -81,6 +86,86 @@ INSTANTIATE_TEST_SUITE_P(
                       MessagesRow{"LanguageIgnoredWithoutLocale", "", "", "de", "Hello"},
                       MessagesRow{"NoCatalogue", "", "es_ES.UTF-8", "", "Hello"}),
     test::RowName());
+
+// A .mo file laid out by hand, in either byte order: the header entry, then Pairs. Cut: bytes
+// taken off its end.
+std::string MoFile(bool BigEndian, const std::vector<std::pair<std::string, std::string>>& Pairs,
+                   size_t Cut = 0) {
+    std::vector<std::pair<std::string, std::string>> all{
+        {"", "Content-Type: text/plain; charset=UTF-8\n"}};
+    all.insert(all.end(), Pairs.begin(), Pairs.end());
+    const auto n = static_cast<uint32_t>(all.size());
+    std::string out;
+    const auto word = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            const int shift = BigEndian ? 24 - 8 * i : 8 * i;
+            out += static_cast<char>((v >> shift) & 0xff);
+        }
+    };
+    const uint32_t originals = 28, translations = originals + 8 * n;
+    uint32_t at = translations + 8 * n;
+    word(0x950412de);
+    word(0);
+    word(n);
+    word(originals);
+    word(translations);
+    word(0);
+    word(0);
+    std::string strings;
+    std::vector<uint32_t> placed;
+    for (const bool second : {false, true})
+        for (const auto& pair : all) {
+            const std::string& text = second ? pair.second : pair.first;
+            placed.push_back(at);
+            strings += text + '\0';
+            at += static_cast<uint32_t>(text.size()) + 1;
+        }
+    for (const bool second : {false, true})
+        for (uint32_t i = 0; i < n; ++i) {
+            word(static_cast<uint32_t>((second ? all[i].second : all[i].first).size()));
+            word(placed[(second ? n : 0) + i]);
+        }
+    out += strings;
+    out.resize(out.size() - Cut);
+    return out;
+}
+
+struct MoRow {
+    const char* name;
+    bool bigEndian;
+    size_t cut;
+    bool loaded;
+    const char* hello;  // what _("Hello") gives
+};
+
+class MoFiles : public ::testing::TestWithParam<MoRow> {
+  protected:
+    void TearDown() override { LoadMessages("none", "/nonexistent"); }
+};
+
+// Catalogues of both byte orders are read; an entry whose translation is empty stays English;
+// a catalogue whose last text runs past the file's end (cut short) is refused whole.
+TEST_P(MoFiles, AreReadInEitherByteOrderAndRefusedWhenCut) {
+    const MoRow& r = GetParam();
+    test::TempTree tree;
+    tree.Write("de/LC_MESSAGES/h.mo",
+               MoFile(r.bigEndian, {{"Hello", "Hallo"}, {"Empty", ""}, {"Last", "Z"}}, r.cut));
+    Set("LC_ALL", "");
+    Set("LC_MESSAGES", "");
+    Set("LANGUAGE", "");
+    Set("LANG", "de_DE.UTF-8");
+    EXPECT_EQ(LoadMessages("h", tree.Folder()), r.loaded);
+    EXPECT_STREQ(_("Hello"), r.hello);
+    EXPECT_STREQ(_("Empty"), "Empty");
+    EXPECT_STREQ(_("Last"), r.loaded ? "Z" : "Last");
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MoFiles,
+                         ::testing::Values(MoRow{"LittleEndian", false, 0, true, "Hallo"},
+                                           MoRow{"BigEndian", true, 0, true, "Hallo"},
+                                           MoRow{"LastNulCut", false, 1, false, "Hello"},
+                                           MoRow{"LastTextCut", true, 2, false, "Hello"}),
+                         test::RowName());
 
 }  // namespace
 }  // namespace tavrix
