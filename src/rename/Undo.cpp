@@ -313,17 +313,14 @@ TUndoRun::TWhere TUndoRun::Locate(FolderHandle& Folder, const TJournalMove& Move
         return std::find(reservations.begin(), reservations.end(), Name) != reservations.end();
     };
     TEntryInfo oldInfo, newInfo, info;
-    bool oldHere = !files_.LookUp(Folder, Move.OldName, true, oldInfo) && oldInfo.Exact;
-    bool newHere = !files_.LookUp(Folder, Move.NewName, true, newInfo) && newInfo.Exact;
-    if (oldHere && newHere) {
-        if (newInfo.Placeholder && reserved(Move.NewName))
-            newHere = false;
-        else if (oldInfo.Placeholder && reserved(Move.OldName))
-            oldHere = false;
-        else if (!oldInfo.Folder && !newInfo.Folder && oldInfo.Device == newInfo.Device &&
-                 oldInfo.Inode == newInfo.Inode)
-            return {TWhere::Twice, {}};
-    }
+    const bool oldHere = !files_.LookUp(Folder, Move.OldName, true, oldInfo) && oldInfo.Exact;
+    const bool newHere = !files_.LookUp(Folder, Move.NewName, true, newInfo) && newInfo.Exact;
+    // One file under both names: a move by link and unlink cut short between the two. (Under
+    // both names as two files, the entry is the one under the old name; a reservation of the
+    // move's own under the new name goes below.)
+    if (oldHere && newHere && !oldInfo.Folder && !newInfo.Folder &&
+        oldInfo.Device == newInfo.Device && oldInfo.Inode == newInfo.Inode)
+        return {TWhere::Twice, {}};
     std::string hidden;
     bool hiddenIsPlaceholder = true;
     for (const std::string& t : Move.Temporaries) {
@@ -406,6 +403,8 @@ void TUndoRun::TakeBack(FolderHandle& Folder, uint32_t Index, const std::string&
         // was never renamed, and comes back without a count.
         shown.NewName = !before.empty() ? before : from;
         counted = !IsCycleName(shown.NewName);
+        // A temporary name is never shown as the user's entry: it is named by its own name.
+        if (!counted) shown.NewName = m.OldName;
     }
     if (from == m.OldName) return;  // home already
     Decide(Index, counted ? TUndoDecision::Moves : TUndoDecision::Internal);

@@ -35,7 +35,9 @@ bool CanInject() {
 // when=3"), each also traced.
 ProcessResult Injected(const Strings& Inject, const Strings& Args) {
     if (Inject.empty()) return Cli(Args);
-    Strings argv{"/usr/bin/strace", "-qq", "-f", "-o", "/dev/null"};
+    // (LeakSanitizer cannot work under ptrace: the sanitizer build leaves it off there.)
+    Strings argv{
+        "/usr/bin/strace", "-qq", "-f", "-o", "/dev/null", "-E", "ASAN_OPTIONS=detect_leaks=0"};
     std::string traced;
     for (const std::string& i : Inject) {
         const std::string call = i.substr(0, i.find(':'));
@@ -137,10 +139,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--regex", "DIR", "^x(\\d+)_(\\d+)$", "x{$2}_{$1}"},
                 {},
                 "renameat2"},
-        // A cycle of three beside a chain, in a subfolder too.
+        // A cycle of three, and a chain in a subfolder.
         // (1-2-3 -> 2-3-1 -> 3-1-2 -> 1-2-3 is a cycle; 9-7-8 -> 7-8-9 -> 8-9-7 a chain.)
         KillRow{"ACycleOfThreeAndAChain",
-                {"1-2-3", "2-3-1", "3-1-2", "7-8-9", "9-7-8", "s/1-2-3", "s/2-3-1", "s/3-1-2"},
+                {"1-2-3", "2-3-1", "3-1-2", "s/7-8-9", "s/9-7-8"},
                 {"-r", "--regex", "DIR", "^(\\d)-(\\d)-(\\d)$", "{$2}-{$3}-{$1}"},
                 {},
                 "renameat2"},

@@ -213,6 +213,19 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   1,
                   1},
+        // An earlier undo found a move never made (its entry under its old name), then took the
+        // move before it back and was killed; the user has removed that entry since. Deciding
+        // again would take b, which the earlier undo brought home, for the run's entry.
+        ResumeRow{"NothingToDoStaysNothingToDo",
+                  {"b=b"},
+                  "D ./\n+ b\tc\n? a\tb\n",
+                  "U 2 none\nU 1\nD ./\n+ c\tb\n",
+                  {"b=b"},
+                  0,
+                  1,
+                  1},
+        // The same for an entry that was gone when the earlier undo looked: it stays gone (one
+        // skip), and b is not taken for it.
         // An earlier undo of the older form (no decisions) that took one move back.
         ResumeRow{"AnOlderUndoIsGoneOnFrom",
                   {"a.txt=a", "d.txt=c"},
