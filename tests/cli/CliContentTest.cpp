@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "CliRunner.h"
@@ -292,6 +294,34 @@ TEST(CliContent, SizeExtStemParentAndUuid) {
         EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;  // the variant
         for (const size_t dash : {8, 13, 18, 23}) EXPECT_EQ(id[dash], '-') << id;
     }
+}
+
+// A tavrix-cli without its modules (copied out of its folder) says for each entry that the
+// reader cannot be loaded, never that the file lacks the value; a run without such tokens does
+// not need them.
+TEST(CliContent, WithoutTheModulesEachEntrySaysWhy) {
+    TempTree tree{"files/", "bin/"};
+    tree.Write("files/s.mp3", Frames());
+    TagSong(tree.Path("files/s.mp3"), {"ABBA", "Arrival", "SOS", 1, 1975, "Pop"});
+    const std::string copy = tree.Path("bin/tavrix-cli");
+    ASSERT_EQ(std::system(("cp '" + std::string(TAVRIX_CLI) + "' '" + copy + "'").c_str()), 0);
+    const std::string unloadable = std::error_code(ELIBACC, std::generic_category()).message();
+    for (const char* pattern :
+         {"{tag:artist}", "{pdf:title}", "{hash:md5}", "{exif:Exif.Image.Model}"}) {
+        const ProcessResult r =
+            test::RunProcess({copy, "-n", "-x", tree.Path("files"), "s.mp3", pattern});
+        EXPECT_EQ(r.exitCode, 3) << pattern;
+        EXPECT_NE(r.err.find("skipped: " + tree.Path("files/s.mp3") + ": " + unloadable),
+                  std::string::npos)
+            << pattern << ": " << r.err;
+    }
+    const ProcessResult plain =
+        test::RunProcess({copy, "-n", "-x", tree.Path("files"), "s.mp3", "{stem}-{size}.{ext}"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(
+        plain.out.find("s.mp3 -> s-" + std::to_string(tree.Read("files/s.mp3").size()) + ".mp3"),
+        std::string::npos)
+        << plain.out;
 }
 
 // Damaged files are input like any other: each reader, given each of these, answers with a
