@@ -4,6 +4,8 @@
 // a crash.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -218,6 +221,17 @@ TEST(CliContent, SongTagsAndTrackOrder) {
         EXPECT_NE(r.err.find("skipped: " + tree.Path(name) + ": it has no artist tag"),
                   std::string::npos)
             << r.err;
+    // Two songs of one size and one modification time are still two songs.
+    TagSong(tree.Path("c.mp3"), {"ABBC", "Arrival", "Intermezzo", 7, 1976, "Pop"});
+    TagSong(tree.Path("d.mp3"), {"ABBD", "Arrival", "Intermezzo", 8, 1976, "Pop"});
+    const timespec same[2] = {{1700000000, 0}, {1700000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("c.mp3").c_str(), same, 0), 0);
+    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("d.mp3").c_str(), same, 0), 0);
+    const auto twins = DryRun(tree, {"*.mp3", "{tag:artist}.mp3"});
+    EXPECT_EQ(twins.at("c.mp3"), "ABBC.mp3");
+    EXPECT_EQ(twins.at("d.mp3"), "ABBD.mp3");
+    tree.Write("c.mp3", Frames());
+    tree.Write("d.mp3", Frames());
     const auto tracks = DryRun(tree, {"*.mp3", "{tag:track:3}-{tag:year}.mp3"});
     EXPECT_EQ(tracks, (std::map<std::string, std::string>{{"a.mp3", "010-1976.mp3"},
                                                           {"b.mp3", "002-1980.mp3"}}));
@@ -283,12 +297,19 @@ TEST(CliContent, SizeExtStemParentAndUuid) {
     tree.Write("Rome/README", "");
     const auto planned = DryRun(tree, {"-r", "*", "{parent}-{stem}-{size}.{ext}"});
     EXPECT_EQ(planned, (std::map<std::string, std::string>{{"Rome/a.b.txt", "Rome-a.b-5.txt"}}));
-    tree.Write("Rome/b.txt", "x");
+    // The folder's own name, also where the user typed "." for it.
+    const ProcessResult dot =
+        Cli({"-n", "-x", tree.Path("Rome/."), "*.txt", "{parent}_{$1}.{ext}"});
+    EXPECT_NE(dot.out.find("a.b.txt -> Rome_a.b.txt"), std::string::npos) << dot.out;
+    // Each entry its own id, of version 4 and the RFC's variant (40 entries: a slip in either
+    // shows).
+    for (int i = 0; i < 39; ++i) tree.Write("Rome/n" + std::to_string(i) + ".txt", "x");
     const auto ids = DryRun(tree, {"-r", "*.txt", "{uuid}.{ext}"});
-    ASSERT_EQ(ids.size(), 2u);
-    const std::string a = ids.at("Rome/a.b.txt"), b = ids.at("Rome/b.txt");
-    EXPECT_NE(a, b);
-    for (const std::string& id : {a, b}) {
+    ASSERT_EQ(ids.size(), 40u);
+    std::set<std::string> distinct;
+    for (const auto& [entry, id] : ids) distinct.insert(id);
+    EXPECT_EQ(distinct.size(), 40u);
+    for (const std::string& id : distinct) {
         ASSERT_EQ(id.size(), 40u) << id;
         EXPECT_EQ(id[14], '4') << id;                                          // version 4
         EXPECT_NE(std::string("89ab").find(id[19]), std::string::npos) << id;  // the variant

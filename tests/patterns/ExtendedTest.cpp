@@ -479,7 +479,7 @@ INSTANTIATE_TEST_SUITE_P(
         ContentRow{
             "TrackWiderThanWidth", "{tag:track:2}", "x", {}, {}, {"123"}, {"tag:track"}, "123", ""},
         ContentRow{"TrackThatIsNoNumberIsNotPadded",
-                   "{tag:track:3}",
+                   "{tag:track:6}",
                    "x",
                    {},
                    {},
