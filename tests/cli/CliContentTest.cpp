@@ -222,19 +222,16 @@ TEST(CliContent, SongTagsAndTrackOrder) {
                   std::string::npos)
             << r.err;
     // Two songs of one size and one modification time are still two songs.
-    tree.Write("c.mp3", Frames());
-    tree.Write("d.mp3", Frames());
-    TagSong(tree.Path("c.mp3"), {"ABBC", "Arrival", "Intermezzo", 7, 1976, "Pop"});
-    TagSong(tree.Path("d.mp3"), {"ABBD", "Arrival", "Intermezzo", 8, 1976, "Pop"});
-    const timespec same[2] = {{1700000000, 0}, {1700000000, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("c.mp3").c_str(), same, 0), 0);
-    ASSERT_EQ(utimensat(AT_FDCWD, tree.Path("d.mp3").c_str(), same, 0), 0);
-    ASSERT_EQ(tree.Read("c.mp3").size(), tree.Read("d.mp3").size());
-    const auto twins = DryRun(tree, {"*.mp3", "{tag:artist}.mp3"});
-    EXPECT_EQ(twins.at("c.mp3"), "ABBC.mp3");
-    EXPECT_EQ(twins.at("d.mp3"), "ABBD.mp3");
-    tree.Write("c.mp3", Frames());
-    tree.Write("d.mp3", Frames());
+    TempTree twins;
+    for (const char* name : {"c.mp3", "d.mp3"}) {
+        twins.Write(name, Frames());
+        TagSong(twins.Path(name), {name[0] == 'c' ? "ABBC" : "ABBD", "A", "I", 7, 1976, "Pop"});
+        const timespec same[2] = {{1700000000, 0}, {1700000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, twins.Path(name).c_str(), same, 0), 0);
+    }
+    ASSERT_EQ(twins.Read("c.mp3").size(), twins.Read("d.mp3").size());
+    EXPECT_EQ(DryRun(twins, {"*.mp3", "{tag:artist}.mp3"}),
+              (std::map<std::string, std::string>{{"c.mp3", "ABBC.mp3"}, {"d.mp3", "ABBD.mp3"}}));
     const auto tracks = DryRun(tree, {"*.mp3", "{tag:track:3}-{tag:year}.mp3"});
     EXPECT_EQ(tracks, (std::map<std::string, std::string>{{"a.mp3", "010-1976.mp3"},
                                                           {"b.mp3", "002-1980.mp3"}}));
