@@ -1,5 +1,6 @@
 #include "FastStringUtils.h"
 
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <string>
@@ -259,7 +260,9 @@ TPatternReplacer::TPatternReplacer(Text OldPattern, Text NewPattern)
         if (first < 'A' || first > 'Z') {
             upperText_.assign(text);
             for (char& c : upperText_) c = UpCase(c);
-            if (upperText_.size() <= 8) {
+            // FindText's one-word compare lays the text out from the word's lowest byte, as a
+            // name's bytes load in little-endian order; in the other order it compares bytes.
+            if (upperText_.size() <= 8 && std::endian::native == std::endian::little) {
                 for (size_t i = 0; i < upperText_.size(); ++i) {
                     const auto c = static_cast<unsigned char>(upperText_[i]);
                     textWord_ |= uint64_t{c} << (8 * i);
@@ -363,7 +366,9 @@ int32_t TPatternReplacer::FindText(std::string_view Source, int32_t From) const 
     const char* const s = Source.data();
     // A text of at most eight bytes in a Source of eight or more is compared in one word: the
     // eight bytes from the place (those past the end as zero), its letters' case bit cleared (a
-    // byte & 0xDF is 'T' only for 't' and 'T').
+    // byte & 0xDF is 'T' only for 't' and 'T'). Only in little-endian order (textWord_ is 0
+    // otherwise): the place's byte is the word's lowest, and the shift below drops the bytes
+    // before the place.
     const bool inWords = textWord_ != 0 && n >= 8;
     for (size_t at = static_cast<size_t>(From - 1); at + len <= n; ++at) {
         const void* first = std::memchr(s + at, upperText_[0], n - at);

@@ -62,7 +62,7 @@ TProblem TJournalWriter::Start(const std::string& Folder, TJournalHeader Header)
         folder_->Remove(name_);
         return {error_, "cannot write " + path_ + ": " + error_.message()};
     }
-    errorReported_.Value = true;
+    problemUntold_.Value = false;
     return {};
 }
 
@@ -74,7 +74,7 @@ bool TJournalWriter::Write(std::string_view Bytes) {
 
 void TJournalWriter::Stopped() {
     error_ = file_->Failure();
-    errorReported_.Value = false;
+    problemUntold_.Value = true;
     // Said in the journal at once, so that also a run killed from here on is known to be
     // journaled only in part.
     WriteKept("incomplete\n");
@@ -179,8 +179,8 @@ void TJournalWriter::Decide(uint32_t Move, TUndoDecision Decision) {
 TProblem TJournalWriter::TakeNewProblem() {
     if (!HasNewProblem()) return {};  // nearly always
     const auto lock = Guard();
-    if (errorReported_.Value) return {};
-    errorReported_.Value = true;
+    if (!problemUntold_.Value) return {};
+    problemUntold_.Value = false;
     return {error_, "the journal cannot be written (" + error_.message() +
                         "): the renames from here on cannot be undone"};
 }

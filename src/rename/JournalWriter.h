@@ -64,7 +64,7 @@ class TJournalWriter {
     // Once after the journal stopped growing: the problem, with the words that tell the user;
     // otherwise none. HasNewProblem: whether there may be one to take (asked after every move).
     TProblem TakeNewProblem();
-    bool HasNewProblem() const { return !errorReported_.Value.load(std::memory_order_acquire); }
+    bool HasNewProblem() const { return problemUntold_.Value.load(std::memory_order_acquire); }
     // Moves made after the journal stopped growing, which it does not hold (a cycle's steps
     // aside not counted).
     int64_t Lost() const { return lost_; }
@@ -142,9 +142,10 @@ class TJournalWriter {
     int64_t lost_ = 0;
     bool complete_ = false;
     std::error_code error_;
-    // Read without the lock after every move (TakeNewProblem), so atomic; copied by Start.
+    // Whether the journal stopped growing and TakeNewProblem has not told it yet. Read without
+    // the lock after every move (HasNewProblem), so atomic; copied by Start.
     struct TFlag {
-        std::atomic<bool> Value{true};
+        std::atomic<bool> Value{false};
         TFlag() = default;
         TFlag(const TFlag& Other) : Value(Other.Value.load()) {}
         TFlag& operator=(const TFlag& Other) {
@@ -152,7 +153,7 @@ class TJournalWriter {
             return *this;
         }
     };
-    TFlag errorReported_;
+    TFlag problemUntold_;
 };
 
 // The journal's side of one move: its intent, written when made, the names the move makes of

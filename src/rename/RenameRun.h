@@ -2,29 +2,37 @@
 // finder, the per-folder state and the handling of each entry.
 //
 // For each entry that the finder reports, other than the "." and ".." folders: the new name is
-// built with ReplaceByPattern(name, old pattern, new pattern, 0) and the entry is moved through
+// built as ReplaceByPattern(name, old pattern, new pattern, 0) builds it (TPatternReplacer, which
+// makes the same names faster for the usual patterns) and the entry is moved through
 // its open folder from name to new name, never replacing anything. The observer is told what
 // became of every entry (TEntryOutcome) and of every folder that could not be listed; the stop
 // token is read after every listed entry.
 //
-// Three guards go beyond a plain rename loop:
+// Guards beyond a plain rename loop:
 //  - a new name that is byte for byte the old one is no rename: the entry is "unchanged", not
 //    moved and not counted (the loose name test and '?', which captures nothing, often give an
 //    entry its own name back);
 //  - a new name that is empty, "." or "..", or holds "/" or a NUL byte is refused (CheckNewName):
 //    it would move the entry out of its folder or is no name at all;
 //  - a name that this run has already produced in the folder being listed is not handled again
-//    when the listing shows it once more (see TNameSet).
+//    when the listing shows it once more (see TNameSet);
+//  - on a file system that follows Windows's rules, a new name it cannot hold is refused
+//    (CheckNameRules).
 //
 // The extended mode (Options.Extended) plans each folder before its first move: the entries that
 // pass the name test are gathered while the folder is listed, put in the run's order (natural
-// order of the names, or by time, size or capture date), numbered for {#}, and then handled one
-// after another as above. Subfolders are entered in natural order. Patterns it cannot use refuse
-// the whole run before anything is listed.
+// order of the names, or by time, size or capture date), numbered for {#}, given their new names,
+// and then moved in the order of the folder's plan (Plan.h: collisions skipped, chains from
+// their free end, cycles through a temporary name). Subfolders are entered in natural order.
+// Patterns it cannot use refuse the whole run before anything is listed.
 //
 // Where moves are round trips (FUSE and network mounts), several folders are worked on at once,
 // each alone and as above, their reports told in the order of the walk one folder at a time
-// (WalkSideBySide, RenameRun.cpp).
+// (SideBySide.h, RunSideBySide.cpp).
+//
+// The stages, each in a unit of its own: which entries (the finder's walk), their new names (the
+// replacer here; the extended mode's gathering, order and numbering in RunExtended.cpp), the plan
+// (Plan.h), carrying it out through the journal (Move, StepAside), the reports (the observer).
 #pragma once
 
 #include <cstdint>

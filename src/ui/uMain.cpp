@@ -45,7 +45,6 @@ QString ExpandHome(const QString& Path) {
     return Path;
 }
 
-// 1234567 as "1,234,567".
 // "New pattern: {foo} is no token (see --help), at character 3." for the extended mode.
 QString PatternProblem(const TPatternError& Error) {
     return (Error.InNewPattern ? Tr("New pattern: %1, at character %2.")
@@ -54,6 +53,7 @@ QString PatternProblem(const TPatternError& Error) {
         .arg(Error.Position);
 }
 
+// 1234567 as "1,234,567".
 QString Thousands(int64_t Value) {
     QString digits = QString::number(Value);
     for (int at = digits.size() - 3; at > (digits.startsWith('-') ? 1 : 0); at -= 3)
