@@ -262,6 +262,18 @@
         <translation>Dieser Lauf lässt sich nicht rückgängig machen: Er hat kein Protokoll.</translation>
     </message>
     <message>
+        <source>The journal stopped growing: %1 of these renames are not in it and cannot be undone.</source>
+        <translation>Das Protokoll konnte nicht weiter wachsen: %1 dieser Umbenennungen stehen nicht darin und lassen sich nicht rückgängig machen.</translation>
+    </message>
+    <message>
+        <source>The journal of this run is incomplete: %1 of its renames are not in it and stay as they are.</source>
+        <translation>Das Protokoll dieses Laufs ist unvollständig: %1 seiner Umbenennungen stehen nicht darin und bleiben, wie sie sind.</translation>
+    </message>
+    <message>
+        <source>The journal of this run is incomplete: the renames made after it stopped growing stay as they are.</source>
+        <translation>Das Protokoll dieses Laufs ist unvollständig: Die Umbenennungen, nachdem es nicht weiter wachsen konnte, bleiben, wie sie sind.</translation>
+    </message>
+    <message>
         <source>Previewing…</source>
         <translation>Vorschau läuft …</translation>
     </message>

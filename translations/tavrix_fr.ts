@@ -262,6 +262,18 @@
         <translation>Cette exécution ne peut pas être annulée : elle n&apos;a pas de journal.</translation>
     </message>
     <message>
+        <source>The journal stopped growing: %1 of these renames are not in it and cannot be undone.</source>
+        <translation>Le journal a cessé de grandir : %1 de ces renommages n'y figurent pas et ne peuvent pas être annulés.</translation>
+    </message>
+    <message>
+        <source>The journal of this run is incomplete: %1 of its renames are not in it and stay as they are.</source>
+        <translation>Le journal de cette exécution est incomplet : %1 de ses renommages n'y figurent pas et restent tels quels.</translation>
+    </message>
+    <message>
+        <source>The journal of this run is incomplete: the renames made after it stopped growing stay as they are.</source>
+        <translation>Le journal de cette exécution est incomplet : les renommages faits après qu'il a cessé de grandir restent tels quels.</translation>
+    </message>
+    <message>
         <source>Previewing…</source>
         <translation>Aperçu en cours…</translation>
     </message>

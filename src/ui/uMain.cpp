@@ -404,6 +404,10 @@ void TMain_Frm::RunEnded(TJobEnd& End) {
         text += QLatin1Char('\n') + problems;
     if (r.Unjournaled && r.Tally.Renamed > 0)
         text += QLatin1Char('\n') + Tr("This run cannot be undone: it has no journal.");
+    if (r.JournalIncomplete)
+        text += QLatin1Char('\n') + Tr("The journal stopped growing: %1 of these renames are "
+                                       "not in it and cannot be undone.")
+                                        .arg(r.JournalLost);
     if (!End.Failure.empty()) ShowError(this, Display(End.Failure));
     ShowInformation(this, text, QStringLiteral("Tavrix"));
     JobIsOver();
@@ -549,6 +553,13 @@ void TMain_Frm::UndoEnded(TJobEnd& End) {
     if (r.Tally.Skipped == 1) text += QLatin1Char('\n') + Tr("1 entry could not be restored.");
     if (r.Tally.Skipped > 1)
         text += QLatin1Char('\n') + Tr("%1 entries could not be restored.").arg(r.Tally.Skipped);
+    if (r.RunIncomplete)
+        text += QLatin1Char('\n') +
+                (r.RunLost >= 0 ? Tr("The journal of this run is incomplete: %1 of its renames "
+                                     "are not in it and stay as they are.")
+                                      .arg(r.RunLost)
+                                : Tr("The journal of this run is incomplete: the renames made "
+                                     "after it stopped growing stay as they are."));
     if (!r.Completed)
         text += QLatin1Char('\n') +
                 Tr("The run is partly undone (%1 of %2); Undo goes on with the rest.")
