@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,7 +25,9 @@ using TReader = int (*)(int, std::tm*);
 
 // The entry Symbol of the module File (tavrix-exiv2.so, ...): the module installed beside the
 // program (TAVRIX_MODULE_FROM_BIN, relative to the program's folder), or, for a program that runs
-// from the build tree, and only then, the module of the build tree. Null when neither loads.
+// from the build tree, and only then, the module of the build tree: the file tavrix-build-tree,
+// one or two folders above the program (build/bench/, build/src/cli/), names its folder relative
+// to the tree's top. Null when neither loads.
 void* LoadEntry(const char* File, const char* Symbol) {
     char exe[PATH_MAX + 1];
     const ssize_t n = readlink("/proc/self/exe", exe, PATH_MAX);
@@ -32,8 +35,14 @@ void* LoadEntry(const char* File, const char* Symbol) {
     std::string folder(exe, static_cast<size_t>(n));
     folder.erase(folder.find_last_of('/') + 1);
     std::vector<std::string> candidates{folder + TAVRIX_MODULE_FROM_BIN "/" + File};
-    if (folder.rfind(TAVRIX_BUILD_DIR "/", 0) == 0)
-        candidates.emplace_back(std::string(TAVRIX_MODULE_IN_BUILD "/") + File);
+    for (const char* up : {"../", "../../"}) {
+        std::ifstream marker(folder + up + "tavrix-build-tree");
+        std::string modules;
+        if (marker && std::getline(marker, modules) && !modules.empty()) {
+            candidates.push_back(folder + up + modules + "/" + File);
+            break;
+        }
+    }
     for (const std::string& path : candidates) {
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (module == nullptr) continue;
