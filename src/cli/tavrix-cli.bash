@@ -1,9 +1,23 @@
-# bash completion for tavrix-cli: its options, the orders of --sort, and folders for FOLDER.
+# bash completion for tavrix-cli: its options, the orders of --sort, run ids after --undo (from
+# tavrix-cli --runs), and folders for FOLDER.
+_tavrix_cli_runs() {
+    # The first word of each line of --runs that is a run id (20261215-130055-234653).
+    "${COMP_WORDS[0]}" --runs 2>/dev/null | while read -r id _; do
+        [[ $id =~ ^[0-9]{8}-[0-9]{6} ]] && printf '%s\n' "$id"
+    done
+}
+
 _tavrix_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     case $prev in
         --sort) COMPREPLY=($(compgen -W 'name mtime size date' -- "$cur")); return ;;
         --start | --step) return ;;  # a number
+        --undo)
+            if [[ $cur != -* ]]; then
+                COMPREPLY=($(compgen -W "$(_tavrix_cli_runs)" -- "$cur"))
+                return
+            fi
+            ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W '-r --subfolders -n --dry-run -q --quiet -v --verbose -0 --null
@@ -13,11 +27,12 @@ _tavrix_cli() {
                                  -- "$cur"))
         return
     fi
-    # The first word that is no option (nor an option's number or order) is FOLDER; the
-    # patterns after it are typed freely.
+    # After --undo only a run id; otherwise the first word that is no option (nor an option's
+    # number or order) is FOLDER, and the patterns after it are typed freely.
     local i words=0
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
+            --undo | --runs) return ;;
             --sort | --start | --step) i=$((i + 1)) ;;
             -*) ;;
             *) words=$((words + 1)) ;;

@@ -29,13 +29,17 @@ _ENGLISH = "Rename files with Tavrix..."
 
 
 def label():
-    """The menu item's text in the user's language (the first of $LANGUAGE, $LC_ALL,
-    $LC_MESSAGES and $LANG that is set), English otherwise."""
-    for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"):
-        value = os.environ.get(variable, "")
-        if value:
-            language = value.split(":")[0].split(".")[0].split("_")[0]
-            return _LABELS.get(language, _ENGLISH)
+    """The menu item's text in the user's language, chosen as gettext chooses it: the locale is
+    the first of $LC_ALL, $LC_MESSAGES and $LANG that is set; unless it is exactly C or POSIX,
+    the list in $LANGUAGE comes first. English otherwise."""
+    locale = next((os.environ[v] for v in ("LC_ALL", "LC_MESSAGES", "LANG")
+                   if os.environ.get(v)), "C")
+    if locale in ("C", "POSIX"):
+        return _ENGLISH
+    for value in os.environ.get("LANGUAGE", "").split(":") + [locale]:
+        language = value.split(".")[0].split("@")[0].split("_")[0]
+        if language in _LABELS:
+            return _LABELS[language]
     return _ENGLISH
 
 
