@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test in two configurations:
-#   build/       g++, optimised with debug info; then the Debian package is built and checked
+#   build/       g++, optimised with debug info; then the Debian packages are built from debian/
+#                (twice, in two folders: they must be identical) and checked
 #   build-asan/  clang with AddressSanitizer + UndefinedBehaviorSanitizer, plus the libFuzzer run
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,7 +10,7 @@ bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ clang \
     libgtest-dev libbenchmark-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
     libpcre2-dev libexiv2-dev libunistring-dev libicu-dev libtag1-dev libpoppler-cpp-dev nettle-dev libxxhash-dev \
     qt6-translations-l10n gettext fonts-dejavu-core \
-    dpkg-dev desktop-file-utils appstream \
+    dpkg-dev debhelper pkgconf desktop-file-utils appstream zsh fish \
     ntfs-3g exfat-fuse exfatprogs dosfstools fusefat btrfs-progs xfsprogs fuse3 libfuse3-dev \
     xvfb dbus at-spi2-core strace python3-pyatspi python3-nautilus python3-caja lintian
 # The sanitizer and fuzzer runtime of the clang that is installed, whichever version that is.
@@ -21,8 +22,11 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRIX_TESTS=ON -DTAVRIX_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
-# The Debian package: built, its contents checked, desktop entry and metainfo validated.
-bash scripts/check-package.sh build
+# The Debian packages, built from debian/ in a clean copy of the tree as a distribution builds
+# them: their contents, dependencies (no Qt for tavrix-cli) and lintian checked; then built again
+# in another folder, which must give the same bytes.
+DEB_BUILD_OPTIONS="parallel=$jobs" bash scripts/check-package.sh build/debian-packages
+DEB_BUILD_OPTIONS="parallel=$jobs" bash scripts/check-reproducible.sh build/debian-packages
 
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DTAVRIX_SANITIZE=ON -DTAVRIX_FUZZ=ON -DTAVRIX_BENCH=OFF
