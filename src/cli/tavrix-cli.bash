@@ -7,11 +7,25 @@ _tavrix_cli_runs() {
     done
 }
 
+_tavrix_cli_presets() {
+    "${COMP_WORDS[0]}" --presets 2>/dev/null | while read -r name _; do
+        printf '%s\n' "$name"
+    done
+}
+
 _tavrix_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     case $prev in
         --sort) COMPREPLY=($(compgen -W 'name mtime size date' -- "$cur")); return ;;
-        --start | --step) return ;;  # a number
+        --start | --step | --save-preset) return ;;  # a number, a new name
+        --preset | --delete-preset)
+            COMPREPLY=($(compgen -W "$(_tavrix_cli_presets)" -- "$cur"))
+            return
+            ;;
+        --again)
+            COMPREPLY=($(compgen -W "$(_tavrix_cli_runs)" -- "$cur"))
+            return
+            ;;
         --undo)
             if [[ $cur != -* ]]; then
                 COMPREPLY=($(compgen -W "$(_tavrix_cli_runs)" -- "$cur"))
@@ -23,7 +37,8 @@ _tavrix_cli() {
         COMPREPLY=($(compgen -W '-r --subfolders -n --dry-run -q --quiet -v --verbose -0 --null
                                  --json --undo --runs --no-journal -x --extended --regex
                                  --case-sensitive --start --step --sort --descending --reverse
-                                 --counter-per-folder -h --help --version --' \
+                                 --counter-per-folder --preset --save-preset --presets
+                                 --delete-preset --again -h --help --version --' \
                                  -- "$cur"))
         return
     fi
@@ -32,8 +47,8 @@ _tavrix_cli() {
     local i words=0
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
-            --undo | --runs) return ;;
-            --sort | --start | --step) i=$((i + 1)) ;;
+            --undo | --runs | --presets | --delete-preset | --save-preset) return ;;
+            --sort | --start | --step | --preset | --again) i=$((i + 1)) ;;
             -*) ;;
             *) words=$((words + 1)) ;;
         esac

@@ -6,6 +6,11 @@ function __tavrix_cli_runs
     $program --runs 2>/dev/null | string match -r '^[0-9]{8}-[0-9]{6}\S*' 
 end
 
+function __tavrix_cli_presets
+    set -l program (commandline -opc)[1]
+    $program --presets 2>/dev/null | string replace -r '\s.*' ''
+end
+
 function __tavrix_cli_wants_folder
     # No word yet that is no option, and neither --undo nor --runs.
     set -l words (commandline -opc)[2..-1]
@@ -16,9 +21,9 @@ function __tavrix_cli_wants_folder
             continue
         end
         switch $w
-            case --undo --runs
+            case --undo --runs --presets --delete-preset --save-preset
                 return 1
-            case --sort --start --step
+            case --sort --start --step --preset --again
                 set skip 1
             case '-*'
             case '*'
@@ -47,6 +52,11 @@ complete -c tavrix-cli -l sort -x -a 'name mtime size date' -d 'the order the en
 complete -c tavrix-cli -l descending -d 'that order backwards'
 complete -c tavrix-cli -l reverse -d 'that order backwards'
 complete -c tavrix-cli -l counter-per-folder -d 'the counter starts again in each folder'
+complete -c tavrix-cli -l preset -x -a '(__tavrix_cli_presets)' -d 'use a saved preset'
+complete -c tavrix-cli -l save-preset -x -d 'save the patterns and options given'
+complete -c tavrix-cli -l presets -d 'list the presets'
+complete -c tavrix-cli -l delete-preset -x -a '(__tavrix_cli_presets)' -d 'delete a preset'
+complete -c tavrix-cli -l again -x -a '(__tavrix_cli_runs)' -d 'the patterns and options of a journaled run'
 complete -c tavrix-cli -s h -l help -d 'show the help'
 complete -c tavrix-cli -l version -d 'show the version'
 complete -c tavrix-cli -n '__fish_seen_argument -l undo' -a '(__tavrix_cli_runs)' -d 'run id'

@@ -32,6 +32,11 @@ def main(cli, source):
     for new in ("{$1}.ini", "{$1}.txt"):
         subprocess.run([cli, "-q", tree, "*.*", new], env=env, check=True,
                        stdout=subprocess.DEVNULL)
+    env["XDG_CONFIG_HOME"] = os.path.join(work, "config")
+    for name in ("jpegs", "photos"):
+        subprocess.run([cli, "--save-preset", name, "*.jpeg", "{$1}.jpg"], env=env, check=True,
+                       stdout=subprocess.DEVNULL)
+    presets = ["jpegs", "photos"]
     ids = [line.split()[0] for line in subprocess.run(
         [cli, "--runs"], env=env, check=True, stdout=subprocess.PIPE, text=True).stdout.splitlines()]
     assert len(ids) == 2, ids
@@ -58,6 +63,12 @@ def main(cli, source):
     need("bash", ["--undo", ids[0][:4]], bash(["--undo", ids[0][:4]]), ids, exact=True)
     need("bash", ["-r", "p"], bash(["-r", "p"]), ["papers", "photos"], exact=True)
     need("bash", ["--runs", ""], bash(["--runs", ""]), [], exact=True)
+    need("bash", ["--preset", ""], bash(["--preset", ""]), presets, exact=True)
+    need("bash", ["--delete-preset", "j"], bash(["--delete-preset", "j"]), ["jpegs"], exact=True)
+    need("bash", ["--again", ""], bash(["--again", ""]), ids, exact=True)
+    need("bash", ["--preset", "jpegs", "p"], bash(["--preset", "jpegs", "p"]),
+         ["papers", "photos"], exact=True)
+    need("bash", ["--pre"], bash(["--pre"]), ["--preset", "--presets"], exact=True)
     need("bash", ["photos", "*.jpg", ""], bash(["photos", "*.jpg", ""]), [], exact=True)
 
     # fish: complete -C on the whole line.
@@ -75,6 +86,8 @@ def main(cli, source):
         need("fish", "--undo ", fish("tavrix-cli --undo "), ids, exact=True)
         need("fish", "p", fish("tavrix-cli -r p"), ["papers/", "photos/"], exact=True)
         need("fish", "--runs ", fish("tavrix-cli --runs "), [], exact=True)
+        need("fish", "--preset ", fish("tavrix-cli --preset "), presets, exact=True)
+        need("fish", "--again ", fish("tavrix-cli --again "), ids, exact=True)
     else:
         skipped.append("fish")
 
@@ -112,7 +125,8 @@ def main(cli, source):
             return screen.decode("utf-8", "replace")
 
         for line, wanted in (("tavrix-cli --undo ", ids), ("tavrix-cli -x --sort=", ["mtime", "size"]),
-                             ("tavrix-cli --verb", ["--verbose"]), ("tavrix-cli -r p", ["papers", "photos"])):
+                             ("tavrix-cli --verb", ["--verbose"]), ("tavrix-cli -r p", ["papers", "photos"]),
+                             ("tavrix-cli --preset=", presets)):
             screen = zsh(line)
             missing = [w for w in wanted if w not in screen]
             if missing:
