@@ -2,6 +2,7 @@
 
 #include "CliText.h"
 #include "platform/Messages.h"
+#include "rename/Outcome.h"
 #include "rename/Presets.h"
 
 #include <getopt.h>
@@ -175,7 +176,25 @@ const char* const kCliTransformsHelp =
        "      --delete-preset NAME  delete one\n"
        "      --again RUN_ID FOLDER  use the patterns and options of a journaled run\n"
        "  tavrix-cli -x --save-preset trip '*.JPG' '{$1}.jpg'\n"
-       "  tavrix-cli --preset trip ~/Trip\n");
+       "  tavrix-cli --preset trip ~/Trip\n"
+       "\n"
+       "Choosing what is renamed (with and without -x):\n"
+       "      --files-only  rename files only; --folders-only  rename folders only\n"
+       "      --max-depth N  with -r, walk folders at most N levels below FOLDER\n"
+       "                    (0: FOLDER alone)\n"
+       "      --hidden      also walk folders whose names begin with '.'\n"
+       "      --exclude GLOB  neither rename nor enter an entry whose name matches\n"
+       "                    GLOB (like OLD_PATTERN; repeatable)\n"
+       "      --replace-invalid CHAR  replace what the file system cannot hold\n"
+       "                    in a name ('/' everywhere; : ? * etc. on exFAT, NTFS,\n"
+       "                    FAT, SMB, where a trailing dot or space is dropped)\n"
+       "                    instead of skipping the entry\n"
+       "With -x:\n"
+       "      --on-conflict skip|suffix  a new name that is taken is skipped\n"
+       "                    (the default) or gets ' (2)', ' (3)', ... before its\n"
+       "                    extension, as the dry run shows\n"
+       "      --counter-per-name  {#} counts on its own for each new name without it\n"
+       "  tavrix-cli -x --counter-per-name ~/P '*.jpg' '{date:%Y-%m-%d}_{#:3}.jpg'\n");
 
 namespace {
 
@@ -323,7 +342,15 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         kSavePreset,
         kPresets,
         kDeletePreset,
-        kAgain
+        kAgain,
+        kFilesOnly,
+        kFoldersOnly,
+        kMaxDepth,
+        kHidden,
+        kExclude,
+        kReplaceInvalid,
+        kOnConflict,
+        kPerName
     };
     static const option kLong[] = {{"subfolders", no_argument, nullptr, 'r'},
                                    {"dry-run", no_argument, nullptr, 'n'},
@@ -350,6 +377,14 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {"presets", no_argument, nullptr, kPresets},
                                    {"delete-preset", required_argument, nullptr, kDeletePreset},
                                    {"again", required_argument, nullptr, kAgain},
+                                   {"files-only", no_argument, nullptr, kFilesOnly},
+                                   {"folders-only", no_argument, nullptr, kFoldersOnly},
+                                   {"max-depth", required_argument, nullptr, kMaxDepth},
+                                   {"hidden", no_argument, nullptr, kHidden},
+                                   {"exclude", required_argument, nullptr, kExclude},
+                                   {"replace-invalid", required_argument, nullptr, kReplaceInvalid},
+                                   {"on-conflict", required_argument, nullptr, kOnConflict},
+                                   {"counter-per-name", no_argument, nullptr, kPerName},
                                    {nullptr, 0, nullptr, 0}};
     TExtendedOptions& x = Options.Run.Extended;
     bool extendedOnly = false;  // an option that means something in the extended mode only
@@ -455,6 +490,47 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             case kAgain:
                 Options.Again = optarg;
                 break;
+            case kFilesOnly:
+                Options.Run.Filters.FilesOnly = true;
+                Options.Run.Filters.FoldersOnly = false;
+                break;
+            case kFoldersOnly:
+                Options.Run.Filters.FoldersOnly = true;
+                Options.Run.Filters.FilesOnly = false;
+                break;
+            case kMaxDepth: {
+                int64_t depth = 0;
+                if (!number(optarg, 1'000'000, depth) || depth < 0)
+                    return Format(_("--max-depth takes a whole number from 0, not '%s'"),
+                                  Printable(optarg).c_str());
+                Options.Run.Filters.MaxDepth = static_cast<int>(depth);
+                break;
+            }
+            case kHidden:
+                Options.Run.Filters.Hidden = true;
+                break;
+            case kExclude:
+                if (*optarg == '\0') return _("--exclude takes a pattern, not an empty one");
+                Options.Run.Filters.Exclude.push_back(optarg);
+                break;
+            case kReplaceInvalid:
+                if (!IsReplacement(optarg))
+                    return Format(_("--replace-invalid takes one character that every file "
+                                    "system can hold, not '%s'"),
+                                  Printable(optarg).c_str());
+                Options.Run.ReplaceInvalidOn = true;
+                Options.Run.ReplaceInvalid = optarg;
+                break;
+            case kOnConflict:
+                if (std::string(optarg) != "skip" && std::string(optarg) != "suffix")
+                    return Format(_("--on-conflict takes skip or suffix, not '%s'"),
+                                  Printable(optarg).c_str());
+                x.SuffixOnConflict = std::string(optarg) == "suffix";
+                extendedOnly = true;
+                break;
+            case kPerName:
+                x.CounterPerName = extendedOnly = true;
+                break;
             case 'h':
                 Options.Help = true;
                 return {};
@@ -472,8 +548,8 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
     const bool modeUnknown = (!Options.Preset.empty() || !Options.Again.empty()) && !Options.Loaded;
     if (extendedOnly && !x.On && !modeUnknown)
         return _(
-            "--case-sensitive, --start, --step, --sort, --descending and "
-            "--counter-per-folder belong to the extended mode: add -x");
+            "--case-sensitive, --start, --step, --sort, --descending, --counter-per-folder, "
+            "--counter-per-name and --on-conflict belong to the extended mode: add -x");
     if (Options.Action == TCliAction::ListRuns) {
         if (!positional.empty()) return _("--runs takes no arguments");
         return {};

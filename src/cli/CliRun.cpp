@@ -222,7 +222,6 @@ bool LoadPresetOrRun(const std::vector<std::string>& Args, TCliOptions& Options,
     return true;
 }
 
-
 // --runs: one line a journaled run, newest first.
 int ListRuns(std::FILE* Out, std::FILE* Err) {
     TJournalStore store;

@@ -92,8 +92,14 @@ void TFileFinder::ListOnly(const std::string& Path, FolderHandle& Folder,
             // is hidden by convention (version control, caches, settings): never what a user
             // means by "all subfolders", and renaming inside it can break the program it belongs
             // to. Such folders are still reported, and renamed when their own name matches.
-            if ((rec.Attr & faDirectory) && rec.Name[0] != '.') SubFolders.push_back(rec.Name);
-            if (NamePasses(rec.Name) && OnFileFound) OnFileFound(*this, Path, rec);
+            if ((rec.Attr & faDirectory) &&
+                (rec.Name[0] != '.' || (hiddenFolders_ && rec.Name != "." && rec.Name != "..")))
+                SubFolders.push_back(rec.Name);
+            if (NamePasses(rec.Name)) {
+                if (OnFileFound) OnFileFound(*this, Path, rec);
+            } else if (OnOtherName) {
+                OnOtherName(rec.Name);
+            }
             result = listing->FindNext(rec);
             if (result && !AtEnd(result)) ListingFailed(Path, result);
             if (statusLabel_) statusLabel_(Path);

@@ -77,6 +77,10 @@ class TFileFinder {
     // that uses only Name and the folder and hidden bits turns this off.
     bool ReadDetails() const { return readDetails_; }
     void SetReadDetails(bool Value) { readDetails_ = Value; }
+    // Whether folders whose names begin with "." are entered too (never unless set).
+    void SetHiddenFolders(bool Value) { hiddenFolders_ = Value; }
+    // Told every listed name that fails the name test, when set.
+    std::function<void(const std::string& Name)> OnOtherName;
 
     TFileFoundEvent OnFileFound;
     TNotifyEvent OnStop;
@@ -147,6 +151,7 @@ class TFileFinder {
     TStatusSink statusLabel_;
     FileSystem* files_ = &RealFileSystem();
     bool readDetails_ = true;
+    bool hiddenFolders_ = false;
     FolderHandle* current_ = nullptr;
     uint64_t listings_ = 0;
 

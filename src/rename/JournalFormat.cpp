@@ -187,7 +187,11 @@ std::string ExtendedText(const TExtendedOptions& X) {
     return std::string("regex=") + yesNo(X.Regex) + " case-sensitive=" + yesNo(X.CaseSensitive) +
            " start=" + std::to_string(X.Start) + " step=" + std::to_string(X.Step) +
            " sort=" + SortWord(X) + " order=" + (X.Descending ? "descending" : "ascending") +
-           " counter=" + (X.CounterPerFolder ? "folder" : "run");
+           " counter=" + (X.CounterPerFolder ? "folder" : "run") +
+           // Settings added later are written only when set, so that the line of a run without
+           // them is what it always was.
+           (X.CounterPerName ? " per-name=yes" : "") +
+           (X.SuffixOnConflict ? " conflict=suffix" : "");
 }
 
 std::string JournalHeaderText(const TJournalHeader& Header) {
@@ -204,6 +208,15 @@ std::string JournalHeaderText(const TJournalHeader& Header) {
         head += "rule " + JournalEscape(oldPattern) + "\t" + JournalEscape(newPattern) + "\n";
     head += std::string("subfolders ") + (Header.Run.SubFolders ? "yes" : "no") + "\n";
     if (Header.Run.Extended.On) head += "extended " + ExtendedText(Header.Run.Extended) + "\n";
+    // What was chosen beyond the name test, and the replaced characters: only when set.
+    const TFilterOptions& f = Header.Run.Filters;
+    if (f.FilesOnly) head += "files-only yes\n";
+    if (f.FoldersOnly) head += "folders-only yes\n";
+    if (f.MaxDepth >= 0) head += "max-depth " + std::to_string(f.MaxDepth) + "\n";
+    if (f.Hidden) head += "hidden yes\n";
+    for (const std::string& glob : f.Exclude) head += "exclude " + JournalEscape(glob) + "\n";
+    if (Header.Run.ReplaceInvalidOn)
+        head += "replace-invalid " + JournalEscape(Header.Run.ReplaceInvalid) + "\n";
     if (!Header.Undoes.empty()) head += "undoes " + Header.Undoes + "\n";
     if (Header.Process.Pid > 0)
         head += "process " + std::to_string(Header.Process.Pid) + " " +
@@ -270,10 +283,15 @@ bool ReadExtended(std::string_view Value, TExtendedOptions& X) {
         else if (key == "counter")
             ok = (value == "run" || value == "folder"), X.CounterPerFolder = value == "folder",
             bit = 64;
+        else if (key == "per-name")
+            ok = yesNo(X.CounterPerName), bit = 128;
+        else if (key == "conflict")
+            ok = (value == "skip" || value == "suffix"), X.SuffixOnConflict = value == "suffix",
+            bit = 256;
         if (!ok || (seen & bit)) return false;
         seen |= bit;
     }
-    return seen == 127;
+    return (seen & 127) == 127;
 }
 
 // Reads one "key value" header line into Header, marking its key in Seen; "" or what is wrong.
@@ -282,6 +300,33 @@ std::string ReadHeaderLine(std::string_view Line, TJournalHeader& H, uint32_t& S
     if (space == std::string_view::npos) return "not a header line";
     const std::string_view key = Line.substr(0, space);
     const std::string_view value = Line.substr(space + 1);
+    TFilterOptions& f = H.Run.Filters;
+    if (key == "files-only" || key == "folders-only" || key == "hidden") {
+        if (value != "yes") return "not yes";
+        bool& flag = key == "files-only" ? f.FilesOnly : key == "hidden" ? f.Hidden : f.FoldersOnly;
+        if (flag) return "a header line given twice";
+        flag = true;
+        return {};
+    }
+    if (key == "max-depth") {
+        if (!IsDigits(value) || value.size() > 7 || f.MaxDepth >= 0) return "not a depth";
+        f.MaxDepth = std::stoi(std::string(value));
+        return {};
+    }
+    if (key == "exclude") {
+        std::string glob;
+        if (!JournalUnescape(value, glob) || glob.empty()) return "a damaged pattern";
+        f.Exclude.push_back(std::move(glob));
+        return {};
+    }
+    if (key == "replace-invalid") {
+        std::string with;
+        if (H.Run.ReplaceInvalidOn || !JournalUnescape(value, with) || with.empty())
+            return "a damaged replacement";
+        H.Run.ReplaceInvalidOn = true;
+        H.Run.ReplaceInvalid = std::move(with);
+        return {};
+    }
     if (key == "rule") {  // as often as the run had rules after the first
         const size_t tab = value.find('\t');
         std::pair<std::string, std::string> rule;

@@ -67,10 +67,10 @@ enum class TUndoDecision : char {
     Moves = 'm',     // "U K": the move lines that follow, up to the next "U", take it back
     Internal = 'i',  // "U K aside": moves of the undo's own that take no entry home (a cycle's
                      // entry stepped aside, or brought out from under a temporary name)
-    Nothing = 'n',  // "U K none": there is nothing to take back (the move never happened)
-    Gone = 'g',     // "U K gone": its entry is under none of the move's names
-    Twice = 't',    // "U K half": the entry is under both names (a link made, not yet removed):
-                    // the new name is removed
+    Nothing = 'n',   // "U K none": there is nothing to take back (the move never happened)
+    Gone = 'g',      // "U K gone": its entry is under none of the move's names
+    Twice = 't',     // "U K half": the entry is under both names (a link made, not yet removed):
+                     // the new name is removed
 };
 
 struct TUndoNote {

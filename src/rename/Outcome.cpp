@@ -158,6 +158,51 @@ std::error_code MissingValueRefusal(const std::string& Missing, std::error_code 
     return Unread ? Unread : std::error_code(TRefusal::NoContent);
 }
 
+namespace {
+bool Forbidden(TNameRules Rules, unsigned char C) {
+    if (C == 0 || C == '/') return true;
+    return Rules == TNameRules::Windows &&
+           (C < 0x20 ||
+            std::string_view("<>:\"\\|?*").find(static_cast<char>(C)) != std::string_view::npos);
+}
+}  // namespace
+
+void ReplaceInvalid(TNameRules Rules, std::string_view With, std::string& Name) {
+    std::string out;
+    bool changed = false;
+    for (const char c : Name) {
+        if (Forbidden(Rules, static_cast<unsigned char>(c))) {
+            out.append(With);
+            changed = true;
+        } else {
+            out += c;
+        }
+    }
+    if (Rules == TNameRules::Windows)
+        while (!out.empty() && (out.back() == '.' || out.back() == ' ')) {
+            out.pop_back();
+            changed = true;
+        }
+    if (changed) Name.swap(out);
+}
+
+bool IsReplacement(std::string_view With) {
+    if (With.empty() || With.size() > 4) return false;
+    const auto first = static_cast<unsigned char>(With[0]);
+    const size_t length = first < 0x80    ? 1
+                          : first >= 0xF0 ? 4
+                          : first >= 0xE0 ? 3
+                          : first >= 0xC0 ? 2
+                                          : 0;
+    if (length != With.size()) return false;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(With[i]) & 0xC0) != 0x80) return false;
+    if (length == 1 &&
+        (Forbidden(TNameRules::Windows, first) || first == '.' || first == ' ' || first == 0x7f))
+        return false;
+    return true;
+}
+
 std::string RefusalReason(const std::error_code& Reason) {
     if (Reason == std::errc::file_exists) return N_("an entry with the new name already exists");
     return Reason.message();

@@ -59,6 +59,16 @@ std::error_code CheckComposedName(const std::string& NewName);
 // which would fail with a bare EINVAL), or no error.
 std::error_code CheckNameRules(TNameRules Rules, const std::string& NewName);
 
+// Name made fit for a folder whose file system follows Rules: every character it cannot hold
+// ("/" and NUL under any rules; under Windows's also < > : " \ | ? * and control characters) is
+// replaced by With, and under Windows's rules trailing dots and spaces are dropped. A device
+// name (NUL.txt) stays: CheckNameRules still refuses it. The one way names and values are made
+// fit (--replace-invalid).
+void ReplaceInvalid(TNameRules Rules, std::string_view With, std::string& Name);
+// Whether With can stand in for such characters: one character (UTF-8) that every file system
+// holds.
+bool IsReplacement(std::string_view With);
+
 // Why an entry gets no name in the extended mode when it lacks the value of Missing (what
 // TExtendedPattern::NewName names: "size", "ext", "parent", a content key "tag:artist", ...):
 // Unread when the value could not be read at all (no module: ELIBACC; EIO), else the refusal for

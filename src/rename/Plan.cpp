@@ -1,6 +1,7 @@
 #include "Plan.h"
 
 #include <unordered_map>
+#include <unordered_set>
 
 #include "Outcome.h"
 
@@ -56,6 +57,34 @@ void LinkWaits(const std::vector<TPlanEntry>& Entries, std::vector<TEntryPlan>& 
 }
 
 }  // namespace
+
+std::string SuffixedName(std::string_view Name, int64_t N, bool Folder) {
+    const size_t dot = Folder ? std::string_view::npos : Name.rfind('.');
+    const std::string suffix = " (" + std::to_string(N) + ")";
+    if (dot == std::string_view::npos || dot == 0) return std::string(Name) + suffix;
+    return std::string(Name.substr(0, dot)) + suffix + std::string(Name.substr(dot));
+}
+
+void SuffixTakenNames(std::vector<TSuffixEntry>& Entries, const std::vector<std::string>& Others) {
+    const auto moves = [](const TSuffixEntry& E) {
+        return E.Named && !E.NewName->empty() && *E.NewName != E.Name;
+    };
+    std::unordered_set<std::string> taken(Others.begin(), Others.end());
+    for (const TSuffixEntry& e : Entries)
+        if (!moves(e)) taken.emplace(e.Name);
+    for (TSuffixEntry& e : Entries) {
+        if (!moves(e)) continue;
+        if (taken.count(*e.NewName) != 0) {
+            std::string candidate;
+            for (int64_t n = 2;; ++n) {
+                candidate = SuffixedName(*e.NewName, n, e.Folder);
+                if (taken.count(candidate) == 0) break;
+            }
+            *e.NewName = std::move(candidate);
+        }
+        taken.insert(*e.NewName);
+    }
+}
 
 std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries) {
     using TKind = TPlanStep::TKind;

@@ -54,6 +54,24 @@ struct TPlanStep {
     bool MayStopBefore = false;  // a stop request is heeded before this step
 };
 
+// An entry of a folder as --on-conflict suffix sees it, before the plan.
+struct TSuffixEntry {
+    std::string_view Name;  // its present name
+    std::string* NewName;   // the name it is to get, suffixed in place when taken
+    bool Named = true;      // false: it keeps its name whatever (refused)
+    bool Folder = false;
+};
+
+// Each entry whose new name is taken, by a name in Others (the folder's names that the plan
+// does not move), by an entry that keeps its name, or by an earlier entry of Entries (in their
+// order), gets " (2)", " (3)", ... before its extension ("photo (2).jpg"; a folder, or a name
+// without a dot after its first character, at the end): the first number that makes it free.
+// A name that a moving entry holds now is free (it leaves it). Decided here, never by trying
+// names on the disk.
+void SuffixTakenNames(std::vector<TSuffixEntry>& Entries, const std::vector<std::string>& Others);
+// Name with " (N)" as SuffixTakenNames puts it.
+std::string SuffixedName(std::string_view Name, int64_t N, bool Folder);
+
 // The steps for Entries, every entry exactly once (a cycle's first entry twice: StepAside and
 // FromAside).
 std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "JournalFormat.h"
+#include "Outcome.h"
 #include "platform/StateFiles.h"
 
 namespace tavrix {
@@ -52,7 +53,16 @@ std::string PresetText(const TRunOptions& Run) {
         text += "sort " + JournalEscape(SortWord(x)) + "\n";
         text += std::string("descending ") + YesNo(x.Descending) + "\n";
         text += std::string("counter-per-folder ") + YesNo(x.CounterPerFolder) + "\n";
+        text += std::string("counter-per-name ") + YesNo(x.CounterPerName) + "\n";
+        text += std::string("on-conflict ") + (x.SuffixOnConflict ? "suffix" : "skip") + "\n";
     }
+    const TFilterOptions& f = Run.Filters;
+    if (f.FilesOnly) text += "files-only yes\n";
+    if (f.FoldersOnly) text += "folders-only yes\n";
+    if (f.MaxDepth >= 0) text += "max-depth " + std::to_string(f.MaxDepth) + "\n";
+    if (f.Hidden) text += "hidden yes\n";
+    for (const std::string& glob : f.Exclude) text += "exclude " + JournalEscape(glob) + "\n";
+    if (Run.ReplaceInvalidOn) text += "replace-invalid " + JournalEscape(Run.ReplaceInvalid) + "\n";
     return text;
 }
 
@@ -118,6 +128,11 @@ std::string ReadPresetText(std::string_view Text, TRunOptions& Run) {
             pendingOld = false;
             continue;
         }
+        if (key == "exclude") {  // as often as there are patterns to leave out
+            if (value.empty()) return fail("an empty pattern");
+            read.Filters.Exclude.push_back(value);
+            continue;
+        }
         if (std::find(seen.begin(), seen.end(), key) != seen.end())
             return fail("'" + key + "' given twice");
         seen.push_back(key);
@@ -140,7 +155,26 @@ std::string ReadPresetText(std::string_view Text, TRunOptions& Run) {
             ok = yesNo(x.Descending);
         else if (key == "counter-per-folder")
             ok = yesNo(x.CounterPerFolder);
-        else
+        else if (key == "counter-per-name")
+            ok = yesNo(x.CounterPerName);
+        else if (key == "on-conflict")
+            ok = (value == "skip" || value == "suffix") &&
+                 ((x.SuffixOnConflict = value == "suffix"), true);
+        else if (key == "files-only")
+            ok = yesNo(read.Filters.FilesOnly);
+        else if (key == "folders-only")
+            ok = yesNo(read.Filters.FoldersOnly);
+        else if (key == "hidden")
+            ok = yesNo(read.Filters.Hidden);
+        else if (key == "max-depth") {
+            int64_t depth = -1;
+            ok = whole(1'000'000, depth) && depth >= 0;
+            read.Filters.MaxDepth = static_cast<int>(depth);
+        } else if (key == "replace-invalid") {
+            ok = IsReplacement(value);
+            read.ReplaceInvalidOn = ok;
+            read.ReplaceInvalid = value;
+        } else
             return fail("an unknown key '" + key + "'");
         if (!ok) return fail("'" + value + "' is no value of '" + key + "'");
     }

@@ -49,6 +49,20 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
     composedNames_ = !Options.Extended.On && Options.NewPattern.find_first_of(
                                                  std::string_view("/\0", 2)) == std::string::npos;
     plainNewNames_ = composedNames_ && PlainName(Options.NewPattern);
+    if (Options.ReplaceInvalidOn) {  // new names change after the replacer made them
+        plainNewNames_ = false;
+        fixedEndFails_ = false;
+    }
+    const TFilterOptions& filters = Options.Filters;
+    filtering_ = filters.Any();
+    finder_.SetHiddenFolders(filters.Hidden);
+    for (const std::string& glob : filters.Exclude) {
+        auto test = std::make_unique<TFileFinder>();
+        test->SetIgnoreCase(true);
+        test->SetFuzzySearch(true);
+        test->SetFilename(glob);
+        excluded_.push_back(std::move(test));
+    }
     work_.Sink = &tallying_;
     work_.Finder = &finder_;
     Attach(finder_, current_);
@@ -89,9 +103,13 @@ void TRenameRun::Attach(TFileFinder& Finder, TFolderWork*& Work) {
                                        const TSearchRec& SearchRec) {
         HandleFoundEntry(*Work, Directory, SearchRec, *Sender.CurrentFolder());
     };
-    Finder.OnSubFolder = [&Work](TFileFinder&, const std::string& Directory,
-                                 const std::string& Name,
-                                 bool& Enter) { Enter = MayEnter(*Work, Directory, Name); };
+    Finder.OnSubFolder = [this, &Work](TFileFinder&, const std::string& Directory,
+                                       const std::string& Name, bool& Enter) {
+        Enter =
+            MayEnter(*Work, Directory, Name) && (!filtering_ || MayEnterFiltered(Directory, Name));
+    };
+    if (options_.Extended.On && options_.Extended.SuffixOnConflict)
+        Finder.OnOtherName = [&Work](const std::string& Name) { Work->OtherNames.push_back(Name); };
     Finder.OnListingError = [this, &Work](TFileFinder&, const std::string& Directory,
                                           std::error_code Error) {
         HandleListingError(*Work, Directory, Error);
@@ -179,6 +197,32 @@ TJobResult TRenameRun::Execute() {
     return result;
 }
 
+bool TRenameRun::Excluded(const std::string& Name) const {
+    if (excluded_.empty()) return false;
+    // The tests keep their buffers, and folders side by side ask from their own threads.
+    const std::lock_guard<std::mutex> hold(excludedLock_);
+    for (const auto& test : excluded_)
+        if (test->NamePasses(Name)) return true;
+    return false;
+}
+
+bool TRenameRun::Chosen(const TSearchRec& Entry) const {
+    const TFilterOptions& f = options_.Filters;
+    const bool folder = (Entry.Attr & faDirectory) != 0;
+    if ((f.FilesOnly && folder) || (f.FoldersOnly && !folder)) return false;
+    return !Excluded(Entry.Name);
+}
+
+bool TRenameRun::MayEnterFiltered(const std::string& Directory, const std::string& Name) const {
+    const TFilterOptions& f = options_.Filters;
+    if (f.MaxDepth >= 0) {
+        const std::string_view below = BelowFolder(Directory, root_);
+        const auto depth = std::count(below.begin(), below.end(), '/');  // of Directory
+        if (depth + 1 > f.MaxDepth) return false;
+    }
+    return !Excluded(Name);
+}
+
 void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, FolderHandle& Folder) {
     if (Directory == W.Directory) return;
     W.Directory = Directory;
@@ -245,6 +289,7 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
                                   const TSearchRec& SearchRec, FolderHandle& Folder) {
     const std::string& name = SearchRec.Name;
     if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
+    if (filtering_ && !Chosen(SearchRec)) return;
     if (extended_) {
         W.Gathered.push_back(SearchRec);  // handled when the folder's listing has ended
         return;
@@ -271,6 +316,7 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
         }
         ToUtf8(W.Replacer->Replace(*decoded), W.NewName);
     }
+    if (options_.ReplaceInvalidOn) ReplaceInvalid(W.Rules, options_.ReplaceInvalid, W.NewName);
     // Names that need no escape are told so once, here, for the journal and the report.
     const bool plain = plainNewNames_ && W.PlainDirectory && PlainName(name);
     HandleEntry(W, W.Directory, SearchRec, W.NewName, Folder, {}, {}, nullptr, plain);

@@ -36,8 +36,10 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <stop_token>
@@ -90,7 +92,10 @@ class TRenameRun {
         TNameSet Vacated;                      // dry run: names planned away from it
         std::vector<TSearchRec> Gathered;      // extended mode: its entries, as listed
         int64_t Numbered = 0;                  // extended mode: entries numbered so far ({#})
-        uint64_t Parkings = 0;                 // temporary names made in it so far
+        // --counter-per-name: entries numbered so far for each new name without its number.
+        std::unordered_map<std::string, int64_t> NumberedByName;
+        std::vector<std::string> OtherNames;  // --on-conflict suffix: names failing the test
+        uint64_t Parkings = 0;                // temporary names made in it so far
         // Folders renamed (dry run: planned), with "/", and their new paths: never entered.
         std::set<std::string> RenamedFolders;
         std::set<std::string> ProducedFolders;
@@ -198,6 +203,13 @@ class TRenameRun {
     bool composedNames_ = false;
     // And that text is PlainName: so is a new name whose listed name and folder are.
     bool plainNewNames_ = false;
+    // Filters (Options.Filters), only asked when some is set.
+    bool filtering_ = false;
+    std::vector<std::unique_ptr<TFileFinder>> excluded_;  // each --exclude GLOB's name test
+    mutable std::mutex excludedLock_;
+    bool Excluded(const std::string& Name) const;
+    bool Chosen(const TSearchRec& Entry) const;  // files-only, folders-only, exclude
+    bool MayEnterFiltered(const std::string& Directory, const std::string& Name) const;
     TFolderWork work_;               // one folder at a time
     TFolderWork* current_ = &work_;  // the work finder_'s callbacks go to
 

@@ -17,7 +17,12 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
     W.Gathered.clear();
     EnterFolder(W, Directory, Folder);
     const TExtendedOptions& x = options_.Extended;
-    if (x.CounterPerFolder) W.Numbered = 0;
+    if (x.CounterPerFolder) {
+        W.Numbered = 0;
+        W.NumberedByName.clear();
+    }
+    std::vector<std::string> others = std::move(W.OtherNames);
+    W.OtherNames.clear();
 
     struct Item {
         const TSearchRec* Entry;
@@ -122,7 +127,20 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
         facts.Contents.assign(
             item.Values.begin(),
             item.Values.begin() + static_cast<ptrdiff_t>(extended_->ContentKeys().size()));
-        if (!W.Pattern->NewName(e.Name, facts, p.NewName, missing)) {
+        if (x.CounterPerName) {
+            // The name with a number no entry has is the name without its number: each such
+            // name counts on its own.
+            const int64_t own = facts.Counter;
+            facts.Counter = INT64_MIN / 2 + 7;
+            if (W.Pattern->NewName(e.Name, facts, p.NewName, missing))
+                facts.Counter = CounterAt(x, W.NumberedByName[p.NewName]++);
+            else
+                facts.Counter = own;
+        }
+        const bool named = W.Pattern->NewName(e.Name, facts, p.NewName, missing);
+        if (named && options_.ReplaceInvalidOn)
+            ReplaceInvalid(W.Rules, options_.ReplaceInvalid, p.NewName);
+        if (!named) {
             if (extended_->UsesCaptured() && !facts.Captured)
                 p.Refusal = item.Unread ? item.Unread : TRefusal::NoCaptureDate;
             else if (extended_->UsesModified() && !facts.Modified)
@@ -138,6 +156,14 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
             p.NewName.clear();
         }
         plan.push_back(std::move(p));
+    }
+    if (x.SuffixOnConflict) {
+        std::vector<TSuffixEntry> suffixed;
+        suffixed.reserve(plan.size());
+        for (TPlanned& p : plan)
+            suffixed.push_back(
+                {p.Entry->Name, &p.NewName, !p.Refusal, (p.Entry->Attr & faDirectory) != 0});
+        SuffixTakenNames(suffixed, others);
     }
     CarryOutPlan(W, Directory, Folder, plan);
 }

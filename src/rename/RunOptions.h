@@ -25,6 +25,8 @@ struct TExtendedOptions {
     std::string SortField;  // Field: a key of TExtendedPattern::ContentKeys ("exif:KEY", ...)
     bool Descending = false;
     bool CounterPerFolder = false;  // {#} starts again in each folder
+    bool CounterPerName = false;    // {#} counts for each new name without its number apart
+    bool SuffixOnConflict = false;  // a new name that is taken gets " (2)", ... (else skipped)
     friend bool operator==(const TExtendedOptions&, const TExtendedOptions&) = default;
 };
 
@@ -45,6 +47,21 @@ bool SortKeyFromWord(const std::string& Word, TSortKey& Key);
 std::string SortWord(const TExtendedOptions& X);
 bool SortFromWord(const std::string& Word, TExtendedOptions& X);
 
+// Which entries a run handles beyond its name test; nothing is filtered unless asked.
+struct TFilterOptions {
+    bool FilesOnly = false;    // folders are not renamed (still walked)
+    bool FoldersOnly = false;  // files are not renamed
+    int MaxDepth = -1;         // with subfolders: folders at most this deep are walked (0 the
+                               // chosen one alone); -1 no bound
+    bool Hidden = false;       // folders whose names begin with "." are walked too
+    std::vector<std::string> Exclude;  // entries whose names match one are neither renamed nor
+                                       // entered (wildcards as in the old pattern)
+    bool Any() const {
+        return FilesOnly || FoldersOnly || MaxDepth >= 0 || Hidden || !Exclude.empty();
+    }
+    friend bool operator==(const TFilterOptions&, const TFilterOptions&) = default;
+};
+
 struct TRunOptions {
     TRunOptions() = default;
     TRunOptions(std::string Folder_, std::string OldPattern_, std::string NewPattern_,
@@ -62,6 +79,12 @@ struct TRunOptions {
     // Extended mode: the rules after the first (old and new pattern), each applied to the name
     // the one before made (TExtendedPattern::Make). Empty in the default mode.
     std::vector<std::pair<std::string, std::string>> MoreRules;
+    TFilterOptions Filters;
+    // Characters that the entry's file system cannot hold in a name ("/" and NUL everywhere;
+    // Windows's rules on exFAT, NTFS, FAT and SMB) are replaced by this, and a trailing dot or
+    // space there dropped, when ReplaceInvalidOn (ReplaceInvalid in Outcome.h).
+    bool ReplaceInvalidOn = false;
+    std::string ReplaceInvalid;
     bool SubFolders = false;  // also every folder below (but hidden ones and links)
     bool DryRun = false;      // rename nothing; report what the run would do
     TExtendedOptions Extended;

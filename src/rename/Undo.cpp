@@ -61,8 +61,8 @@ std::vector<TEarlier> EarlierOf(const std::vector<TJournalMove>& Moves,
                 if (note.Decision == TUndoDecision::Moves && !lines) continue;
                 e.Decided = true;
                 // Moves of the undo's own are gone on from like any other.
-                e.Decision = note.Decision == TUndoDecision::Internal ? TUndoDecision::Moves
-                                                                      : note.Decision;
+                e.Decision =
+                    note.Decision == TUndoDecision::Internal ? TUndoDecision::Moves : note.Decision;
                 e.Last = lines ? &undo.Moves[note.EndLine - 1] : nullptr;
             }
             continue;

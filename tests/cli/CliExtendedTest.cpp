@@ -198,6 +198,64 @@ INSTANTIATE_TEST_SUITE_P(
                  "{$1}",
                  {{"a.txt", "a-txt"}},
                  {"*", "{$1}-{ext}"}},
+        // Choosing what is renamed, with and without -x.
+        TokenRow{"FilesOnly",
+                 {"-r", "--files-only"},
+                 {"a.txt", "d/", "d/b.txt"},
+                 "*",
+                 "n{$1}",
+                 {{"a.txt", "na.txt"}, {"d/b.txt", "nb.txt"}}},
+        TokenRow{"FoldersOnlyExtended",
+                 {"-x", "-r", "--folders-only"},
+                 {"a.txt", "d/", "d/e/"},
+                 "*",
+                 "n{$1}",
+                 {{"d", "nd"}}},
+        TokenRow{"MaxDepth",
+                 {"-r", "--max-depth", "1"},
+                 {"a.txt", "d/b.txt", "d/e/c.txt"},
+                 "*.txt",
+                 "{$1}.md",
+                 {{"a.txt", "a.md"}, {"d/b.txt", "b.md"}}},
+        TokenRow{"MaxDepthZeroIsTheFolderAlone",
+                 {"-x", "-r", "--max-depth", "0"},
+                 {"a.txt", "d/b.txt"},
+                 "*.txt",
+                 "{$1}.md",
+                 {{"a.txt", "a.md"}}},
+        TokenRow{"HiddenFoldersWalked",
+                 {"-r", "--hidden"},
+                 {"a.txt", ".h/b.txt"},
+                 "*.txt",
+                 "{$1}.md",
+                 {{"a.txt", "a.md"}, {".h/b.txt", "b.md"}}},
+        TokenRow{"HiddenFoldersNotWalkedWithout",
+                 {"-r"},
+                 {"a.txt", ".h/b.txt"},
+                 "*.txt",
+                 "{$1}.md",
+                 {{"a.txt", "a.md"}}},
+        TokenRow{"ExcludeNeitherRenamedNorEntered",
+                 {"-r", "--exclude", "skip*", "--exclude", "*.bak"},
+                 {"a.txt", "skip.txt", "x.bak", "skipdir/b.txt", "d/c.txt"},
+                 "*",
+                 "n{$1}",
+                 {{"a.txt", "na.txt"}, {"d", "nd"}}},
+        TokenRow{"FiltersTogetherExtended",
+                 {"-x", "-r", "--files-only", "--max-depth", "1", "--exclude", "*.md"},
+                 {"a.txt", "a.md", "d/b.txt", "d/e/c.txt"},
+                 "*",
+                 "{#}-{$1}",
+                 {{"a.txt", "1-a.txt"}, {"d/b.txt", "2-b.txt"}}},
+        // {#} for each name apart.
+        TokenRow{"CounterPerName",
+                 {"-x", "--counter-per-name"},
+                 {"a-2024.jpg", "b-2024.jpg", "c-2025.jpg"},
+                 "*-*.jpg",
+                 "{$2}_{#:3}.jpg",
+                 {{"a-2024.jpg", "2024_001.jpg"},
+                  {"b-2024.jpg", "2024_002.jpg"},
+                  {"c-2025.jpg", "2025_001.jpg"}}},
         TokenRow{
             "LiteralBraces", {"-x"}, {"a.txt"}, "*.txt", "{{{$1}}}.txt", {{"a.txt", "{a}.txt"}}},
         // Without -x the new pattern means what it always meant: {$0}, {$01} and {$9} stay.
@@ -413,12 +471,12 @@ TEST(CliPresets, SavedListedUsedRefusedAndDeleted) {
     {
         FILE* f = std::fopen((config.Path("tavrix/presets/trip.preset")).c_str(), "a");
         ASSERT_NE(f, nullptr);
-        std::fputs("counter-per-name perhaps\n", f);
+        std::fputs("colour red\n", f);
         std::fclose(f);
     }
     const ProcessResult refused = Cli({"--preset", "trip", fresh.Folder()});
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_NE(refused.err.find("the preset trip cannot be used: line 15: "), std::string::npos)
+    EXPECT_NE(refused.err.find("the preset trip cannot be used: line 17: an unknown key 'colour'"), std::string::npos)
         << refused.err;
     EXPECT_EQ(fresh.List(), Strings{"IMG 3.JPG"});
     EXPECT_EQ(Cli({"--presets"}).exitCode, 3);
@@ -428,6 +486,38 @@ TEST(CliPresets, SavedListedUsedRefusedAndDeleted) {
     EXPECT_EQ(Cli({"--preset", "../trip", fresh.Folder()}).exitCode, 2);
     EXPECT_EQ(Cli({"--save-preset", "x", "a", "b", "c", "d"}).exitCode, 2) << "pairs need -x";
     EXPECT_EQ(Cli({"--save-preset", "x", tree.Folder(), "a", "b"}).exitCode, 2) << "no FOLDER";
+}
+
+// --on-conflict suffix: a name taken by an entry that stays or by an earlier entry of the plan
+// gets " (2)", ... before its extension; the dry run predicts exactly what the run does, and
+// the undo takes it back.
+TEST(CliExtended, ClashesNumberedPredictedAndUndone) {
+    TempTree state;
+    setenv("XDG_STATE_HOME", state.Folder().c_str(), 1);
+    TempTree tree{"IMG_1.JPG", "IMG_2.JPG", "photo.jpg", "IMG_dir/"};
+    const Strings before = tree.List();
+    const Strings args = {"-x", "--on-conflict", "suffix", tree.Folder(), "IMG_*", "photo.jpg"};
+    Strings dry = args;
+    dry.insert(dry.begin(), "-n");
+    const ProcessResult plan = Cli(dry);
+    EXPECT_EQ(plan.exitCode, 0) << plan.err;
+    const std::string root = tree.Folder() + "/";
+    EXPECT_EQ(Lines(plan.out),
+              (Strings{root + "IMG_1.JPG -> photo (2).jpg", root + "IMG_2.JPG -> photo (3).jpg",
+                       root + "IMG_dir -> photo.jpg (2)",
+                       "Dry run: nothing was renamed; 3 entries would be renamed."}))
+        << plan.out;
+    const ProcessResult run = Cli(args);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(tree.List(),
+              (Strings{"photo (2).jpg", "photo (3).jpg", "photo.jpg", "photo.jpg (2)/"}));
+    // Without it, today's skip.
+    const ProcessResult undo = Cli({"--undo"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.err;
+    EXPECT_EQ(tree.List(), before);
+    const ProcessResult skipped = Cli({"-x", tree.Folder(), "IMG_1*", "photo.jpg"});
+    EXPECT_EQ(skipped.exitCode, 3);
+    EXPECT_EQ(tree.List(), before);
 }
 
 // A JPEG with DateTimeOriginal = When ("2024:07:09 14:03:59"), or none when When is empty.

@@ -208,5 +208,34 @@ TEST(JournalHeader, RulesAfterTheFirstRoundTripInOrder) {
     }
 }
 
+// The settings added later (filters, replaced characters, a counter per name, suffixes) are
+// written only when set, and come back whole.
+TEST(JournalHeader, LaterSettingsOnlyWhenSetAndRoundTrip) {
+    TExtendedOptions x;
+    x.On = true;
+    TJournalHeader header{"20261215-125531-123456",
+                          "2026-12-15T12:55:31Z",
+                          {"/photos", "*.JPG", "{$1}.jpg", true, false, x},
+                          {3, 4},
+                          "",
+                          {}};
+    const std::string plain = JournalHeaderText(header);
+    for (const char* key : {"files-only", "max-depth", "hidden", "exclude", "replace-invalid",
+                            "per-name", "conflict"})
+        EXPECT_EQ(plain.find(key), std::string::npos) << key;
+    header.Run.Extended.CounterPerName = true;
+    header.Run.Extended.SuffixOnConflict = true;
+    header.Run.Filters = {false, true, 0, true, {"a b*", "*.bak"}};
+    header.Run.ReplaceInvalidOn = true;
+    header.Run.ReplaceInvalid = "_";
+    TJournal back;
+    ASSERT_EQ(Parse(JournalHeaderText(header), header.Id + ".journal", TJournalPart::Header, back),
+              "")
+        << JournalHeaderText(header);
+    EXPECT_EQ(back.Header.Run.Extended, header.Run.Extended);
+    EXPECT_EQ(back.Header.Run.Filters, header.Run.Filters);
+    EXPECT_EQ(back.Header.Run.ReplaceInvalid, "_");
+}
+
 }  // namespace
 }  // namespace tavrix

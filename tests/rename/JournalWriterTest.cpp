@@ -1,8 +1,8 @@
 // The journal writer: what it writes, where, and how it says what went wrong.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "JournalText.h"
 #include "platform/StateFiles.h"
@@ -24,7 +24,8 @@ TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
     TJournalWriter writer;
     const TRunOptions options{"/photos\tx", "IMG*.JPG", "{$1}\\.jpg", true, false};
     ASSERT_EQ(
-        test::Said(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {8, 42}, {}, {}})), "");
+        test::Said(writer.Start(state.Folder(), TJournalHeader{{}, {}, options, {8, 42}, {}, {}})),
+        "");
     writer.Finished(writer.Intend("", "a\nb", "c"), true);
     writer.Finished(writer.Intend("s/", "d", "e"), false);
     writer.Intend("s/", "f", "g");
@@ -39,7 +40,8 @@ TEST(Journal, FormatIsReadableTextAndTheHeaderRoundTrips) {
                         "\nfolder /photos\\tx\ndevice 8\ninode 42\nold IMG*.JPG\n"
                         "new {$1}\\\\.jpg\nsubfolders yes\nprocess " +
                         std::to_string(getpid()) + " " +
-                        std::to_string(writer.Header().Process.Start) + "\n\n"
+                        std::to_string(writer.Header().Process.Start) +
+                        "\n\n"
                         "D ./\n+ a\\nb\tc\nD ./s/\n- d\te\n? f\tg\nT .tavrix-move-1-0\nR g\nend\n");
     TJournal journal;
     ASSERT_EQ(test::Said(ReadJournal(writer.Path(), journal)), "");
@@ -102,9 +104,9 @@ TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
         EXPECT_GT(journals[i - 1].Header.Id, journals[i].Header.Id) << "newest first";
 
     TJournalWriter empty;
-    ASSERT_EQ(
-        test::Said(empty.Start(state.Folder(), TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}, {}})),
-        "");
+    ASSERT_EQ(test::Said(empty.Start(state.Folder(),
+                                     TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}, {}})),
+              "");
     empty.Close();
     EXPECT_FALSE(state.Exists(empty.Path().substr(state.Root().size())));
     EXPECT_EQ(ReadJournals(state.Folder()).size(), static_cast<size_t>(kJournalsKept - 1));

@@ -163,5 +163,85 @@ INSTANTIATE_TEST_SUITE_P(
         PlanRow{"EmptyNewName", {"a>", "b>c"}, {"| move a", "| move b"}}),
     test::RowName());
 
+// --on-conflict suffix: a taken name gets the first free " (N)" before its extension, in the
+// order of the plan; names the plan moves away are free, names that stay are not.
+struct SuffixRow {
+    const char* name;
+    Strings names, newNames;  // each entry's present and wanted name ("" refused)
+    Strings others;           // names in the folder that the plan does not touch
+    Strings expected;
+    std::vector<bool> folders = {};
+};
+
+class Suffixes : public ::testing::TestWithParam<SuffixRow> {};
+
+TEST_P(Suffixes, NumberTakenNames) {
+    const SuffixRow& r = GetParam();
+    std::vector<std::string> wanted = r.newNames;
+    std::vector<TSuffixEntry> entries;
+    for (size_t i = 0; i < r.names.size(); ++i)
+        entries.push_back(
+            {r.names[i], &wanted[i], !wanted[i].empty(), i < r.folders.size() && r.folders[i]});
+    SuffixTakenNames(entries, r.others);
+    EXPECT_EQ(wanted, r.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Suffixes,
+    ::testing::Values(
+        SuffixRow{"NoClash", {"a", "b"}, {"x", "y"}, {}, {"x", "y"}},
+        SuffixRow{"EarlierEntryOfThePlan",
+                  {"a.jpg", "b.jpg", "c.jpg"},
+                  {"p.jpg", "p.jpg", "p.jpg"},
+                  {},
+                  {"p.jpg", "p (2).jpg", "p (3).jpg"}},
+        SuffixRow{"AnEntryThatStays", {"a.jpg"}, {"keep.jpg"}, {"keep.jpg"}, {"keep (2).jpg"}},
+        SuffixRow{
+            "SuffixAlreadyTaken", {"a.jpg"}, {"p.jpg"}, {"p.jpg", "p (2).jpg"}, {"p (3).jpg"}},
+        SuffixRow{"AnEntryThatKeepsItsName",
+                  {"p.jpg", "a.jpg"},
+                  {"p.jpg", "p.jpg"},
+                  {},
+                  {"p.jpg", "p (2).jpg"}},
+        SuffixRow{
+            "ARefusedEntryKeepsItsName", {"p.jpg", "a.jpg"}, {"", "p.jpg"}, {}, {"", "p (2).jpg"}},
+        SuffixRow{"ANameMovedAwayIsFree", {"a", "b"}, {"b", "c"}, {}, {"b", "c"}},
+        SuffixRow{"NoDotAndLeadingDot",
+                  {"a", "b", "c", "d"},
+                  {"x", "x", ".rc", ".rc"},
+                  {},
+                  {"x", "x (2)", ".rc", ".rc (2)"}},
+        SuffixRow{
+            "LastDotOnly", {"a", "b"}, {"t.tar.gz", "t.tar.gz"}, {}, {"t.tar.gz", "t.tar (2).gz"}},
+        SuffixRow{
+            "FolderAtTheEnd", {"a", "b"}, {"p.d", "p.d"}, {}, {"p.d", "p.d (2)"}, {true, true}}),
+    test::RowName());
+
+// A name made fit for its folder's file system: "/" and NUL everywhere, Windows's characters
+// and trailing dots and spaces on exFAT, NTFS, FAT and SMB.
+TEST(ReplaceInvalid, ByTheFolderRules) {
+    const struct {
+        TNameRules rules;
+        std::string name, with, expected;
+    } rows[] = {
+        {TNameRules::Posix, "a/b", "_", "a_b"},
+        {TNameRules::Posix, std::string("a\0b", 3), "-", "a-b"},
+        {TNameRules::Posix, "a:b?. ", "_", "a:b?. "},
+        {TNameRules::Windows, "a:b?\"c<d>e|f*g\\h.txt", "_", "a_b__c_d_e_f_g_h.txt"},
+        {TNameRules::Windows, "a\tb", "\u2014", "a\u2014b"},
+        {TNameRules::Windows, "name. . ", "_", "name"},
+        {TNameRules::Windows, "ok.txt", "_", "ok.txt"},
+        {TNameRules::Windows, "NUL.txt", "_", "NUL.txt"},  // still refused by its rules
+    };
+    for (const auto& r : rows) {
+        std::string name = r.name;
+        ReplaceInvalid(r.rules, r.with, name);
+        EXPECT_EQ(name, r.expected) << r.name;
+    }
+    for (const char* good : {"_", "-", "\u2014", "x"}) EXPECT_TRUE(IsReplacement(good)) << good;
+    for (const char* bad : {"", "/", ":", "..", "ab", ".", " ", "\xff"})
+        EXPECT_FALSE(IsReplacement(bad)) << bad;
+}
+
 }  // namespace
 }  // namespace tavrix

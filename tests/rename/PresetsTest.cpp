@@ -25,6 +25,11 @@ TEST(PresetText, RoundTripsEverySetting) {
     run.Extended.Sort = TSortKey::Modified;
     run.Extended.Descending = true;
     run.Extended.CounterPerFolder = true;
+    run.Extended.CounterPerName = true;
+    run.Extended.SuffixOnConflict = true;
+    run.Filters = {true, false, 2, true, {"*.bak", "tmp\t*"}};
+    run.ReplaceInvalidOn = true;
+    run.ReplaceInvalid = "\u2014";
     TRunOptions back;
     back.Folder = "/kept";
     ASSERT_EQ(ReadPresetText(PresetText(run), back), "") << PresetText(run);
@@ -33,6 +38,9 @@ TEST(PresetText, RoundTripsEverySetting) {
     EXPECT_EQ(back.MoreRules, run.MoreRules);
     EXPECT_TRUE(back.SubFolders);
     EXPECT_EQ(back.Extended, run.Extended);
+    EXPECT_EQ(back.Filters, run.Filters);
+    EXPECT_TRUE(back.ReplaceInvalidOn);
+    EXPECT_EQ(back.ReplaceInvalid, run.ReplaceInvalid);
     EXPECT_EQ(back.Folder, "/kept") << "a preset holds no folder";
     // The default mode: no extended settings written, none read.
     TRunOptions plain;
@@ -89,6 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 4: 'subfolders' without a value it can take"},
         DamageRow{"BadEscape", "tavrix-preset 1\nold a\\q\nnew x\n",
                   "line 2: 'old' without a value it can take"},
+        DamageRow{"BadConflict", kHead + "on-conflict rename\n",
+                  "line 4: 'rename' is no value of 'on-conflict'"},
+        DamageRow{"BadReplacement", kHead + "replace-invalid /\n",
+                  "line 4: '/' is no value of 'replace-invalid'"},
+        DamageRow{"NegativeDepth", kHead + "max-depth -1\n",
+                  "line 4: '-1' is no value of 'max-depth'"},
         DamageRow{"NoPatterns", "tavrix-preset 1\nsubfolders yes\n",
                   "no patterns ('old' and 'new' lines)"},
         DamageRow{"SeveralRulesWithoutExtended", kHead + "old a\nnew b\n",

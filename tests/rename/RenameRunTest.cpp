@@ -898,5 +898,40 @@ TEST(WindowsNameRules, SkippedByThePlanAndTheRunAlike) {
     }
 }
 
+// --replace-invalid: on a file system of Windows's rules the characters it cannot hold are
+// replaced and a trailing dot dropped instead of the entry being skipped, in both modes, in the
+// dry run and the run alike; a device name is still refused.
+TEST(ReplaceInvalidRun, ReplacesWhatTheFolderCannotHold) {
+    for (const bool extended : {false, true}) {
+        for (const bool dry : {true, false}) {
+            ScriptedFileSystem fs;
+            fs.Rules = TNameRules::Windows;
+            fs.AddEntry("/r/", "a.txt", 0);
+            fs.AddEntry("/r/", "b.txt", 0);
+            fs.AddEntry("/r/", "d.txt", 0);
+            TExtendedOptions x;
+            x.On = extended;
+            RecordingView view;
+            TRunOptions colon{"/r", "a.txt", "a:b?.txt", false, dry, x};
+            colon.ReplaceInvalidOn = true;
+            colon.ReplaceInvalid = "_";
+            RunJob(colon, view, fs);
+            TRunOptions dot{"/r", "b.txt", "c.txt. .", false, dry, x};
+            dot.ReplaceInvalidOn = true;
+            dot.ReplaceInvalid = "-";
+            RunJob(dot, view, fs);
+            TRunOptions device{"/r", "d.txt", "NUL.txt", false, dry, x};
+            device.ReplaceInvalidOn = true;
+            device.ReplaceInvalid = "-";
+            RunJob(device, view, fs);
+            EXPECT_EQ(view.renames,
+                      (std::vector<std::string>{"/r/a.txt -> a_b_.txt", "/r/b.txt -> c.txt"}))
+                << extended << dry;
+            ASSERT_EQ(view.refused.size(), 1u);
+            EXPECT_NE(view.refused[0].find("NUL.txt"), std::string::npos);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tavrix
