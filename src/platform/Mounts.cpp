@@ -133,10 +133,4 @@ void TKnownMounts::NoteFlagRefused(dev_t Device) {
     anyRefused_.store(true, std::memory_order_release);
 }
 
-TKnownMounts::TFacts& TKnownMounts::FactsOf(dev_t Device) {
-    for (TFacts& facts : mounts_)
-        if (facts.Device == Device) return facts;
-    return mounts_.emplace_back(TFacts{Device, std::nullopt, false, std::nullopt});
-}
-
 }  // namespace tavrix

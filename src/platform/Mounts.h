@@ -79,7 +79,12 @@ class TKnownMounts {
     }
 
   private:
-    TFacts& FactsOf(dev_t Device);  // with lock_ held
+    // With lock_ held; inline, as a dry run asks once an entry (RoundTrips, in CheckListedMove).
+    TFacts& FactsOf(dev_t Device) {
+        for (TFacts& facts : mounts_)
+            if (facts.Device == Device) return facts;
+        return mounts_.emplace_back(TFacts{Device, std::nullopt, false, std::nullopt});
+    }
 
     std::mutex lock_;
     std::vector<TFacts> mounts_;
