@@ -17,7 +17,9 @@ _tavrix_cli() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     case $prev in
         --sort) COMPREPLY=($(compgen -W 'name mtime size date' -- "$cur")); return ;;
-        --start | --step | --save-preset) return ;;  # a number, a new name
+        --start | --step | --save-preset | --max-depth | --exclude | --replace-invalid)
+            return ;;  # a number, a new name, a pattern, a character
+        --on-conflict) COMPREPLY=($(compgen -W 'skip suffix' -- "$cur")); return ;;
         --preset | --delete-preset)
             COMPREPLY=($(compgen -W "$(_tavrix_cli_presets)" -- "$cur"))
             return
@@ -38,7 +40,9 @@ _tavrix_cli() {
                                  --json --undo --runs --no-journal -x --extended --regex
                                  --case-sensitive --start --step --sort --descending --reverse
                                  --counter-per-folder --preset --save-preset --presets
-                                 --delete-preset --again -h --help --version --' \
+                                 --delete-preset --again --files-only --folders-only
+                                 --max-depth --hidden --exclude --replace-invalid
+                                 --on-conflict --counter-per-name -h --help --version --' \
                                  -- "$cur"))
         return
     fi
@@ -48,7 +52,8 @@ _tavrix_cli() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --undo | --runs | --presets | --delete-preset | --save-preset) return ;;
-            --sort | --start | --step | --preset | --again) i=$((i + 1)) ;;
+            --sort | --start | --step | --preset | --again | --max-depth | --exclude | \
+                --replace-invalid | --on-conflict) i=$((i + 1)) ;;
             -*) ;;
             *) words=$((words + 1)) ;;
         esac
