@@ -1151,6 +1151,50 @@ class MainWindowTest : public QObject {
         QCOMPARE(box_.texts, QStringList{text});
     }
 
+    // The summary's and the finished box's counts at the edges of their forms: 99, 100 and
+    // 1,000 entries (the first with three and with four digits), one and two folders not read.
+    void summaryCountsAtTheirEdges_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("locked");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("finished");
+        QTest::newRow("99, one folder")
+            << 99 << 1 << "99 to rename \u00b7 1 folder not read"
+            << "Finished! Found and Renamed 99 files.\n1 folder could not be read.";
+        QTest::newRow("100, two folders")
+            << 100 << 2 << "100 to rename \u00b7 2 folders not read"
+            << "Finished! Found and Renamed 100 files.\n2 folders could not be read.";
+        QTest::newRow("1000, none") << 1000 << 0 << "1,000 to rename"
+                                    << "Finished! Found and Renamed 1000 files.";
+    }
+    void summaryCountsAtTheirEdges() {
+        QFETCH(int, files);
+        QFETCH(int, locked);
+        QFETCH(QString, summary);
+        QFETCH(QString, finished);
+        TempTree tree;
+        ScriptedFileSystem fs;
+        fs.AddFolder(tree.Root());
+        for (int i = 0; i < files; ++i)
+            fs.AddEntry(tree.Root(), "f" + std::to_string(i) + ".txt", 0);
+        for (int i = 0; i < locked; ++i) {
+            const std::string name = "locked" + std::to_string(i);
+            fs.AddEntry(tree.Root(), name, faDirectory);
+            fs.Folders[tree.Root() + name + "/"].OpenError = EACCES;
+        }
+        form_ = std::make_unique<TMain_Frm>(nullptr, *desktop_, fs);
+        form_->show();
+        Control<QCheckBox>("SubFolders_Chk")->setChecked(true);
+        ChooseFolder(tree.Root());
+        TypePatterns("*.txt", "{$1}.ini");
+        WaitForPreview();
+        auto* label = Control<TLinkLabel>("PreviewSummary_Lab");
+        QCOMPARE(label->text(), summary);
+        Execute();
+        QCOMPARE(label->text(), "Last run: " + QString(summary).replace("to rename", "renamed"));
+        QCOMPARE(box_.texts, QStringList{finished});
+    }
+
     void entriesThatKeepTheirNameAreNotCounted() {
         TempTree tree{"a.txt", "IMG_0001-edit.JPG"};
         ChooseFolder(tree.Root());
