@@ -149,6 +149,12 @@ INSTANTIATE_TEST_SUITE_P(
         NameRow{"Trim", "*-*", "{$1:trim}-{$2:trim}", false, false, "  a b \t- c\u00a0", 1,
                 "a b-c"},
         NameRow{"TrimAllBlank", "[*]", "<{$1:trim}>", false, false, "[   ]", 1, "<>"},
+        // The first and last of each class of blanks go, beside a letter of several bytes; the
+        // code points just past them (U+1FFF, U+200B zero width, U+2030) stay.
+        NameRow{"TrimEdgesOfTheSpaceRange", "[*]", "<{$1:trim}>", false, false,
+                "[\u2000\u1680\u00e9\u200a\u202f\u205f\u3000]", 1, "<\u00e9>"},
+        NameRow{"TrimKeepsWhatIsNoBlank", "[*]", "<{$1:trim}>", false, false,
+                "[\u200b\u1fff\u00e9 \u2030\u00a1]", 1, "<\u200b\u1fff\u00e9 \u2030\u00a1>"},
         NameRow{"TrimThenTitle", "*", "{$1:trim:title}", false, false, " new york ", 1, "New York"},
         NameRow{"Nfc", "*", "{$1:nfc}", false, false, "cafe\u0301", 1, "caf\u00e9"},
         NameRow{"Nfd", "*", "{$1:nfd}", false, false, "caf\u00e9", 1, "cafe\u0301"},
