@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -54,7 +55,7 @@ std::string FirstValue(const Data& Found, std::initializer_list<const char*> Key
 
 // The image open as Fd with its metadata read, or null when Exiv2 knows no such image; throws
 // what Exiv2 throws.
-Exiv2::Image::AutoPtr OpenImage(int Fd) {
+std::unique_ptr<Exiv2::Image> OpenImage(int Fd) {
     // Once for the process, before any reading: Exiv2's XMP parser must not be set up by two
     // threads at once (a run reads photos of different folders side by side).
     static std::once_flag ready;
@@ -64,8 +65,17 @@ Exiv2::Image::AutoPtr OpenImage(int Fd) {
     });
     // Exiv2 opens files by name; the descriptor's own name keeps it on the entry that was opened
     // (no second lookup of the path, which could meanwhile name another file).
-    auto image = Exiv2::ImageFactory::open("/proc/self/fd/" + std::to_string(Fd), false);
-    if (image.get() != nullptr) image->readMetadata();
+    const std::string path = "/proc/self/fd/" + std::to_string(Fd);
+    // Not Exiv2's readers of videos (AVI, Matroska, QuickTime, ASF): a damaged movie keeps them
+    // busy for seconds or longer, and what they find is no photo's tag. A movie's date comes
+    // from its movie header (Metadata.cpp).
+    // Their image types, as Debian's Exiv2 0.27 numbers them (riffvideo.hpp, matroskavideo.hpp,
+    // quicktimevideo.hpp, asfvideo.hpp; exiv2.hpp leaves those headers out).
+    constexpr int kRiff = 20, kMatroska = 21, kQuickTime = 22, kAsf = 24;
+    const int type = Exiv2::ImageFactory::getType(path);
+    if (type == kRiff || type == kMatroska || type == kQuickTime || type == kAsf) return nullptr;
+    std::unique_ptr<Exiv2::Image> image(Exiv2::ImageFactory::open(path, false).release());
+    if (image) image->readMetadata();
     return image;
 }
 
