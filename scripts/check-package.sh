@@ -46,6 +46,9 @@ contains() {  # contains DEB PATH...
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 contains "$cli_deb" ./usr/bin/tavrix-cli ./usr/share/man/man1/tavrix-cli.1.gz \
     ./usr/lib/$multiarch/tavrix/modules/tavrix-exiv2.so \
+    ./usr/lib/$multiarch/tavrix/modules/tavrix-taglib.so \
+    ./usr/lib/$multiarch/tavrix/modules/tavrix-poppler.so \
+    ./usr/lib/$multiarch/tavrix/modules/tavrix-hash.so \
     ./usr/share/bash-completion/completions/tavrix-cli \
     ./usr/share/zsh/vendor-completions/_tavrix-cli \
     ./usr/share/fish/vendor_completions.d/tavrix-cli.fish \
@@ -68,6 +71,10 @@ cli_depends=$(dpkg-deb --field "$cli_deb" Depends)
 ui_depends=$(dpkg-deb --field "$ui_deb" Depends)
 if grep -qi 'qt' <<<"$cli_depends"; then fail "tavrix-cli depends on Qt: $cli_depends"; fi
 grep -q 'libqt6widgets6' <<<"$ui_depends" || fail "no Qt in the window's Depends: $ui_depends"
+# The libraries of the modules that read what is inside files, found by dh_shlibdeps in them.
+for lib in libexiv2 libtag1 libpoppler-cpp libnettle libxxhash; do
+    grep -q "$lib" <<<"$cli_depends" || fail "tavrix-cli does not depend on $lib: $cli_depends"
+done
 grep -q "tavrix-cli (= $logged)" <<<"$ui_depends" || fail "tavrix does not depend on tavrix-cli: $ui_depends"
 
 # The installed files: the shared C++ runtime, no path of the build folder.
