@@ -350,7 +350,9 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         kExclude,
         kReplaceInvalid,
         kOnConflict,
-        kPerName
+        kPerName,
+        kEdit,
+        kYes
     };
     static const option kLong[] = {{"subfolders", no_argument, nullptr, 'r'},
                                    {"dry-run", no_argument, nullptr, 'n'},
@@ -385,6 +387,8 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {"replace-invalid", required_argument, nullptr, kReplaceInvalid},
                                    {"on-conflict", required_argument, nullptr, kOnConflict},
                                    {"counter-per-name", no_argument, nullptr, kPerName},
+                                   {"edit", no_argument, nullptr, kEdit},
+                                   {"yes", no_argument, nullptr, kYes},
                                    {nullptr, 0, nullptr, 0}};
     TExtendedOptions& x = Options.Run.Extended;
     bool extendedOnly = false;  // an option that means something in the extended mode only
@@ -531,6 +535,12 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             case kPerName:
                 x.CounterPerName = extendedOnly = true;
                 break;
+            case kEdit:
+                Options.Action = TCliAction::Edit;
+                break;
+            case kYes:
+                Options.Yes = true;
+                break;
             case 'h':
                 Options.Help = true;
                 return {};
@@ -544,6 +554,20 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         }
     }
     const std::vector<std::string> positional(argv.begin() + optind, argv.end() - 1);
+    if (Options.Action == TCliAction::Edit) {
+        // The names come from the editor; the extended mode plans them.
+        if (!Options.Preset.empty() || !Options.Again.empty())
+            return _("--edit cannot be combined with --preset or --again");
+        if (positional.empty() || positional.size() > 2)
+            return _("--edit takes FOLDER and at most one OLD_PATTERN");
+        if (positional.size() == 2 && positional[1].empty())
+            return _("OLD_PATTERN is empty: it matches no name");
+        x.On = true;
+        Options.Run.Folder = positional[0];
+        Options.Run.OldPattern = positional.size() == 2 ? positional[1] : "*";
+        Options.Run.NewPattern = "{$0}";
+        return {};
+    }
     // Before the preset or the run is read, its mode is not known yet.
     const bool modeUnknown = (!Options.Preset.empty() || !Options.Again.empty()) && !Options.Loaded;
     if (extendedOnly && !x.On && !modeUnknown)

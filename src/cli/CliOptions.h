@@ -28,6 +28,7 @@ enum class TCliAction {
     SavePreset,    // --save-preset NAME OLD_PATTERN NEW_PATTERN...
     ListPresets,   // --presets
     DeletePreset,  // --delete-preset NAME
+    Edit,          // --edit FOLDER [OLD_PATTERN]: the names typed in a text editor
 };
 
 struct TCliOptions {
@@ -38,6 +39,7 @@ struct TCliOptions {
     std::string Again;         // --again RUN_ID: the patterns and options of that run
     bool Loaded = false;       // Run holds the preset's or the run's patterns and options
     bool Journal = true;       // --no-journal: false
+    bool Yes = false;          // --yes: --edit renames without asking on a terminal
     bool Help = false;         // -h / --help: print the help and do nothing else
     bool Version = false;      // --version: print the version and do nothing else
     TOutputForm Form = TOutputForm::Human;

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "CliEdit.h"
 #include "CliOptions.h"
 #include "CliText.h"
 #include "CliView.h"
@@ -371,6 +372,10 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
         return kExitBadFolder;
     }
 
+    if (options.Action == TCliAction::Edit) {
+        int exit = kExitOk;
+        if (!EditNames(options, files, Out, Err, exit)) return exit;
+    }
     for (const std::string& warning : PatternWarnings(run))
         std::fprintf(Err, _("tavrix-cli: warning: %s\n"), warning.c_str());
 

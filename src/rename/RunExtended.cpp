@@ -157,6 +157,19 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
         }
         plan.push_back(std::move(p));
     }
+    // Names typed by hand take the place of the pattern's: an entry without one keeps its name.
+    if (!options_.Edits.empty()) {
+        std::string path(Below(W, Directory));
+        const size_t folderPart = path.size();
+        for (TPlanned& p : plan) {
+            path.resize(folderPart);
+            path += p.Entry->Name;
+            const auto edit = options_.Edits.find(path);
+            p.NewName = edit != options_.Edits.end() ? edit->second : p.Entry->Name;
+            p.Refusal.clear();
+            p.Other.clear();
+        }
+    }
     if (x.SuffixOnConflict) {
         std::vector<TSuffixEntry> suffixed;
         suffixed.reserve(plan.size());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,11 @@ struct TRunOptions {
     // run decide ($TAVRIX_IN_FLIGHT, else kMaxInFlight on FUSE and network mounts and one
     // elsewhere); 1 is one folder at a time.
     int InFlight = 0;
+    // Names typed by hand (tavrix-cli --edit), in the extended mode: the entry at each path below
+    // the chosen folder ("sub/name") is to get the new name given; every other entry that
+    // passes the name test keeps its name. The patterns still choose the entries. Not empty:
+    // the names come from here, not from the new pattern, and the folder's plan moves them.
+    std::map<std::string, std::string> Edits;
 };
 
 // A "{$N}" of the new pattern for which the old pattern has no N-th '*': it is not filled, and
