@@ -32,7 +32,7 @@ class TListing final : public TJobObserver {
     TListing(std::string Root, std::FILE* Err) : root_(std::move(Root)), err_(Err) {}
     void EntryDone(const TEntryOutcome& O, const TTally&) override {
         if (O.Kind == TOutcomeKind::Unreadable) {
-            std::fprintf(err_, _("unreadable: %s: %s\n"), Printable(O.OldPath()).c_str(),
+            std::fprintf(err_, "%s: %s: %s\n", _("unreadable"), Printable(O.OldPath()).c_str(),
                          RefusalReason(O.Reason).c_str());
             return;
         }

@@ -196,6 +196,22 @@ const char* const kCliTransformsHelp =
        "      --counter-per-name  {#} counts on its own for each new name without it\n"
        "  tavrix-cli -x --counter-per-name ~/P '*.jpg' '{date:%Y-%m-%d}_{#:3}.jpg'\n");
 
+const char* const kCliEditHelp =
+    N_("\n"
+       "Names typed in a text editor: tavrix-cli --edit FOLDER [OLD_PATTERN]\n"
+       "      --edit        write the entries OLD_PATTERN chooses (all without it; -r\n"
+       "                    and the extended mode's options apply) to a private\n"
+       "                    temporary file, one \"NUMBER<tab>PATH\" a line, and open it\n"
+       "                    in $VISUAL, else $EDITOR, else sensible-editor; when the\n"
+       "                    editor exits with 0, each changed name renames its entry\n"
+       "                    (a line deleted or commented out with '#' changes\n"
+       "                    nothing); names are escaped as above and \\ is \\\\; swaps\n"
+       "                    and cycles are planned, -n shows the plan, the run is\n"
+       "                    journaled; a number twice, one not given out, a line that\n"
+       "                    cannot be read or a '/' in a new name renames nothing\n"
+       "      --yes         --edit on a terminal: rename without showing the plan and\n"
+       "                    asking first\n");
+
 namespace {
 
 // Columns of Line: its characters (UTF-8 sequences), each of ours one column wide.
@@ -252,7 +268,8 @@ std::string FitHelpLines(std::string_view Text, size_t Width) {
 
 std::string CliHelpText() {
     std::string text;
-    for (const char* part : {kCliUsage, kCliHelp, kCliExtendedHelp, kCliTransformsHelp})
+    for (const char* part :
+         {kCliUsage, kCliHelp, kCliExtendedHelp, kCliTransformsHelp, kCliEditHelp})
         text += _(part);
     text += "\n";
     text += Format(_("Report bugs to: %s\n"), "<support@tavrix.example.org>");

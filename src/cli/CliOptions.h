@@ -54,6 +54,8 @@ extern const char* const kCliHelp;
 extern const char* const kCliExtendedHelp;
 // The capture's text transforms, after kCliExtendedHelp.
 extern const char* const kCliTransformsHelp;
+// --edit and --yes, after kCliTransformsHelp.
+extern const char* const kCliEditHelp;
 // The whole of --help: the texts above in the user's language, each after the one before, then
 // where to report bugs and the home page.
 std::string CliHelpText();

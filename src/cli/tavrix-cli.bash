@@ -42,7 +42,7 @@ _tavrix_cli() {
                                  --counter-per-folder --preset --save-preset --presets
                                  --delete-preset --again --files-only --folders-only
                                  --max-depth --hidden --exclude --replace-invalid
-                                 --on-conflict --counter-per-name -h --help --version --' \
+                                 --on-conflict --counter-per-name --edit --yes -h --help --version --' \
                                  -- "$cur"))
         return
     fi
