@@ -262,9 +262,16 @@ void AppendContent(std::string& Out, const TToken& Token, const std::string& Val
 
 }  // namespace
 
-void ReplaceInvalid(std::string& Value) {
-    for (char& c : Value)
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+void ReplaceInvalid(std::string& Value, std::string_view With) {
+    std::string out;
+    out.reserve(Value.size());
+    for (const char c : Value) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            out += With;
+        else
+            out += c;
+    }
+    Value = std::move(out);
 }
 
 struct TExtendedPattern::Impl {

@@ -67,8 +67,9 @@ struct TEntryFacts {
     std::vector<std::optional<std::string>> Contents;
 };
 
-// A value read from inside a file made fit for a name: "/" and control characters become "_".
-void ReplaceInvalid(std::string& Value);
+// A value read from inside a file made fit for a name: "/" and control characters become With
+// ("_", or what --replace-invalid gives).
+void ReplaceInvalid(std::string& Value, std::string_view With = "_");
 
 class TExtendedPattern {
   public:

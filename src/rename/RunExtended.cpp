@@ -56,7 +56,9 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
             std::string value;
             const std::error_code err = files_.ContentValue(Folder, e.Name, keys[k], value, stop_);
             if (!err && !value.empty()) {
-                if (!keys[k].starts_with("hash:")) ReplaceInvalid(value);
+                if (!keys[k].starts_with("hash:"))
+                    ReplaceInvalid(value,
+                                   options_.ReplaceInvalidOn ? options_.ReplaceInvalid : "_");
                 item.Values[k] = std::move(value);
             } else {
                 item.Errors[k] = err;

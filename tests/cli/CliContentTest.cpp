@@ -215,6 +215,9 @@ TEST(CliContent, SongTagsAndTrackOrder) {
     EXPECT_EQ(planned, (std::map<std::string, std::string>{
                            {"a.mp3", "3 10 ABBA - Dancing Queen (Arrival, 1976) Pop.mp3"},
                            {"b.mp3", "1 02 AC_DC - Hells Bells (Back in Black, 1980) Rock.mp3"}}));
+    // With --replace-invalid, its character instead of "_".
+    EXPECT_EQ(DryRun(tree, {"--replace-invalid", "+", "b.mp3", "{tag:artist}.mp3"}).at("b.mp3"),
+              "AC+DC.mp3");
     const ProcessResult r = Cli({"-n", "-x", tree.Folder(), "*.mp3", "{tag:artist}.mp3"});
     EXPECT_EQ(r.exitCode, 3);
     for (const char* name : {"c.mp3", "d.mp3", "notes.mp3"})
