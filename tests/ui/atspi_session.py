@@ -132,28 +132,52 @@ class Session:
             if a is not None and a.name in ("tavrix", "Tavrix"):
                 yield a
 
+    def display_accepts(self):
+        """Whether the X server's socket takes a connection now."""
+        import socket
+        number = os.environ["DISPLAY"].lstrip(":").split(".")[0]
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            try:
+                s.connect("/tmp/.X11-unix/X" + number)
+                return True
+            except OSError:
+                return False
+
     def start_window(self, argv, cwd, log_path, env=None):
         """Starts the window with argv, as a desktop would; returns (process, its accessible
-        application). Raises Failed with what the window said when it does not show up."""
+        application). A window that ends before it shows up (on a busy machine, the display may
+        refuse it for a moment) is started again, twice at most, once the display takes a
+        connection. Raises Failed with what the window said when it does not show up."""
         env = dict(env or os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
                    QT_QPA_PLATFORM="xcb")
-        log = open(log_path, "w")
-        app = subprocess.Popen(argv, cwd=cwd, env=env, stderr=log, stdout=log)
         import pyatspi
-        try:
-            accessible = wait_for("the window on the accessibility bus",
-                                  lambda: next(self.applications(), None))
-            wait_for("the window's controls",
-                     lambda: any(n.getRole() == pyatspi.ROLE_PUSH_BUTTON
-                                 for n in walk(accessible)))
-        except TimeoutError as e:
-            log.flush()
-            with open(log_path) as f:
-                said = f.read()[-3000:]
-            state = "runs" if app.poll() is None else "ended with %s" % app.returncode
-            stop(app)
-            raise Failed("%s; the window said:\n%s\nits process %s" % (e, said, state))
-        return app, accessible
+        said = ""
+        for attempt in range(3):
+            log = open(log_path, "w")
+            app = subprocess.Popen(argv, cwd=cwd, env=env, stderr=log, stdout=log)
+            try:
+                found = wait_for("the window on the accessibility bus",
+                                 lambda: next(self.applications(), None) or
+                                 (app.poll() is not None and "ended"))
+                if found == "ended":
+                    log.close()
+                    with open(log_path) as f:
+                        said += "attempt %d: %s\n" % (attempt + 1, f.read()[-1000:])
+                    wait_for("the display", self.display_accepts, 60)
+                    continue
+                accessible = found
+                wait_for("the window's controls",
+                         lambda: any(n.getRole() == pyatspi.ROLE_PUSH_BUTTON
+                                     for n in walk(accessible)))
+            except TimeoutError as e:
+                log.flush()
+                with open(log_path) as f:
+                    said += f.read()[-3000:]
+                state = "runs" if app.poll() is None else "ended with %s" % app.returncode
+                stop(app)
+                raise Failed("%s; the window said:\n%s\nits process %s" % (e, said, state))
+            return app, accessible
+        raise Failed("the window ended three times before it showed up; it said:\n" + said)
 
     def named(self, accessible, role, name):
         def look():
