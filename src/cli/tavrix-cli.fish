@@ -23,7 +23,7 @@ function __tavrix_cli_wants_folder
         switch $w
             case --undo --runs --presets --delete-preset --save-preset
                 return 1
-            case --sort --start --step --preset --again
+            case --sort --start --step --preset --again --max-depth --exclude --replace-invalid --on-conflict
                 set skip 1
             case '-*'
             case '*'
@@ -57,6 +57,14 @@ complete -c tavrix-cli -l save-preset -x -d 'save the patterns and options given
 complete -c tavrix-cli -l presets -d 'list the presets'
 complete -c tavrix-cli -l delete-preset -x -a '(__tavrix_cli_presets)' -d 'delete a preset'
 complete -c tavrix-cli -l again -x -a '(__tavrix_cli_runs)' -d 'the patterns and options of a journaled run'
+complete -c tavrix-cli -l files-only -d 'rename files only'
+complete -c tavrix-cli -l folders-only -d 'rename folders only'
+complete -c tavrix-cli -l max-depth -x -d 'with -r, walk at most N levels below FOLDER'
+complete -c tavrix-cli -l hidden -d "also walk folders whose names begin with '.'"
+complete -c tavrix-cli -l exclude -x -d 'leave out entries whose names match GLOB'
+complete -c tavrix-cli -l replace-invalid -x -d 'replace what the file system cannot hold'
+complete -c tavrix-cli -l on-conflict -x -a 'skip suffix' -d 'what a taken new name gets'
+complete -c tavrix-cli -l counter-per-name -d '{#} counts on its own for each new name'
 complete -c tavrix-cli -s h -l help -d 'show the help'
 complete -c tavrix-cli -l version -d 'show the version'
 complete -c tavrix-cli -n '__fish_seen_argument -l undo' -a '(__tavrix_cli_runs)' -d 'run id'

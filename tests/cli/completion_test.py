@@ -7,6 +7,7 @@ typed into on a pseudo-terminal, with TAB, since its completion runs only inside
 Usage: completion_test.py TAVRIX_CLI SOURCE_FOLDER   (skips, 77, a shell that is not installed)
 """
 import os
+import re
 import pty
 import select
 import shutil
@@ -69,6 +70,12 @@ def main(cli, source):
     need("bash", ["--preset", "jpegs", "p"], bash(["--preset", "jpegs", "p"]),
          ["papers", "photos"], exact=True)
     need("bash", ["--pre"], bash(["--pre"]), ["--preset", "--presets"], exact=True)
+    # Every long option that --help names is offered.
+    helped = sorted(set(re.findall(r"^ +(?:-\w, )?(--[a-z][a-z-]*)", subprocess.run(
+        [cli, "--help"], env=env, stdout=subprocess.PIPE, text=True).stdout, re.M)))
+    assert len(helped) > 20, helped
+    need("bash", ["--"], bash(["--"]), helped)
+    need("bash", ["--on-conflict", ""], bash(["--on-conflict", ""]), ["skip", "suffix"], exact=True)
     need("bash", ["photos", "*.jpg", ""], bash(["photos", "*.jpg", ""]), [], exact=True)
 
     # fish: complete -C on the whole line.
@@ -86,6 +93,7 @@ def main(cli, source):
         need("fish", "--undo ", fish("tavrix-cli --undo "), ids, exact=True)
         need("fish", "p", fish("tavrix-cli -r p"), ["papers/", "photos/"], exact=True)
         need("fish", "--runs ", fish("tavrix-cli --runs "), [], exact=True)
+        need("fish", "--", fish("tavrix-cli --"), helped)
         need("fish", "--preset ", fish("tavrix-cli --preset "), presets, exact=True)
         need("fish", "--again ", fish("tavrix-cli --again "), ids, exact=True)
     else:
@@ -126,7 +134,7 @@ def main(cli, source):
 
         for line, wanted in (("tavrix-cli --undo ", ids), ("tavrix-cli -x --sort=", ["mtime", "size"]),
                              ("tavrix-cli --verb", ["--verbose"]), ("tavrix-cli -r p", ["papers", "photos"]),
-                             ("tavrix-cli --preset=", presets)):
+                             ("tavrix-cli --preset=", presets), ("tavrix-cli --", helped)):
             screen = zsh(line)
             missing = [w for w in wanted if w not in screen]
             if missing:
