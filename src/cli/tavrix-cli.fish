@@ -65,6 +65,8 @@ complete -c tavrix-cli -l exclude -x -d 'leave out entries whose names match GLO
 complete -c tavrix-cli -l replace-invalid -x -d 'replace what the file system cannot hold'
 complete -c tavrix-cli -l on-conflict -x -a 'skip suffix' -d 'what a taken new name gets'
 complete -c tavrix-cli -l counter-per-name -d '{#} counts on its own for each new name'
+complete -c tavrix-cli -l edit -d 'name the entries in a text editor'
+complete -c tavrix-cli -l yes -d '--edit: rename without asking first'
 complete -c tavrix-cli -s h -l help -d 'show the help'
 complete -c tavrix-cli -l version -d 'show the version'
 complete -c tavrix-cli -n '__fish_seen_argument -l undo' -a '(__tavrix_cli_runs)' -d 'run id'
