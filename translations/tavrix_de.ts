@@ -152,8 +152,8 @@
         <translation>&amp;Rückgängig</translation>
     </message>
     <message>
-        <source>Show the Preview page</source>
-        <translation>Die Seite „Vorschau“ zeigen</translation>
+        <source>Show the preview in a window</source>
+        <translation>Die Vorschau in einem Fenster zeigen</translation>
     </message>
     <message>
         <source>renamed</source>
@@ -473,6 +473,121 @@ Trotzdem umbenennen?</translation>
         <translation>
             <numerusform>%n übersprungen, weil ihr neuer Name einem Eintrag gehört, den dieser Lauf auch umbenennt: Die erweiterten Namen (Seite Optionen) würden das planen</numerusform>
             <numerusform>%n übersprungen, weil ihre neuen Namen Einträgen gehören, die dieser Lauf auch umbenennt: Die erweiterten Namen (Seite Optionen) würden das planen</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;All runs…</source>
+        <translation>Alle &amp;Läufe…</translation>
+    </message>
+    <message>
+        <source>Open in a &amp;window</source>
+        <translation>In einem &amp;Fenster öffnen</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>übersprungen</translation>
+    </message>
+    <message>
+        <source>folder not read</source>
+        <translation>Ordner nicht gelesen</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Grund</translation>
+    </message>
+    <message>
+        <source>Only &amp;skipped entries and folders not read</source>
+        <translation>Nur ü&amp;bersprungene Einträge und nicht gelesene Ordner</translation>
+    </message>
+    <message>
+        <source>Runs</source>
+        <translation>Läufe</translation>
+    </message>
+    <message>
+        <source>The runs of Tavrix that can be undone, newest first:</source>
+        <translation>Die Läufe von Tavrix, die sich rückgängig machen lassen, die neuesten zuerst:</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Begonnen</translation>
+    </message>
+    <message>
+        <source>Patterns</source>
+        <translation>Muster</translation>
+    </message>
+    <message>
+        <source>Renamed</source>
+        <translation>Umbenannt</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Stand</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Aktualisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Undo the chosen run</source>
+        <translation>Gewählten Lauf &amp;rückgängig machen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>läuft</translation>
+    </message>
+    <message>
+        <source>not undone</source>
+        <translation>nicht rückgängig gemacht</translation>
+    </message>
+    <message>
+        <source>partly undone (%1 of %2)</source>
+        <translation>teilweise rückgängig gemacht (%1 von %2)</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>rückgängig gemacht</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>abgelehnt: %1</translation>
+    </message>
+    <message>
+        <source>undo of the run of %1</source>
+        <translation>Rückgängigmachen des Laufs von %1</translation>
+    </message>
+    <message>
+        <source>, with subfolders</source>
+        <translation>, mit Unterordnern</translation>
+    </message>
+    <message>
+        <source>, extended names</source>
+        <translation>, erweiterte Namen</translation>
+    </message>
+    <message>
+        <source>The journals cannot be used: %1</source>
+        <translation>Die Protokolle sind nicht nutzbar: %1</translation>
+    </message>
+    <message>
+        <source>No journaled runs yet.</source>
+        <translation>Noch keine protokollierten Läufe.</translation>
+    </message>
+    <message>
+        <source>Pattern error</source>
+        <translation>Fehler im Muster</translation>
+    </message>
+    <message numerus="yes">
+        <source>Undo this run? %n files in %1 get their old names back.</source>
+        <translation>
+            <numerusform>Diesen Lauf rückgängig machen? %n Datei in %1 erhält ihren alten Namen zurück.</numerusform>
+            <numerusform>Diesen Lauf rückgängig machen? %n Dateien in %1 erhalten ihre alten Namen zurück.</numerusform>
         </translation>
     </message>
 </context>

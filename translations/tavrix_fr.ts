@@ -152,8 +152,8 @@
         <translation>Dé&amp;faire</translation>
     </message>
     <message>
-        <source>Show the Preview page</source>
-        <translation>Afficher la page « Aperçu »</translation>
+        <source>Show the preview in a window</source>
+        <translation>Afficher l’aperçu dans une fenêtre</translation>
     </message>
     <message>
         <source>renamed</source>
@@ -292,8 +292,8 @@
     <message numerus="yes">
         <source>Undo the last run? %n files in %1 get their old names back.</source>
         <translation>
-            <numerusform>Annuler la dernière exécution ? %n fichier de %1 retrouve son ancien nom.</numerusform>
-            <numerusform>Annuler la dernière exécution ? %n fichiers de %1 retrouvent leur ancien nom.</numerusform>
+            <numerusform>Défaire la dernière exécution ? %n fichier de %1 retrouve son ancien nom.</numerusform>
+            <numerusform>Défaire la dernière exécution ? %n fichiers de %1 retrouvent leur ancien nom.</numerusform>
         </translation>
     </message>
     <message>
@@ -473,6 +473,121 @@ Renommer quand même ?</translation>
         <translation>
             <numerusform>%n ignoré : son nouveau nom appartient à une entrée que ce renommage renomme aussi ; les noms étendus (page Options) le planifieraient</numerusform>
             <numerusform>%n ignorés : leurs nouveaux noms appartiennent à des entrées que ce renommage renomme aussi ; les noms étendus (page Options) les planifieraient</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>&amp;All runs…</source>
+        <translation>&amp;Historique…</translation>
+    </message>
+    <message>
+        <source>Open in a &amp;window</source>
+        <translation>Ouvrir dans une fenê&amp;tre</translation>
+    </message>
+    <message>
+        <source>skipped</source>
+        <translation>ignoré</translation>
+    </message>
+    <message>
+        <source>folder not read</source>
+        <translation>dossier non lu</translation>
+    </message>
+    <message>
+        <source>Folder</source>
+        <translation>Dossier</translation>
+    </message>
+    <message>
+        <source>Reason</source>
+        <translation>Raison</translation>
+    </message>
+    <message>
+        <source>Only &amp;skipped entries and folders not read</source>
+        <translation>Seulement les entrées &amp;ignorées et les dossiers non lus</translation>
+    </message>
+    <message>
+        <source>Runs</source>
+        <translation>Exécutions</translation>
+    </message>
+    <message>
+        <source>The runs of Tavrix that can be undone, newest first:</source>
+        <translation>Les exécutions de Tavrix qui peuvent être défaites, les plus récentes d’abord :</translation>
+    </message>
+    <message>
+        <source>Started</source>
+        <translation>Début</translation>
+    </message>
+    <message>
+        <source>Patterns</source>
+        <translation>Modèles</translation>
+    </message>
+    <message>
+        <source>Renamed</source>
+        <translation>Renommés</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>État</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Actualiser</translation>
+    </message>
+    <message>
+        <source>&amp;Undo the chosen run</source>
+        <translation>&amp;Défaire l’exécution choisie</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Fermer</translation>
+    </message>
+    <message>
+        <source>running</source>
+        <translation>en cours</translation>
+    </message>
+    <message>
+        <source>not undone</source>
+        <translation>non défaite</translation>
+    </message>
+    <message>
+        <source>partly undone (%1 of %2)</source>
+        <translation>défaite en partie (%1 sur %2)</translation>
+    </message>
+    <message>
+        <source>undone</source>
+        <translation>défaite</translation>
+    </message>
+    <message>
+        <source>refused: %1</source>
+        <translation>refusé : %1</translation>
+    </message>
+    <message>
+        <source>undo of the run of %1</source>
+        <translation>annulation de l’exécution du %1</translation>
+    </message>
+    <message>
+        <source>, with subfolders</source>
+        <translation>, avec les sous-dossiers</translation>
+    </message>
+    <message>
+        <source>, extended names</source>
+        <translation>, noms étendus</translation>
+    </message>
+    <message>
+        <source>The journals cannot be used: %1</source>
+        <translation>Les journaux ne sont pas utilisables : %1</translation>
+    </message>
+    <message>
+        <source>No journaled runs yet.</source>
+        <translation>Aucune exécution journalisée pour l’instant.</translation>
+    </message>
+    <message>
+        <source>Pattern error</source>
+        <translation>Erreur de modèle</translation>
+    </message>
+    <message numerus="yes">
+        <source>Undo this run? %n files in %1 get their old names back.</source>
+        <translation>
+            <numerusform>Défaire cette exécution ? %n fichier de %1 retrouve son ancien nom.</numerusform>
+            <numerusform>Défaire cette exécution ? %n fichiers de %1 retrouvent leur ancien nom.</numerusform>
         </translation>
     </message>
 </context>

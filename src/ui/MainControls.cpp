@@ -102,7 +102,9 @@ void TMain_Frm::CreateControls() {
     QWidget::setTabOrder(Mask_Edt, PreviewSummary_Lab);
     QWidget::setTabOrder(PreviewSummary_Lab, OpenDir_Btn);
     QWidget::setTabOrder(ResultFileNames_Memo, Undo_Btn);
-    QWidget::setTabOrder(Undo_Btn, Stop_Chk);
+    QWidget::setTabOrder(Undo_Btn, Runs_Btn);
+    QWidget::setTabOrder(Runs_Btn, Stop_Chk);
+    QWidget::setTabOrder(Preview_Grid, PreviewWindow_Btn);
 }
 
 void TMain_Frm::NameForScreenReaders() {
@@ -260,13 +262,16 @@ void TMain_Frm::CreateResultPage() {
     // Enabled while the last run of this window can be taken back.
     Undo_Btn = Named(new QPushButton(Tr("&Undo"), Result_TS), "Undo_Btn", {330, 3, 72, 24});
     Undo_Btn->setEnabled(false);
+    // Every journaled run, with an undo for each: beside Undo.
+    Runs_Btn =
+        Named(new QPushButton(Tr("&All runs\u2026"), Result_TS), "Runs_Btn", {238, 3, 88, 24});
 }
 
 void TMain_Frm::CreatePreviewPage() {
     Preview_TS = Named(new QWidget(), "Preview_TS");
     PC->addTab(Preview_TS, Tr("Preview"));
     previewModel_ = new TPreviewModel(this);
-    Preview_Grid = Named(new QTableView(Preview_TS), "Preview_Grid", {8, 8, 458, 482});
+    Preview_Grid = Named(new QTableView(Preview_TS), "Preview_Grid", {8, 8, 458, 454});
     Preview_Grid->setModel(previewModel_);
     Preview_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Preview_Grid->setWordWrap(false);
@@ -280,12 +285,23 @@ void TMain_Frm::CreatePreviewPage() {
     Preview_Grid->setColumnWidth(1, 110);
     // Tab leaves the table (arrows move inside it): no keyboard trap.
     Preview_Grid->setTabKeyNavigation(false);
+    PreviewProblem_Lab =
+        Named(new QLabel(Preview_TS), "PreviewProblem_Lab", Preview_Grid->geometry());
+    PreviewProblem_Lab->setWordWrap(true);
+    PreviewProblem_Lab->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    PreviewProblem_Lab->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                Qt::TextSelectableByKeyboard);
+    PreviewProblem_Lab->setAccessibleName(Tr("Pattern error"));
+    PreviewProblem_Lab->hide();
+    // The same rows, in a window of their own that can be as large as the screen.
+    PreviewWindow_Btn = Named(new QPushButton(Tr("Open in a &window"), Preview_TS),
+                              "PreviewWindow_Btn", {306, 466, 160, 24});
 
     // Below the progress panel, which it never overlaps.
     PreviewSummary_Lab =
         Named(new TLinkLabel(QString(), File_TS), "PreviewSummary_Lab", {8, 476, 446, 16});
     PreviewSummary_Lab->setCursor(Qt::PointingHandCursor);
-    PreviewSummary_Lab->setToolTip(Tr("Show the Preview page"));
+    PreviewSummary_Lab->setToolTip(Tr("Show the preview in a window"));
     PreviewSummary_Lab->SetKeyboardReachable(true);
 }
 

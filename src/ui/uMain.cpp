@@ -28,7 +28,9 @@
 #include "LinkLabel.h"
 #include "PatternWarnings.h"
 #include "Preview.h"
+#include "PreviewWindow.h"
 #include "RunPresenter.h"
+#include "RunsWindow.h"
 #include "Tr.h"
 #include "platform/Path.h"
 #include "rename/Journal.h"
@@ -139,10 +141,9 @@ void TMain_Frm::ConnectHandlers() {
     for (QSpinBox* spin : {Start_Spn, Step_Spn})
         connect(spin, &QSpinBox::valueChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(Sort_Cmb, &QComboBox::currentIndexChanged, this, &TMain_Frm::PreviewInputsChanged);
-    connect(PreviewSummary_Lab, &TLinkLabel::Clicked, this, [this] {
-        PC->setCurrentWidget(Preview_TS);
-        Preview_Grid->setFocus(Qt::OtherFocusReason);  // the keyboard follows to the page
-    });
+    connect(PreviewSummary_Lab, &TLinkLabel::Clicked, this, guard(&TMain_Frm::ShowPreviewWindow));
+    connect(PreviewWindow_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::ShowPreviewWindow));
+    connect(Runs_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::ShowRunsWindow));
     connect(DirectoryListBox, &TDirectoryListBox::EnterFailed, this,
             [this](const QString& Message) { ShowError(this, Message); });
     connect(DirectoryListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -271,6 +272,8 @@ void TMain_Frm::JobStarts() {
     StopPreview();  // a job and a preview never share the file system at once
     Execute_Btn->setEnabled(false);
     Undo_Btn->setEnabled(false);
+    Runs_Btn->setEnabled(false);
+    if (runsWindow_ != nullptr) runsWindow_->SetBusy(true);
     Progress_Pnl->setVisible(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
@@ -282,7 +285,12 @@ void TMain_Frm::JobIsOver() {
     ProgressBar->SetPosition(0);
     Undo_Btn->setEnabled(!lastJournal_.empty());
     Execute_Btn->setEnabled(true);
+    Runs_Btn->setEnabled(true);
     jobOpen_ = false;
+    if (runsWindow_ != nullptr) {
+        runsWindow_->SetBusy(false);
+        if (runsWindow_->isVisible()) runsWindow_->Refresh();  // a run or an undo changed it
+    }
     // The keyboard goes on where the job was started: at "&Execute" after a run, at "Undo" (or
     // the list, once there is nothing left to undo) after an undo.
     QWidget* next =
@@ -435,12 +443,46 @@ void TMain_Frm::StartPreview() {
         StopPreview();
         previewModel_->SetRows({}, false);
         SetSummary(error ? PatternProblem(error) : QString());
+        ShowPreviewProblem(error ? PatternProblem(error) : QString());
         return;
     }
+    ShowPreviewProblem({});
     previewAsked_ = options;
     previewer_->Request(options);
     SetSummary(Tr("Previewing\u2026"));
     previewProgress_->start();
+}
+
+void TMain_Frm::ShowPreviewProblem(const QString& Problem) {
+    PreviewProblem_Lab->setText(Problem);
+    PreviewProblem_Lab->setAccessibleName(Problem.isEmpty() ? Tr("Pattern error") : Problem);
+    PreviewProblem_Lab->setVisible(!Problem.isEmpty());
+    Preview_Grid->setVisible(Problem.isEmpty());
+    if (previewWindow_ != nullptr) previewWindow_->SetProblem(Problem);
+}
+
+void TMain_Frm::ShowPreviewWindow() {
+    if (previewWindow_ == nullptr) {
+        previewWindow_ = new TPreviewWindow(previewModel_, this);
+        previewWindow_->SetSummary(PreviewSummary_Lab->text());
+        previewWindow_->SetProblem(PreviewProblem_Lab->text());
+    }
+    previewWindow_->show();
+    previewWindow_->raise();
+    previewWindow_->activateWindow();
+}
+
+void TMain_Frm::ShowRunsWindow() {
+    if (runsWindow_ == nullptr) {
+        runsWindow_ = new TRunsWindow(this);
+        connect(runsWindow_, &TRunsWindow::UndoAsked, this,
+                [this](const std::string& Id) { Guarded([&] { UndoRun(Id); }); });
+    }
+    runsWindow_->SetBusy(Busy());
+    runsWindow_->Refresh();
+    runsWindow_->show();
+    runsWindow_->raise();
+    runsWindow_->activateWindow();
 }
 
 void TMain_Frm::ShowPreviewRows(TPreviewRows Rows, bool After) {
@@ -481,16 +523,24 @@ void TMain_Frm::SetSummary(const QString& Counts) {
         text = QStringLiteral("\u26a0 ") + warning +
                (Counts.isEmpty() ? QString() : QStringLiteral(" \u00b7 ") + Counts);
     PreviewSummary_Lab->setText(text);
-    PreviewSummary_Lab->setToolTip(warning.isEmpty() ? Tr("Show the Preview page") : text);
+    PreviewSummary_Lab->setToolTip(warning.isEmpty() ? Tr("Show the preview in a window") : text);
     PreviewSummary_Lab->setAccessibleName(text.isEmpty() ? Tr("Preview summary") : text);
+    if (previewWindow_ != nullptr) previewWindow_->SetSummary(text);
 }
 
 void TMain_Frm::Undo_BtnClick() {
     if (lastJournal_.empty() || Busy()) return;
+    const std::string name = SplitPath(lastJournal_).Name;
+    UndoRun(name.substr(0, name.size() - std::strlen(".journal")));
+}
+
+void TMain_Frm::UndoRun(const std::string& Id) {
+    if (Busy()) return;
     // The run's journal and those of earlier undos of it (a stopped undo goes on where it
     // ended) are read on the worker, and held so that no other undo of it runs meanwhile.
-    const std::string name = SplitPath(lastJournal_).Name;
-    const std::string id = name.substr(0, name.size() - std::strlen(".journal"));
+    const std::string id = Id;
+    const bool last = !lastJournal_.empty() && SplitPath(lastJournal_).Name == id + ".journal";
+    undoId_ = id;
     JobStarts();
     struct Prepared {
         std::shared_ptr<TUndoJob> Undo;
@@ -506,14 +556,17 @@ void TMain_Frm::Undo_BtnClick() {
             }
             return p;
         },
-        [this](Prepared p) { UndoPrepared(std::move(p.Undo), p.Problem); });
+        [this, last](Prepared p) { UndoPrepared(std::move(p.Undo), p.Problem, last); });
 }
 
-void TMain_Frm::UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& Problem) {
+void TMain_Frm::UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& Problem,
+                             bool Last) {
     QApplication::restoreOverrideCursor();
     const auto back = [this] {
         Undo_Btn->setEnabled(!lastJournal_.empty());
         Execute_Btn->setEnabled(true);
+        Runs_Btn->setEnabled(true);
+        if (runsWindow_ != nullptr) runsWindow_->SetBusy(false);
     };
     if (closing_) return back();
     if (!Problem.empty()) {
@@ -522,8 +575,10 @@ void TMain_Frm::UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& 
         return;
     }
     const QString question =
-        Tr("Undo the last run? %n files in %1 get their old names back.", Undo->Left())
-            .arg(Display(Undo->Folder()));
+        Last ? Tr("Undo the last run? %n files in %1 get their old names back.", Undo->Left())
+                   .arg(Display(Undo->Folder()))
+             : Tr("Undo this run? %n files in %1 get their old names back.", Undo->Left())
+                   .arg(Display(Undo->Folder()));
     if (!AskYesNo(this, question, QStringLiteral("Tavrix"))) return back();
 
     Stop_Chk->setChecked(false);  // a stop of an earlier run is not a stop of this undo
@@ -545,7 +600,9 @@ void TMain_Frm::UndoEnded(TJobEnd& End) {
         return;
     }
     // A stopped undo leaves the run partly undone: Undo goes on with the rest.
-    if (r.Completed) lastJournal_.clear();
+    if (r.Completed && !lastJournal_.empty() &&
+        SplitPath(lastJournal_).Name == undoId_ + ".journal")
+        lastJournal_.clear();
     DirectoryListBox->Refresh();
     ProgressBar->SetPosition(ProgressBar->Max());
     QString text = r.Stopped ? Tr("Stopped! Restored %n files.", r.Tally.Renamed)
@@ -567,10 +624,15 @@ void TMain_Frm::UndoEnded(TJobEnd& End) {
                     .arg(r.Total);
     ShowInformation(this, text, QStringLiteral("Tavrix"));
     JobIsOver();
+    // The folder is as before the run (or partly): the summary tells what a run would do now,
+    // no longer what the last one did.
+    PreviewInputsChanged();
 }
 
 void TMain_Frm::closeEvent(QCloseEvent* Event) {
     previewer_->Cancel();
+    if (previewWindow_ != nullptr) previewWindow_->close();
+    if (runsWindow_ != nullptr) runsWindow_->close();
     if (jobs_.Busy()) {
         // The job ends after the entry in hand; its finished box is shown, then the window closes.
         closing_ = true;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPointer>
 #include <QSpinBox>
 #include <QWidget>
 #include <cstdint>
@@ -43,6 +44,8 @@ class TLinkLabel;
 class TProgressBar;
 class TPreviewModel;
 class TPreviewer;
+class TPreviewWindow;
+class TRunsWindow;
 class TRunPresenter;
 
 // The maker's texts.
@@ -89,6 +92,13 @@ class TMain_Frm : public QWidget {
     void PreviewInputsChanged();
     // Starts the preview of what "&Execute" would do now.
     void StartPreview();
+    // Shows the preview window (made on first use) on top (the summary line, the Preview
+    // page's button).
+    void ShowPreviewWindow();
+    // Shows the runs window (made on first use) on top, its list read again (the Result page).
+    void ShowRunsWindow();
+    // Takes the journaled run Id back after asking, as Undo does for the last run.
+    void UndoRun(const std::string& Id);
 
     // What a job hands back to the window's thread when it ends.
     struct TJobEnd {
@@ -117,6 +127,9 @@ class TMain_Frm : public QWidget {
     // Names and descriptions for screen readers, and each caption linked to its field.
     void NameForScreenReaders();
     void ShowPreviewRows(TPreviewRows Rows, bool After);
+    // A pattern that cannot be used: Problem in place of the preview's table, on the Preview
+    // page and in the preview window; "" shows the table again.
+    void ShowPreviewProblem(const QString& Problem);
     // The summary line under "&Execute": Counts, after the patterns' warning when there is one.
     void SetSummary(const QString& Counts);
     // What the summary warns of, in words; "" when nothing: a "{$N}" of the new pattern that the
@@ -128,7 +141,8 @@ class TMain_Frm : public QWidget {
     // The end of a run or an undo, on the window's thread: the last batch, the finished box, the
     // folder as it is now.
     void RunEnded(TJobEnd& End);
-    void UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& Problem);
+    // Last: the run is this window's last run (the question says so).
+    void UndoPrepared(std::shared_ptr<TUndoJob> Undo, const std::string& Problem, bool Last);
     void UndoEnded(TJobEnd& End);
     // Runs J (a TRenameJob or a TUndoJob) on the worker, watched by the presenter (Report: its
     // outcomes kept as the Preview page's rows); its end goes to Then on the window's thread.
@@ -179,8 +193,11 @@ class TMain_Frm : public QWidget {
     TLinesMemo* ResultFileNames_Memo = nullptr;
     QCheckBox* Stop_Chk = nullptr;
     QPushButton* Undo_Btn = nullptr;
+    QPushButton* Runs_Btn = nullptr;  // the runs window
     QWidget* Preview_TS = nullptr;
     QTableView* Preview_Grid = nullptr;
+    QLabel* PreviewProblem_Lab = nullptr;      // a pattern's error, in place of the table
+    QPushButton* PreviewWindow_Btn = nullptr;  // the preview window
     TLinkLabel* PreviewSummary_Lab = nullptr;  // on the page "File"; a click opens "Preview"
     QWidget* Options_TS = nullptr;             // the extended mode, off unless ticked
     QCheckBox* Extended_Chk = nullptr;
@@ -194,6 +211,9 @@ class TMain_Frm : public QWidget {
     QLabel* Tokens_Lab = nullptr;
     TPreviewModel* previewModel_ = nullptr;
     TPreviewer* previewer_ = nullptr;
+    // Made when opened, gone when closed.
+    QPointer<TPreviewWindow> previewWindow_;
+    QPointer<TRunsWindow> runsWindow_;
     QTimer* previewDelay_ = nullptr;     // the pause in typing before a preview starts
     QTimer* previewProgress_ = nullptr;  // the summary's count while a preview computes
     QMenu* PopupMenu = nullptr;
@@ -210,6 +230,7 @@ class TMain_Frm : public QWidget {
 
     // The journal of this window's last run, while it can be undone; "" otherwise.
     std::string lastJournal_;
+    std::string undoId_;  // the run the undo in hand takes back
     // The options of the preview on show (its count of renames is the bar's maximum when a run
     // of the same options starts), and of the preview being computed.
     std::optional<TRunOptions> previewFor_;

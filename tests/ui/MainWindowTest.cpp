@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -595,8 +596,9 @@ class MainWindowTest : public QObject {
                  QStringLiteral("3 to rename \u00b7 1 skipped \u00b7 2 unchanged"));
         // Never over the progress panel.
         QVERIFY(!summary->geometry().intersects(Control<QWidget>("Progress_Pnl")->geometry()));
+        // A click shows the preview in a window of its own.
         QTest::mouseClick(summary, Qt::LeftButton);
-        QCOMPARE(Control<QTabWidget>("PC")->currentWidget(), Control<QWidget>("Preview_TS"));
+        QVERIFY(Control<QWidget>("Preview_Frm")->isVisible());
         Execute();
         QCOMPARE(summary->text(),
                  QStringLiteral("Last run: 3 renamed \u00b7 1 skipped \u00b7 2 unchanged"));
@@ -1069,14 +1071,27 @@ class MainWindowTest : public QObject {
                  (std::vector<std::string>{"a.md", "b.md", "keep.doc", "sub/", "sub/c.md"}));
         // Back at "&Execute", not in the mask, whose text the next key would replace.
         QCOMPARE(Focused(), QStringLiteral("Execute_Btn"));
-        // The summary line opens the Preview page; Tab leaves its table again.
+        // The summary line opens the preview window; Escape closes it again.
         Key(Qt::Key_Tab);
         QCOMPARE(Focused(), QStringLiteral("Mask_Edt"));
         Key(Qt::Key_Tab);
         QCOMPARE(Focused(), QStringLiteral("PreviewSummary_Lab"));
         Key(Qt::Key_Return);
-        QCOMPARE(Control<QTabWidget>("PC")->currentWidget(), Control<QWidget>("Preview_TS"));
-        QCOMPARE(Focused(), QStringLiteral("Preview_Grid"));
+        auto* preview = Control<QWidget>("Preview_Frm");
+        QVERIFY(preview->isVisible());
+        QApplication::setActiveWindow(preview);
+        QTRY_VERIFY(preview->isActiveWindow());
+        QPointer<QWidget> closed = preview;
+        QTest::keyClick(preview, Qt::Key_Escape);
+        QTRY_VERIFY(closed == nullptr);  // gone: it remembers nothing
+        QApplication::setActiveWindow(form_.get());
+        QTRY_VERIFY(form_->isActiveWindow());
+        QCOMPARE(Focused(), QStringLiteral("PreviewSummary_Lab"));
+        // The Preview page: Tab goes from its table to its button, then to the tabs.
+        Control<QTabWidget>("PC")->setCurrentWidget(Control<QWidget>("Preview_TS"));
+        Control<QTableView>("Preview_Grid")->setFocus();
+        Key(Qt::Key_Tab);
+        QCOMPARE(Focused(), QStringLiteral("PreviewWindow_Btn"));
         Key(Qt::Key_Tab);
         QCOMPARE(Focused(), QStringLiteral("qt_tabwidget_tabbar"));
         // To the page "Result" and its Undo.

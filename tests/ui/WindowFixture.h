@@ -31,8 +31,9 @@ inline QString Q(const std::string& s) {
 class TWindowFixture {
   public:
     // A new window, shown; the finished boxes and errors are recorded, the questions answered
-    // with Answer (and recorded).
-    void Open() {
+    // with Answer (and recorded). Files: what the window renames on (the real file system
+    // unless given), which must outlive the window.
+    void Open(FileSystem* Files = nullptr) {
         Close();
         texts.clear();
         errors.clear();
@@ -44,7 +45,8 @@ class TWindowFixture {
             return answer;
         });
         desktop = std::make_unique<RecordingDesktop>();
-        form = std::make_unique<TMain_Frm>(nullptr, *desktop);
+        form = Files != nullptr ? std::make_unique<TMain_Frm>(nullptr, *desktop, *Files)
+                                : std::make_unique<TMain_Frm>(nullptr, *desktop);
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -101,6 +103,7 @@ class TWindowFixture {
 inline QStringList SharedAccessKeys(QWidget* Window) {
     QMap<QChar, QStringList> owners;
     for (QWidget* w : Window->findChildren<QWidget*>()) {
+        if (w->window() != Window) continue;  // a window of its own has keys of its own
         QString text;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
         if (auto* l = qobject_cast<QLabel*>(w); l != nullptr && l->buddy() != nullptr)

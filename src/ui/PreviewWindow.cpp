@@ -1,0 +1,321 @@
+#include "PreviewWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "Bytes.h"
+#include "Dialogs.h"
+#include "Tr.h"
+#include "patterns/Extended.h"
+
+namespace tavrix {
+
+namespace {
+
+bool Problem(const TPreviewRow& Row) {
+    return Row.Kind == TOutcomeKind::Skipped || Row.Kind == TOutcomeKind::Unreadable;
+}
+
+QString OutcomeWord(const TPreviewRow& Row, bool After) {
+    switch (Row.Kind) {
+        case TOutcomeKind::Renamed:
+            return After ? Tr("renamed") : Tr("will be renamed");
+        case TOutcomeKind::Unchanged:
+            return Tr("unchanged");
+        case TOutcomeKind::Skipped:
+            return Tr("skipped");
+        case TOutcomeKind::Unreadable:
+            return Tr("folder not read");
+    }
+    return {};
+}
+
+// Names with their changed part on a highlight; a name too long for its cell is cut in the
+// middle, so that its start and its extension stay.
+class TNameDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option,
+               const QModelIndex& Index) const override {
+        QStyleOptionViewItem o = Option;
+        initStyleOption(&o, Index);
+        const QString text = o.text;
+        const QVariant changed = Index.data(TPreviewColumns::ChangedRole);
+        QStyle* style = o.widget != nullptr ? o.widget->style() : QApplication::style();
+        o.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, Painter, o.widget);
+        const QRect room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &o, o.widget).adjusted(3, 0, -3, 0);
+        const QFontMetrics metrics(o.font);
+        const bool selected = (o.state & QStyle::State_Selected) != 0;
+        Painter->save();
+        Painter->setFont(o.font);
+        Painter->setPen(o.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        if (Index.data(Qt::ForegroundRole).canConvert<QBrush>() && !selected)
+            Painter->setPen(Index.data(Qt::ForegroundRole).value<QBrush>().color());
+        const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine;
+        if (metrics.horizontalAdvance(text) > room.width() || !changed.isValid()) {
+            Painter->drawText(room, flags, metrics.elidedText(text, Qt::ElideMiddle, room.width()));
+        } else {
+            const QPoint part = changed.toPoint();
+            const QString head = text.left(part.x());
+            const QString middle = text.mid(part.x(), part.y());
+            const int x = room.x() + metrics.horizontalAdvance(head);
+            QRect mark(x, room.y() + 1, metrics.horizontalAdvance(middle), room.height() - 2);
+            QColor fill = o.palette.color(QPalette::Highlight);
+            fill.setAlpha(selected ? 0 : 60);
+            Painter->fillRect(mark, fill);
+            if (selected) {  // on the selection's own colour: underlined instead
+                Painter->drawLine(mark.bottomLeft(), mark.bottomRight());
+            }
+            Painter->drawText(room, flags, text);
+        }
+        Painter->restore();
+    }
+};
+
+}  // namespace
+
+TPreviewColumns::TPreviewColumns(TPreviewModel* Source, QObject* Parent)
+    : QAbstractTableModel(Parent), source_(Source) {
+    setObjectName(QStringLiteral("PreviewColumns"));
+    connect(Source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(Source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+}
+
+const TPreviewRow& TPreviewColumns::Row(int Index) const {
+    return source_->Rows()[static_cast<size_t>(Index)];
+}
+
+int TPreviewColumns::rowCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : static_cast<int>(source_->Rows().size());
+}
+
+int TPreviewColumns::columnCount(const QModelIndex& Parent) const {
+    return Parent.isValid() ? 0 : Count;
+}
+
+std::string TPreviewColumns::FolderOf(const TPreviewRow& Row) {
+    // A folder that was not read is its path with a "/" at the end.
+    const std::string& p = Row.Path;
+    const size_t end = Row.Kind == TOutcomeKind::Unreadable && !p.empty() ? p.size() - 1 : p.size();
+    const size_t slash = p.rfind('/', end == 0 ? 0 : end - 1);
+    if (Row.Kind == TOutcomeKind::Unreadable) return p.substr(0, end);
+    return slash == std::string::npos ? std::string() : p.substr(0, slash);
+}
+
+std::string TPreviewColumns::NameOf(const TPreviewRow& Row) {
+    if (Row.Kind == TOutcomeKind::Unreadable) return {};
+    const size_t slash = Row.Path.rfind('/');
+    return slash == std::string::npos ? Row.Path : Row.Path.substr(slash + 1);
+}
+
+QPoint TPreviewColumns::ChangedPart(const QString& Old, const QString& New, bool InNew) {
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(Old.size(), New.size());
+    while (head < shorter && Old[head] == New[head]) ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && Old[Old.size() - 1 - tail] == New[New.size() - 1 - tail])
+        ++tail;
+    const QString& text = InNew ? New : Old;
+    return QPoint(static_cast<int>(head), static_cast<int>(text.size() - head - tail));
+}
+
+QVariant TPreviewColumns::data(const QModelIndex& Index, int Role) const {
+    if (!Index.isValid() || Index.row() >= rowCount()) return {};
+    const TPreviewRow& row = Row(Index.row());
+    const int column = Index.column();
+    if (Role == Qt::DisplayRole || Role == Qt::ToolTipRole) {
+        switch (column) {
+            case Folder:
+                return Display(FolderOf(row));
+            case Name:
+                return Display(NameOf(row));
+            case NewName:
+                return Display(row.NewName);
+            case Outcome:
+                return OutcomeWord(row, source_->After());
+            case Reason:
+                return Display(row.Reason);
+        }
+    }
+    if (Role == ChangedRole && (column == Name || column == NewName) &&
+        row.Kind != TOutcomeKind::Unreadable) {
+        const QString old = Display(NameOf(row));
+        const QString now = Display(row.NewName);
+        if (old == now) return {};
+        return ChangedPart(old, now, column == NewName);
+    }
+    if (Problem(row) && Role != Qt::DisplayRole && Role != Qt::ToolTipRole)
+        return source_->data(source_->index(Index.row(), 0), Role);  // the page's colours
+    return {};
+}
+
+QVariant TPreviewColumns::headerData(int Section, Qt::Orientation Orientation, int Role) const {
+    if (Role != Qt::DisplayRole || Orientation != Qt::Horizontal) return {};
+    switch (Section) {
+        case Folder:
+            return Tr("Folder");
+        case Name:
+            return Tr("Name");
+        case NewName:
+            return Tr("New name");
+        case Outcome:
+            return Tr("Outcome");
+        case Reason:
+            return Tr("Reason");
+    }
+    return {};
+}
+
+TPreviewSorter::TPreviewSorter(TPreviewColumns* Columns)
+    : QSortFilterProxyModel(Columns), columns_(Columns) {
+    setObjectName(QStringLiteral("PreviewSorter"));
+    setSourceModel(Columns);
+}
+
+void TPreviewSorter::SetProblemsOnly(bool On) {
+    problemsOnly_ = On;
+    invalidateRowsFilter();
+}
+
+bool TPreviewSorter::filterAcceptsRow(int Row, const QModelIndex&) const {
+    return !problemsOnly_ || Problem(columns_->Row(Row));
+}
+
+bool TPreviewSorter::lessThan(const QModelIndex& Left, const QModelIndex& Right) const {
+    const TPreviewRow& a = columns_->Row(Left.row());
+    const TPreviewRow& b = columns_->Row(Right.row());
+    // Then by folder and name, then in the walk's order.
+    const auto byPlace = [&] {
+        const std::string fa = TPreviewColumns::FolderOf(a), fb = TPreviewColumns::FolderOf(b);
+        if (fa != fb) return NaturalLess(fa, fb);
+        const std::string na = TPreviewColumns::NameOf(a), nb = TPreviewColumns::NameOf(b);
+        if (na != nb) return NaturalLess(na, nb);
+        return Left.row() < Right.row();
+    };
+    switch (Left.column()) {
+        case TPreviewColumns::Name: {
+            const std::string na = TPreviewColumns::NameOf(a), nb = TPreviewColumns::NameOf(b);
+            if (na != nb) return NaturalLess(na, nb);
+            return byPlace();
+        }
+        case TPreviewColumns::NewName:
+            if (a.NewName != b.NewName) return NaturalLess(a.NewName, b.NewName);
+            return byPlace();
+        case TPreviewColumns::Outcome:
+            if (a.Kind != b.Kind) return a.Kind < b.Kind;
+            return byPlace();
+        case TPreviewColumns::Reason:
+            if (a.Reason != b.Reason) return NaturalLess(a.Reason, b.Reason);
+            return byPlace();
+        default:
+            return byPlace();
+    }
+}
+
+TPreviewWindow::TPreviewWindow(TPreviewModel* Rows, QWidget* Main)
+    : QWidget(Main, Qt::Window),
+      columns_(new TPreviewColumns(Rows, this)),
+      sorter_(new TPreviewSorter(columns_)) {
+    setObjectName(QStringLiteral("Preview_Frm"));
+    setAttribute(Qt::WA_DeleteOnClose);  // it remembers nothing
+    setWindowTitle(Tr("Preview") + QStringLiteral(" \u2013 Tavrix"));
+    auto* layout = new QVBoxLayout(this);
+    Summary_Lab = new QLabel(this);
+    Summary_Lab->setObjectName(QStringLiteral("PreviewWindowSummary_Lab"));
+    Summary_Lab->setWordWrap(true);
+    Summary_Lab->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(Summary_Lab);
+    ProblemsOnly_Chk = new QCheckBox(Tr("Only &skipped entries and folders not read"), this);
+    ProblemsOnly_Chk->setObjectName(QStringLiteral("ProblemsOnly_Chk"));
+    layout->addWidget(ProblemsOnly_Chk);
+    Stack = new QStackedWidget(this);
+    layout->addWidget(Stack, 1);
+    Grid = new QTableView(Stack);
+    Grid->setObjectName(QStringLiteral("PreviewWindow_Grid"));
+    Grid->setModel(sorter_);
+    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Grid->setWordWrap(false);
+    Grid->setTextElideMode(Qt::ElideMiddle);
+    Grid->setTabKeyNavigation(false);
+    Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
+    Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    Grid->horizontalHeader()->setStretchLastSection(true);
+    auto* names = new TNameDelegate(Grid);
+    Grid->setItemDelegateForColumn(TPreviewColumns::Name, names);
+    Grid->setItemDelegateForColumn(TPreviewColumns::NewName, names);
+    // In the walk's order until a header is clicked.
+    Grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    Grid->setSortingEnabled(true);
+    Grid->setAccessibleName(Tr("Preview"));
+    Grid->setAccessibleDescription(Tr("What Execute would do to each entry"));
+    Stack->addWidget(Grid);
+    Problem_Lab = new QLabel(Stack);
+    Problem_Lab->setObjectName(QStringLiteral("PreviewWindowProblem_Lab"));
+    Problem_Lab->setWordWrap(true);
+    Problem_Lab->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    Problem_Lab->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Problem_Lab->setMargin(8);
+    Problem_Lab->setAccessibleName(Tr("Pattern error"));
+    // Escape closes the window, as a viewer's.
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &QWidget::close);
+    Stack->addWidget(Problem_Lab);
+    connect(ProblemsOnly_Chk, &QCheckBox::toggled, sorter_, &TPreviewSorter::SetProblemsOnly);
+    connect(Grid, &QAbstractItemView::activated, this, &TPreviewWindow::ShowRow);
+
+    // Wide enough for long names, within the screen.
+    const int em = fontMetrics().averageCharWidth();
+    const int widths[] = {22 * em, 30 * em, 30 * em, 14 * em};
+    for (int c = 0; c < 4; ++c) Grid->setColumnWidth(c, widths[c]);
+    QSize size(widths[0] + widths[1] + widths[2] + widths[3] + 34 * em,
+               36 * fontMetrics().height());
+    if (const QScreen* s = Main != nullptr ? Main->screen() : screen())
+        size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+    resize(size);
+}
+
+void TPreviewWindow::SetSummary(const QString& Text) {
+    Summary_Lab->setText(Text);
+    Summary_Lab->setAccessibleName(Text.isEmpty() ? Tr("Preview summary") : Text);
+}
+
+void TPreviewWindow::SetProblem(const QString& Problem) {
+    Problem_Lab->setText(Problem);
+    Problem_Lab->setAccessibleName(Problem.isEmpty() ? Tr("Pattern error") : Problem);
+    Stack->setCurrentWidget(Problem.isEmpty() ? static_cast<QWidget*>(Grid) : Problem_Lab);
+}
+
+QString TPreviewWindow::RowText(const QModelIndex& Index) const {
+    const QModelIndex at = sorter_->mapToSource(Index);
+    if (!at.isValid()) return {};
+    const auto cell = [&](int Column) {
+        return columns_->data(columns_->index(at.row(), Column), Qt::DisplayRole).toString();
+    };
+    QStringList lines;
+    for (int c = 0; c < TPreviewColumns::Count; ++c)
+        if (const QString text = cell(c); !text.isEmpty() || c == TPreviewColumns::Name)
+            lines << columns_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() +
+                         QStringLiteral(": ") + text;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TPreviewWindow::ShowRow(const QModelIndex& Index) {
+    if (const QString text = RowText(Index); !text.isEmpty())
+        ShowInformation(this, text, windowTitle());
+}
+
+}  // namespace tavrix
