@@ -12,7 +12,7 @@ bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ clang \
     qt6-translations-l10n gettext fonts-dejavu-core \
     dpkg-dev debhelper pkgconf desktop-file-utils appstream zsh fish \
     ntfs-3g exfat-fuse exfatprogs dosfstools fusefat btrfs-progs xfsprogs fuse3 libfuse3-dev \
-    xvfb dbus at-spi2-core strace python3-pyatspi python3-nautilus python3-caja lintian
+    xvfb openbox x11-utils xdotool dbus at-spi2-core strace python3-pyatspi python3-nautilus python3-caja lintian
 # The sanitizer and fuzzer runtime of the clang that is installed, whichever version that is.
 bash scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 

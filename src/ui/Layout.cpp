@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace tavrix {
@@ -75,12 +76,56 @@ void ScaleLayout(QWidget* Form, double Factor) {
     }
 }
 
-QScrollArea* FitOnScreen(QWidget* Form) {
+QMargins FrameMargins(const QWidget* Form) {
+    const QRect frame = Form->frameGeometry();
+    const QRect client = Form->geometry();
+    const QMargins real(client.left() - frame.left(), client.top() - frame.top(),
+                        frame.right() - client.right(), frame.bottom() - client.bottom());
+    if (!real.isNull() || Form->testAttribute(Qt::WA_Mapped)) return real;
+    const int border = Form->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) + 2;
+    const int title = Form->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    return QMargins(border, title + border, border, border);
+}
+
+namespace {
+
+// Gives Form the size Fitted: the scroll area fills it, above the pinned strip when there is one.
+void Arrange(QWidget* Form, QScrollArea* Scroller, QWidget* Pinned, QSize Fitted) {
+    Form->setFixedSize(Fitted);
+    int bottom = Fitted.height();
+    if (Pinned != nullptr && Pinned->parentWidget() == Form) {
+        const int height = Pinned->height();
+        const int margin = 4;
+        bottom -= height + 2 * margin;
+        Pinned->setGeometry(8, bottom + margin, Fitted.width() - 16, height);
+    }
+    Scroller->setGeometry(0, 0, Fitted.width(), bottom);
+}
+
+// The room for a window with Form's frame on its screen, or an empty size without a screen.
+QSize Room(const QWidget* Form) {
     const QScreen* screen = Form->screen();
-    if (screen == nullptr) return nullptr;
-    const QRect area = screen->availableGeometry();
-    const QSize frame = Form->frameGeometry().size() - Form->geometry().size();
-    const QSize room = area.size() - frame;
+    if (screen == nullptr) return {};
+    const QMargins frame = FrameMargins(Form);
+    return screen->availableGeometry().size() -
+           QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+// The window's size for a page of Designed in Room: a scroll bar beside (or below) the page,
+// where there is room on the screen; Strip: the height of the pinned strip.
+QSize Fitted(const QWidget* Form, QSize Designed, QSize Room, int Strip) {
+    const int bar = Form->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    const bool down = Designed.height() + Strip > Room.height();
+    const bool across = Designed.width() + (down ? bar : 0) > Room.width();
+    return QSize(std::min(Designed.width() + (down ? bar : 0), Room.width()),
+                 std::min(Designed.height() + Strip + (across && !down ? bar : 0), Room.height()));
+}
+
+}  // namespace
+
+QScrollArea* FitOnScreen(QWidget* Form, QWidget* Pinned) {
+    const QSize room = Room(Form);
+    if (room.isEmpty()) return nullptr;
     const QSize designed = Form->size();
     if (designed.width() <= room.width() && designed.height() <= room.height()) return nullptr;
     // Everything the window shows moves onto one page of the designed size, which scrolls.
@@ -100,16 +145,44 @@ QScrollArea* FitOnScreen(QWidget* Form) {
     scroller->setObjectName(QStringLiteral("Scroller"));
     scroller->setFrameShape(QFrame::NoFrame);
     scroller->setWidget(content);
-    // Room for a scroll bar beside (or below) the page, where there is room on the screen.
-    const int bar = Form->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
-    const bool down = designed.height() > room.height();
-    const bool across = designed.width() + (down ? bar : 0) > room.width();
-    const QSize fitted(std::min(designed.width() + (down ? bar : 0), room.width()),
-                       std::min(designed.height() + (across && !down ? bar : 0), room.height()));
-    Form->setFixedSize(fitted);
-    scroller->setGeometry(0, 0, fitted.width(), fitted.height());
+    // The pinned control leaves the page for a strip of its own, when the page scrolls down.
+    int strip = 0;
+    if (Pinned != nullptr && designed.height() > room.height()) {
+        const bool visible = !Pinned->isHidden();
+        Pinned->setParent(Form);
+        Pinned->setVisible(visible);
+        strip = Pinned->height() + 8;
+    }
+    Arrange(Form, scroller, Pinned, Fitted(Form, designed, room, strip));
     scroller->show();
     return scroller;
+}
+
+void KeepOnScreen(QWidget* Form, QWidget* Pinned) {
+    const QScreen* screen = Form->screen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QSize room = Room(Form);
+    // A page that scrolls takes the room the real frame leaves, more or less than guessed.
+    if (auto* scroller =
+            Form->findChild<QScrollArea*>(QStringLiteral("Scroller"), Qt::FindDirectChildrenOnly)) {
+        const int strip =
+            Pinned != nullptr && Pinned->parentWidget() == Form ? Pinned->height() + 8 : 0;
+        Arrange(Form, scroller, Pinned, Fitted(Form, scroller->widget()->size(), room, strip));
+    } else if (area.contains(Form->frameGeometry())) {
+        return;
+    } else if (Form->width() > room.width() || Form->height() > room.height()) {
+        FitOnScreen(Form, Pinned);
+    }
+    // Inside the area: the title bar and the bottom edge on screen.
+    const QMargins frame = FrameMargins(Form);
+    const QSize outer =
+        Form->size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const int left = std::clamp(Form->frameGeometry().left(), area.left(),
+                                std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top = std::clamp(Form->frameGeometry().top(), area.top(),
+                               std::max(area.top(), area.bottom() + 1 - outer.height()));
+    Form->move(left, top);
 }
 
 }  // namespace tavrix

@@ -1,6 +1,8 @@
 // Sizing the window's client area to its controls, and scaling it with the desktop.
 #pragma once
 
+#include <QMargins>
+
 class QScrollArea;
 class QWidget;
 
@@ -26,9 +28,19 @@ double FontScale(const QWidget* Form);
 // Factor: the window designed at 96 dots per inch, drawn at another font resolution.
 void ScaleLayout(QWidget* Form, double Factor);
 
+// The margins that the window manager's frame adds around Form: the real ones once the window
+// is framed; before, a guess from the style (a title bar and a border) that is rather too large
+// than too small, so that a window sized before its frame is known still fits with it.
+QMargins FrameMargins(const QWidget* Form);
+
 // When Form (with its frame) does not fit the available area of its screen, puts everything it
-// shows into a scroll area that fills a window made to fit. Returns the scroll area, or null
-// when the window fits as it is.
-QScrollArea* FitOnScreen(QWidget* Form);
+// shows into a scroll area that fills a window made to fit. Pinned, when given, is kept out of
+// the scroll area, in a strip at the bottom of the window, so that it stays in view. Returns the
+// scroll area, or null when the window fits as it is.
+QScrollArea* FitOnScreen(QWidget* Form, QWidget* Pinned = nullptr);
+
+// Moves Form, frame included, inside the available area of its screen, and shrinks it (its page
+// scrolls) when it is larger: for a window that the window manager framed after it was placed.
+void KeepOnScreen(QWidget* Form, QWidget* Pinned = nullptr);
 
 }  // namespace tavrix

@@ -187,14 +187,42 @@ void TMain_Frm::showEvent(QShowEvent* Event) {
     centred_ = true;
     CentreLabels();  // again, now that the fonts and the frame are final
     // Too large for the screen (a large scale on a small screen): the page scrolls inside a
-    // window that fits.
-    FitOnScreen(this);
+    // window that fits, frame included; the summary line stays in view below it.
+    FitOnScreen(this, PreviewSummary_Lab);
     if (const QScreen* s = screen()) {
         const QRect area = s->availableGeometry();
-        move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-        // Never above or left of the available area: the tabs and the title stay on screen.
-        move(std::max(x(), area.left()), std::max(y(), area.top()));
+        const QMargins frame = FrameMargins(this);
+        const QSize outer =
+            size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        // Never above or left of the available area: the tabs and the title stay on screen. (A
+        // window's position is its frame's.)
+        move(std::max(area.center().x() - outer.width() / 2, area.left()),
+             std::max(area.center().y() - outer.height() / 2, area.top()));
     }
+    // The window manager frames the window after it is shown, without a word to the window: it
+    // is looked at until its frame is known (for two seconds at most), then kept on the screen.
+    auto* framed = new QTimer(this);
+    framed->setInterval(50);
+    auto tries = std::make_shared<int>(0);
+    connect(framed, &QTimer::timeout, this, [this, framed, tries] {
+        const bool known = testAttribute(Qt::WA_Mapped) && frameGeometry() != geometry();
+        if (!known && ++*tries < 40) return;
+        framed->stop();
+        framed->deleteLater();
+        keeping_ = true;
+        KeepOnScreen(this, PreviewSummary_Lab);
+        keeping_ = false;
+    });
+    framed->start();
+}
+
+void TMain_Frm::moveEvent(QMoveEvent* Event) {
+    QWidget::moveEvent(Event);
+    // The window manager has framed the window, or moved it: the frame stays on the screen.
+    if (!centred_ || keeping_) return;
+    keeping_ = true;
+    KeepOnScreen(this, PreviewSummary_Lab);
+    keeping_ = false;
 }
 
 void TMain_Frm::Guarded(const std::function<void()>& Handler) {

@@ -109,6 +109,7 @@ class TMain_Frm : public QWidget {
   protected:
     void closeEvent(QCloseEvent* Event) override;  // FormClose
     void showEvent(QShowEvent* Event) override;
+    void moveEvent(QMoveEvent* Event) override;
 
   private:
     void CreateControls();
@@ -242,6 +243,7 @@ class TMain_Frm : public QWidget {
 
     TKeyPreview* keyPreview_ = nullptr;
     bool centred_ = false;
+    bool keeping_ = false;  // KeepOnScreen is moving the window
     bool jobOpen_ = false;  // a job's end is being shown (its finished box is open)
     bool closing_ = false;  // the window is closing: a job in hand ends without a question
     bool undoing_ = false;  // the job in hand (or the last one) is an undo

@@ -60,6 +60,11 @@ class ScalingTest : public QObject {
         if (scroller != nullptr) {
             QVERIFY(scroller->widget()->isAncestorOf(execute));
             scroller->ensureWidgetVisible(execute);
+            // The summary line stays in view below the page, wherever it scrolls.
+            auto* summary = form.findChild<QWidget*>(QStringLiteral("PreviewSummary_Lab"));
+            QCOMPARE(summary->parentWidget(), &form);
+            QVERIFY(form.rect().contains(summary->geometry()));
+            QVERIFY(!summary->geometry().intersects(scroller->geometry()));
             QVERIFY(scroller->viewport()->rect().intersects(
                 QRect(execute->mapTo(scroller->viewport(), QPoint(0, 0)), execute->size())));
         }
