@@ -25,9 +25,6 @@ using test::TempTree;
 class PreviewWindowTest : public QObject, public test::TWindowFixture {
     Q_OBJECT
 
-    QByteArray state_;
-    std::unique_ptr<TempTree> stateFolder_;
-
     TPreviewWindow* Window() const {
         return form->findChild<TPreviewWindow*>(QStringLiteral("Preview_Frm"));
     }
@@ -50,15 +47,12 @@ class PreviewWindowTest : public QObject, public test::TWindowFixture {
 
   private slots:
     void init() {
-        state_ = qgetenv("XDG_STATE_HOME");
-        stateFolder_ = std::make_unique<TempTree>();
-        qputenv("XDG_STATE_HOME", stateFolder_->Folder().c_str());
+        UseOwnState();
         Open();
     }
     void cleanup() {
         Close();
-        stateFolder_.reset();
-        qputenv("XDG_STATE_HOME", state_);
+        RestoreState();
     }
 
     void opensFromTheSummaryAndThePage_data() {

@@ -21,9 +21,6 @@ using test::TempTree;
 class RunsTest : public QObject, public test::TWindowFixture {
     Q_OBJECT
 
-    QByteArray state_;
-    std::unique_ptr<TempTree> stateFolder_;
-
     TRunsWindow* Runs() {
         QTest::mouseClick(Control<QPushButton>("Runs_Btn"), Qt::LeftButton);
         auto* w = form->findChild<TRunsWindow*>(QStringLiteral("Runs_Frm"));
@@ -58,15 +55,12 @@ class RunsTest : public QObject, public test::TWindowFixture {
 
   private slots:
     void init() {
-        state_ = qgetenv("XDG_STATE_HOME");
-        stateFolder_ = std::make_unique<TempTree>();
-        qputenv("XDG_STATE_HOME", stateFolder_->Folder().c_str());
+        UseOwnState();
         Open();
     }
     void cleanup() {
         Close();
-        stateFolder_.reset();
-        qputenv("XDG_STATE_HOME", state_);
+        RestoreState();
     }
 
     void threeRunsTheOldestUndone() {
@@ -143,7 +137,7 @@ class RunsTest : public QObject, public test::TWindowFixture {
         TempTree files{"a.txt"};
         ChooseFolder(files.Folder());
         Run("*.txt", "{$1}.md");
-        const std::string runs = stateFolder_->Folder() + "/tavrix/runs/";
+        const std::string runs = stateFolder->Folder() + "/tavrix/runs/";
         std::ofstream(runs + "20200101-000000-000001.journal") << "tavrix journal 2\nnonsense\n";
         TRunsWindow* w = Runs();
         QCOMPARE(Grid(w)->rowCount(), 2);

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/testing/RecordingDesktop.h"
+#include "support/TempTree.h"
 #include "ui/Dialogs.h"
 #include "ui/FileControls.h"
 #include "ui/Preview.h"
@@ -59,6 +60,17 @@ class TWindowFixture {
         SetInputBox(nullptr);
     }
 
+    // The journals of the window's runs go into a folder of the test's own, until RestoreState.
+    void UseOwnState() {
+        state_ = qgetenv("XDG_STATE_HOME");
+        stateFolder = std::make_unique<TempTree>();
+        qputenv("XDG_STATE_HOME", stateFolder->Folder().c_str());
+    }
+    void RestoreState() {
+        stateFolder.reset();
+        qputenv("XDG_STATE_HOME", state_);
+    }
+
     // A control of the window (or of a window it opened), by its object name.
     template <typename W>
     W* Control(const char* Name) const {
@@ -92,10 +104,14 @@ class TWindowFixture {
 
     std::unique_ptr<RecordingDesktop> desktop;
     std::unique_ptr<TMain_Frm> form;
-    QStringList texts;      // the finished boxes
-    QStringList errors;     // the error boxes
-    QStringList questions;  // the questions asked
-    bool answer = false;    // the answer to every question
+    QStringList texts;                      // the finished boxes
+    QStringList errors;                     // the error boxes
+    QStringList questions;                  // the questions asked
+    bool answer = false;                    // the answer to every question
+    std::unique_ptr<TempTree> stateFolder;  // XDG_STATE_HOME, with UseOwnState
+
+  private:
+    QByteArray state_;
 };
 
 // The keyboard letters ("&Execute": E) of Window's buttons and of its labels that lead to a
