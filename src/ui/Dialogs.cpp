@@ -2,6 +2,7 @@
 
 #include <QInputDialog>
 #include <QMessageBox>
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -45,11 +46,14 @@ void ShowCurrentException(QWidget* Parent) {
 std::optional<QString> InputBox(QWidget* Parent, const QString& Caption, const QString& Prompt,
                                 const QString& Default) {
     if (g_input) return g_input(Parent, Caption, Prompt, Default);
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(Parent, Caption, Prompt, QLineEdit::Normal, Default, &ok);
-    if (!ok) return std::nullopt;
-    return answer;
+    QInputDialog dialog(Parent);
+    dialog.setWindowTitle(Caption);
+    dialog.setLabelText(Prompt);
+    dialog.setTextValue(Default);
+    // Wide enough for its title beside the window manager's buttons, and for a path.
+    dialog.setMinimumWidth(std::max(360, dialog.fontMetrics().horizontalAdvance(Caption) + 160));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 TMessageBoxFn SetInformationBox(TMessageBoxFn Fn) {

@@ -35,6 +35,23 @@ W* Named(W* widget, const char* name, const QRect& geometry = QRect()) {
     return widget;
 }
 
+// Text as rich text whose lines are kept and whose words with a brace (the tokens and their
+// examples: "{date}_{#:3}.jpg") are never broken inside when the text wraps.
+QString KeepTokensWhole(const QString& Text) {
+    QStringList lines;
+    for (const QString& line : Text.split(QLatin1Char('\n'))) {
+        QStringList words;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            const QString escaped = word.toHtmlEscaped();
+            words << (word.contains(QLatin1Char('{')) || word.contains(QLatin1Char('}'))
+                          ? QStringLiteral("<nobr>") + escaped + QStringLiteral("</nobr>")
+                          : escaped);
+        }
+        lines << words.join(QLatin1Char(' '));
+    }
+    return lines.join(QStringLiteral("<br>"));
+}
+
 // A label sized to its text.
 QLabel* Caption(QLabel* label, const char* name, int x, int y) {
     Named(label, name);
@@ -183,6 +200,10 @@ void TMain_Frm::CreateSpeedButtons() {
     // (a click still leaves the focus where it is).
     Insert_Btn->setAutoRaise(false);
     Insert_Btn->setFocusPolicy(Qt::TabFocus);
+    // As wide as its text, at the right end of its row.
+    const int insert =
+        std::max(Insert_Btn->width(), Insert_Btn->fontMetrics().horizontalAdvance("{$1}") + 10);
+    Insert_Btn->setGeometry(456 - insert, Insert_Btn->y(), insert, Insert_Btn->height());
     // The folder button is the way to type a path: the keyboard reaches it too (after the
     // described tab stops; Ctrl+L opens it from anywhere, as in file managers).
     OpenDir_Btn->setFocusPolicy(Qt::TabFocus);
@@ -241,7 +262,7 @@ void TMain_Frm::CreatePatternControls() {
 }
 
 void TMain_Frm::CreateProgressPanel() {
-    Progress_Pnl = Named(new QWidget(File_TS), "Progress_Pnl", {0, 428, 462, 46});
+    Progress_Pnl = Named(new QWidget(File_TS), "Progress_Pnl", {0, 428, 462, 40});
     Progress_Pnl->hide();
     Progress_Lab = Caption(new QLabel(Tr("Progress"), Progress_Pnl), "Progress_Lab", 8, 2);
     Progress_Lab->resize(100, 16);
@@ -265,6 +286,13 @@ void TMain_Frm::CreateResultPage() {
     // Every journaled run, with an undo for each: beside Undo.
     Runs_Btn =
         Named(new QPushButton(Tr("&All runs\u2026"), Result_TS), "Runs_Btn", {238, 3, 88, 24});
+    // From the right edge, each as wide as its text needs in the language shown.
+    int right = 466;
+    for (QWidget* w : std::initializer_list<QWidget*>{Stop_Chk, Undo_Btn, Runs_Btn}) {
+        const int width = std::max(w->width(), w->sizeHint().width());
+        w->setGeometry(right - width, w->y(), width, w->height());
+        right -= width + (w == Stop_Chk ? 8 : 4);
+    }
 }
 
 void TMain_Frm::CreatePreviewPage() {
@@ -299,7 +327,10 @@ void TMain_Frm::CreatePreviewPage() {
 
     // Below the progress panel, which it never overlaps.
     PreviewSummary_Lab =
-        Named(new TLinkLabel(QString(), File_TS), "PreviewSummary_Lab", {8, 476, 446, 16});
+        Named(new TLinkLabel(QString(), File_TS), "PreviewSummary_Lab", {8, 468, 446, 28});
+    // A warning and the counts make a long line, in German and French above all: it wraps.
+    PreviewSummary_Lab->setWordWrap(true);
+    PreviewSummary_Lab->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     PreviewSummary_Lab->setCursor(Qt::PointingHandCursor);
     PreviewSummary_Lab->setToolTip(Tr("Show the preview in a window"));
     PreviewSummary_Lab->SetKeyboardReachable(true);
@@ -337,11 +368,29 @@ void TMain_Frm::CreateOptionsPage() {
         Named(new QCheckBox(Tr("&Descending"), Options_TS), "Descending_Chk", {368, 116, 90, 22});
     PerFolder_Chk = Named(new QCheckBox(Tr("Count again in each &folder"), Options_TS),
                           "PerFolder_Chk", {28, 142, 430, 22});
+    // The captions of the two rows in full, in every language: the fields start after the
+    // longer one, and the row's last control keeps to the page.
+    const int captions =
+        std::max({180, startLabel->sizeHint().width() + 6, sortLabel->sizeHint().width() + 6});
+    const int field = 28 + captions + 2;
+    startLabel->setGeometry(28, 88, captions, 22);
+    sortLabel->setGeometry(28, 116, captions, 22);
+    const int right = 458;
+    const int stepWidth = stepLabel->sizeHint().width() + 4;
+    const int spin = std::min(100, (right - field - 10 - stepWidth) / 2);
+    Start_Spn->setGeometry(field, 88, spin, 22);
+    stepLabel->setGeometry(field + spin + 10, 88, stepWidth, 22);
+    Step_Spn->setGeometry(field + spin + 10 + stepWidth, 88,
+                          right - (field + spin + 10 + stepWidth), 22);
+    const int descending = Descending_Chk->sizeHint().width();
+    Sort_Cmb->setGeometry(field, 116, std::min(150, right - field - 8 - descending), 22);
+    Descending_Chk->setGeometry(Sort_Cmb->geometry().right() + 9, 116, descending, 22);
     Tokens_Lab = Named(new QLabel(Options_TS), "Tokens_Lab", {8, 174, 456, 310});
     Tokens_Lab->setWordWrap(true);
     Tokens_Lab->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     Tokens_Lab->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    Tokens_Lab->setText(
+    Tokens_Lab->setTextFormat(Qt::RichText);
+    Tokens_Lab->setText(KeepTokensWhole(
         Tr("Tokens of the new pattern, with an example each:\n"
            "{$1}, {$2}, \u2026  what each * (each group) matched: *-* \u2192 {$2}-{$1}\n"
            "{$0}  the whole match;  {$name}  a named group of a regular expression\n"
@@ -357,7 +406,7 @@ void TMain_Frm::CreateOptionsPage() {
            "{pdf:title}, {pdf:author}, {pdf:pages}  a PDF's: {pdf:author} - {pdf:title}.pdf\n"
            "{hash:sha256}, {hash:md5}, {hash:xxh64}  the content's hash: {hash:md5:8}_{$1}\n"
            "{{ and }}  a brace.\n"
-           "Without extended names, the patterns mean what the page File says."));
+           "Without extended names, the patterns mean what the page File says.")));
     Tokens_Lab->setAccessibleName(Tr("Tokens of the new pattern"));
     Sort_Cmb->setAccessibleName(sortLabel->text().remove(QLatin1Char('&')));
     Sort_Cmb->view()->setAccessibleName(Tr("Orders"));

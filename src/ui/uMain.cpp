@@ -200,13 +200,13 @@ void TMain_Frm::showEvent(QShowEvent* Event) {
              std::max(area.center().y() - outer.height() / 2, area.top()));
     }
     // The window manager frames the window after it is shown, without a word to the window: it
-    // is looked at until its frame is known (for two seconds at most), then kept on the screen.
+    // is looked at until its frame is known (for ten seconds at most), then kept on the screen.
     auto* framed = new QTimer(this);
     framed->setInterval(50);
     auto tries = std::make_shared<int>(0);
     connect(framed, &QTimer::timeout, this, [this, framed, tries] {
         const bool known = testAttribute(Qt::WA_Mapped) && frameGeometry() != geometry();
-        if (!known && ++*tries < 40) return;
+        if (!known && ++*tries < 200) return;
         framed->stop();
         framed->deleteLater();
         keeping_ = true;

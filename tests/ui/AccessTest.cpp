@@ -63,6 +63,12 @@ class AccessTest : public QObject, public test::TWindowFixture {
         }
     }
 
+    // Every caption and button shows its whole text.
+    void everyTextFits() {
+        const QStringList cut = test::CutTexts(form.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
+    }
+
     // No two controls of the window share a keyboard letter, whatever page they are on.
     void everyAccessKeyIsTheWindowsOwn() {
         const QStringList shared = test::SharedAccessKeys(form.get());

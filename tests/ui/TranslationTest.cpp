@@ -41,6 +41,9 @@ class TranslationTest : public QObject {
                  german ? QStringLiteral("Vorschau") : QStringLiteral("Aperçu"));
         // Every keyboard letter is the window's own in this language too, and Undo is not
         // worded as the boxes' Cancel.
+        // Every caption and button shows its whole text, a wrapped one in the lines it needs.
+        const QStringList cut = test::CutTexts(&form);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join("; ")));
         const QStringList shared = test::SharedAccessKeys(&form);
         QVERIFY2(shared.isEmpty(), qPrintable(shared.join("; ")));
         const QString undo = text("Undo_Btn").remove(QLatin1Char('&'));

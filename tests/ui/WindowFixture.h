@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
@@ -132,6 +133,43 @@ inline QStringList SharedAccessKeys(QWidget* Window) {
     for (auto i = owners.cbegin(); i != owners.cend(); ++i)
         if (i.value().size() > 1) shared << QString(i.key()) + ": " + i.value().join(", ");
     return shared;
+}
+
+// The captions and buttons of Window whose text does not fit their place, as "Name: needs W x H,
+// has W x H": a label or button narrower than its text, a wrapped label too low for its lines.
+inline QStringList CutTexts(QWidget* Window) {
+    QStringList cut;
+    for (QWidget* w : Window->findChildren<QWidget*>()) {
+        if (w->window() != Window || w->objectName().isEmpty() ||
+            w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QSize needs;
+        auto* label = qobject_cast<QLabel*>(w);
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (label != nullptr && !label->text().isEmpty()) {
+            needs = label->wordWrap() ? QSize(w->width(), label->heightForWidth(w->width()))
+                                      : label->sizeHint();
+        } else if (qobject_cast<QCheckBox*>(w) != nullptr) {
+            needs = w->sizeHint();
+        } else if (button != nullptr && !button->text().isEmpty()) {
+            // The text and the picture, inside the frame: a push button's hint asks for a
+            // width of its style's liking besides.
+            const QString text = QString(button->text()).remove(QLatin1Char('&'));
+            const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+            needs = QSize(button->fontMetrics().horizontalAdvance(text) + icon + 8,
+                          button->fontMetrics().height());
+        } else {
+            continue;
+        }
+        if (needs.width() > w->width() || needs.height() > w->height() + 2)
+            cut << QStringLiteral("%1: needs %2 x %3, has %4 x %5")
+                       .arg(w->objectName())
+                       .arg(needs.width())
+                       .arg(needs.height())
+                       .arg(w->width())
+                       .arg(w->height());
+    }
+    return cut;
 }
 
 }  // namespace tavrix::test
