@@ -42,7 +42,8 @@ QString KeepTokensWhole(const QString& Text) {
     for (const QString& line : Text.split(QLatin1Char('\n'))) {
         QStringList words;
         for (const QString& word : line.split(QLatin1Char(' '))) {
-            const QString escaped = word.toHtmlEscaped();
+            const QString escaped =
+                word.isEmpty() ? QStringLiteral("&nbsp;") : word.toHtmlEscaped();
             words << (word.contains(QLatin1Char('{')) || word.contains(QLatin1Char('}'))
                           ? QStringLiteral("<nobr>") + escaped + QStringLiteral("</nobr>")
                           : escaped);

@@ -275,6 +275,7 @@ TPreviewWindow::TPreviewWindow(TPreviewModel* Rows, QWidget* Main)
     connect(close, &QShortcut::activated, this, &QWidget::close);
     Stack->addWidget(Problem_Lab);
     connect(ProblemsOnly_Chk, &QCheckBox::toggled, sorter_, &TPreviewSorter::SetProblemsOnly);
+    connect(sorter_, &QAbstractItemModel::modelReset, this, &TPreviewWindow::FitColumns);
     connect(Grid, &QAbstractItemView::activated, this, &TPreviewWindow::ShowRow);
 
     // Wide enough for long names, within the screen.
@@ -283,9 +284,24 @@ TPreviewWindow::TPreviewWindow(TPreviewModel* Rows, QWidget* Main)
     for (int c = 0; c < 4; ++c) Grid->setColumnWidth(c, widths[c]);
     QSize size(widths[0] + widths[1] + widths[2] + widths[3] + 34 * em,
                36 * fontMetrics().height());
-    if (const QScreen* s = Main != nullptr ? Main->screen() : screen())
-        size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
+    const QScreen* s = Main != nullptr ? Main->screen() : screen();
+    if (s != nullptr) size = size.boundedTo(s->availableGeometry().size() * 9 / 10);
     resize(size);
+    // In the middle of the screen, where all of it can be seen.
+    if (s != nullptr)
+        move(s->availableGeometry().center() - QPoint(size.width() / 2, size.height() / 2));
+    FitColumns();
+}
+
+void TPreviewWindow::FitColumns() {
+    // Every name and reason whole, as far as the window allows; a very long list keeps the
+    // widths it has, so that it is never measured row by row.
+    if (sorter_->rowCount() == 0 || sorter_->rowCount() > 5000) return;
+    const int widest = 60 * fontMetrics().averageCharWidth();
+    for (int c = 0; c + 1 < TPreviewColumns::Count; ++c) {
+        Grid->resizeColumnToContents(c);
+        Grid->setColumnWidth(c, std::min(widest, Grid->columnWidth(c) + 8));
+    }
 }
 
 void TPreviewWindow::SetSummary(const QString& Text) {

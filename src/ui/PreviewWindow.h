@@ -82,6 +82,8 @@ class TPreviewWindow final : public QWidget {
 
   private:
     void ShowRow(const QModelIndex& Index);
+    // The columns as wide as their texts (a list of up to 5,000 rows).
+    void FitColumns();
 
     TPreviewColumns* columns_;
     TPreviewSorter* sorter_;

@@ -97,6 +97,9 @@ TMain_Frm::TMain_Frm(QWidget* Parent, Desktop& Shell, FileSystem& Files)
 }
 
 TMain_Frm::~TMain_Frm() {
+    // The preview and runs windows go first: they show the window's model and ask for its undos.
+    delete previewWindow_;
+    delete runsWindow_;
     if (previewer_ != nullptr) previewer_->Cancel();  // its worker ends before the window
 }
 

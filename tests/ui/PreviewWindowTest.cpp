@@ -110,6 +110,12 @@ class PreviewWindowTest : public QObject, public test::TWindowFixture {
         QCOMPARE(Column(TPreviewColumns::Outcome), (QStringList{"skipped", "will be renamed"}));
         QCOMPARE(Column(TPreviewColumns::Reason),
                  (QStringList{"an entry with the new name already exists", ""}));
+        // Each shown whole: its column is as wide as its text.
+        for (int c : {TPreviewColumns::Folder, TPreviewColumns::Name, TPreviewColumns::NewName,
+                      TPreviewColumns::Outcome})
+            for (const QString& text : Column(c))
+                QVERIFY2(Grid()->columnWidth(c) >= Grid()->fontMetrics().horizontalAdvance(text),
+                         qPrintable(text));
         // Each cell reads its own text to a screen reader.
         QAccessibleTableInterface* table =
             QAccessible::queryAccessibleInterface(Grid())->tableInterface();
