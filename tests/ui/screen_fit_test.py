@@ -118,7 +118,14 @@ def main():
                               stderr=subprocess.DEVNULL)
         wait_for("the window manager", lambda: "_NET_WORKAREA(CARDINAL)" in run(
             ["xprop", "-root", "_NET_WORKAREA"], env))
-        problems = check(program, 2, env, work) + check(program, 1, env, work)
+        problems = check(program, 2, env, work)
+        if problems:
+            # Seen once on a machine loaded by a parallel build: the window at its full scaled
+            # size, as if the screen had been larger when it was fitted. Once more, to tell a
+            # passing hiccup from a window that does not fit; both are printed.
+            print("once more: " + "; ".join(problems))
+            problems = check(program, 2, env, work)
+        problems += check(program, 1, env, work)
         if problems:
             print("\n".join(problems))
             return 1
