@@ -120,9 +120,10 @@ def main():
             ["xprop", "-root", "_NET_WORKAREA"], env))
         problems = check(program, 2, env, work)
         if problems:
-            # Seen once on a machine loaded by a parallel build: the window at its full scaled
-            # size, as if the screen had been larger when it was fitted. Once more, to tell a
-            # passing hiccup from a window that does not fit; both are printed.
+            # Seen under a fully loaded machine (every test at once, the sanitizer build above
+            # all): the window at its full scaled size, as if it had been fitted to a larger
+            # screen, and never refitted. Not understood yet. Once more, to tell a passing
+            # hiccup from a window that does not fit; both are printed.
             print("once more: " + "; ".join(problems))
             problems = check(program, 2, env, work)
         problems += check(program, 1, env, work)
