@@ -81,7 +81,8 @@ QMargins FrameMargins(const QWidget* Form) {
     const QRect client = Form->geometry();
     const QMargins real(client.left() - frame.left(), client.top() - frame.top(),
                         frame.right() - client.right(), frame.bottom() - client.bottom());
-    if (!real.isNull() || Form->testAttribute(Qt::WA_Mapped)) return real;
+    // Not known (not framed yet, or the toolkit never heard of the frame): a guess.
+    if (!real.isNull()) return real;
     const int border = Form->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth) + 2;
     const int title = Form->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
     return QMargins(border, title + border, border, border);
@@ -174,15 +175,20 @@ void KeepOnScreen(QWidget* Form, QWidget* Pinned) {
     } else if (Form->width() > room.width() || Form->height() > room.height()) {
         FitOnScreen(Form, Pinned);
     }
-    // Inside the area: the title bar and the bottom edge on screen.
+    // Inside the area: the title bar and the bottom edge on screen. Without a known frame the
+    // position is taken for the window's own, the guessed frame around it.
     const QMargins frame = FrameMargins(Form);
+    const bool known = Form->frameGeometry() != Form->geometry();
+    const QPoint at = known ? Form->frameGeometry().topLeft()
+                            : Form->geometry().topLeft() - QPoint(frame.left(), frame.top());
     const QSize outer =
         Form->size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    const int left = std::clamp(Form->frameGeometry().left(), area.left(),
-                                std::max(area.left(), area.right() + 1 - outer.width()));
-    const int top = std::clamp(Form->frameGeometry().top(), area.top(),
-                               std::max(area.top(), area.bottom() + 1 - outer.height()));
-    Form->move(left, top);
+    const int left =
+        std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - outer.width()));
+    const int top =
+        std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()));
+    if (QPoint(left, top) == at) return;
+    Form->move(left + (known ? 0 : frame.left()), top + (known ? 0 : frame.top()));
 }
 
 }  // namespace tavrix

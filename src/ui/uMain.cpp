@@ -199,8 +199,13 @@ void TMain_Frm::showEvent(QShowEvent* Event) {
             size() + QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
         // Never above or left of the available area: the tabs and the title stay on screen. (A
         // window's position is its frame's.)
-        move(std::max(area.center().x() - outer.width() / 2, area.left()),
-             std::max(area.center().y() - outer.height() / 2, area.top()));
+        // Without a known frame the position is taken for the window's own, so the guessed
+        // frame is left above and beside it.
+        const bool known = frameGeometry() != geometry();
+        move(std::max(area.center().x() - outer.width() / 2, area.left()) +
+                 (known ? 0 : frame.left()),
+             std::max(area.center().y() - outer.height() / 2, area.top()) +
+                 (known ? 0 : frame.top()));
     }
     // The window manager frames the window after it is shown, without a word to the window: it
     // is looked at until its frame is known (for ten seconds at most), then kept on the screen.
