@@ -102,6 +102,11 @@ std::error_code FileSystem::CheckMove(const std::string& From, const std::string
     });
 }
 
+int LocalInFlightFor(int Processors) {
+    if (Processors <= 2) return 1;
+    return Processors > kMaxLocalInFlight ? kMaxLocalInFlight : Processors;
+}
+
 int MovesInFlightSetting() {
     const char* text = std::getenv("TAVRIX_IN_FLIGHT");
     if (text == nullptr || *text == '\0') return 0;

@@ -223,6 +223,11 @@ class FileSystem {
         return false;
     }
 
+    // How many folders a run may work on at once on a local file system, where the kernel moves
+    // entries of different folders in parallel: LocalInFlightFor this machine's processors. One
+    // here: a file system that does not say works one folder at a time.
+    virtual int LocalInFlight() { return 1; }
+
     // The capture date that the file Name in Folder (a photo, a video) holds in its metadata,
     // not following a link (platform/Metadata.h). ENODATA when it has none or is no file.
     virtual std::error_code CaptureTime(FolderHandle& Folder, const std::string& Name,
@@ -251,6 +256,11 @@ inline constexpr int kMaxInFlight = 16;
 // The setting $TAVRIX_IN_FLIGHT: moves in flight whatever the file system (1: one at a time; at
 // most kMaxInFlight), or 0 when it is not set (or not a number): the run decides.
 int MovesInFlightSetting();
+// Folders in flight together on a local file system with Processors processors: one on one or
+// two (a second thread only takes the first one's time), else one a processor, at most
+// kMaxLocalInFlight (past that the kernel's locks gain nothing).
+inline constexpr int kMaxLocalInFlight = 8;
+int LocalInFlightFor(int Processors);
 
 // The real file system of this machine. It keeps no state: any thread may use it.
 FileSystem& RealFileSystem();

@@ -207,6 +207,7 @@ class LinuxFileSystem final : public FileSystem {
     }
 
     bool RoundTrips(FolderHandle& Folder) override { return RoundTripsOn(calls_, FdOf(Folder)); }
+    int LocalInFlight() override { return LocalInFlightFor(calls_.Processors()); }
 
     // Read once per mount: each folder knows its device, the mount's facts are kept by device.
     TNameRules NameRules(FolderHandle& Folder) override {

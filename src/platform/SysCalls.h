@@ -55,6 +55,9 @@ class SysCalls {
     virtual long ReadLink(const char* Path, char* Buffer, size_t Size);
     // The process's mount table (/proc/self/mountinfo), whole.
     virtual int MountTable(std::string& Table);
+    // The processors this process may run on (sched_getaffinity's count, else the machine's),
+    // at least one.
+    virtual int Processors();
 };
 
 // The kernel's calls.

@@ -89,9 +89,10 @@ struct TRunOptions {
     bool SubFolders = false;  // also every folder below (but hidden ones and links)
     bool DryRun = false;      // rename nothing; report what the run would do
     TExtendedOptions Extended;
-    // Folders worked on at once, where moves (a dry run: look-ups) are round trips: 0 lets the
-    // run decide ($TAVRIX_IN_FLIGHT, else kMaxInFlight on FUSE and network mounts and one
-    // elsewhere); 1 is one folder at a time.
+    // Folders worked on at once when subfolders are walked: 0 lets the run decide
+    // ($TAVRIX_IN_FLIGHT, else kMaxInFlight on FUSE and network mounts, where moves (a dry run:
+    // look-ups) are round trips, and FileSystem::LocalInFlight elsewhere); 1 is one folder at a
+    // time.
     int InFlight = 0;
     // Names typed by hand (tavrix-cli --edit), in the extended mode: the entry at each path below
     // the chosen folder ("sub/name") is to get the new name given; every other entry that

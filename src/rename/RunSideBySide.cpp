@@ -1,5 +1,5 @@
 // The run's walk with several folders in work at once (SideBySide.h), where moves are round
-// trips: how many, and the workers.
+// trips or the machine has processors to spare: how many, and the workers.
 #include <algorithm>
 #include <mutex>
 #include <stop_token>
@@ -25,6 +25,10 @@ namespace tavrix {
 // journal takes every move's intent before the move, from whichever thread makes it
 // (JournalWriter.h).
 //
+// The kernel also moves entries of different folders of a local disk in parallel (within one
+// folder they take one lock), so there the walk keeps as many folders in flight as
+// LocalInFlight says: one a processor, up to kMaxLocalInFlight, and one at a time on one or two.
+//
 // A run-wide {#} numbers entries across folders in the walk's order: such a run keeps to one
 // folder at a time.
 
@@ -32,7 +36,7 @@ int TRenameRun::InFlight(FolderHandle& Root) {
     if (!options_.SubFolders) return 1;
     if (extended_ && extended_->UsesCounter() && !options_.Extended.CounterPerFolder) return 1;
     int wanted = options_.InFlight > 0 ? options_.InFlight : MovesInFlightSetting();
-    if (wanted <= 0) wanted = files_.RoundTrips(Root) ? kMaxInFlight : 1;
+    if (wanted <= 0) wanted = files_.RoundTrips(Root) ? kMaxInFlight : files_.LocalInFlight();
     return std::clamp(wanted, 1, kMaxInFlight);
 }
 

@@ -1,4 +1,5 @@
-// Folders worked on side by side (TRunOptions::InFlight above one, as on FUSE and network mounts)
+// Folders worked on side by side (TRunOptions::InFlight above one, as on FUSE and network mounts
+// and on local disks of a machine with processors to spare)
 // against the walk one folder at a time: the same outcomes told in the same order with the same
 // running counts, the same tree afterwards, the same moves journaled (in each folder in the same
 // order), and an undo that brings back the very tree the run began with.
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -293,6 +295,91 @@ TEST(InFlightWorkers, MoveInSeveralFoldersAtOnce) {
     EXPECT_EQ(result.Tally.Renamed, 54);
     EXPECT_GE(most.load(), 2) << "moves of several folders in flight together";
     EXPECT_LE(most.load(), 4);
+}
+
+// On a local file system the run chooses its folders in flight from the processors it may use:
+// one a processor up to kMaxLocalInFlight, one at a time on one or two, and one thread for a
+// flat folder; $TAVRIX_IN_FLIGHT overrides the choice. Seen from the moves that wait together
+// (each renameat2 sleeps) in a tree of 12 folders, more than any row lets through.
+struct LocalRow {
+    const char* name;
+    int processors;
+    bool subFolders;
+    const char* setting;  // $TAVRIX_IN_FLIGHT, nullptr for unset
+    int fewest, most;     // moves seen in flight together at the busiest moment
+};
+
+std::ostream& operator<<(std::ostream& Out, const LocalRow& Row) {
+    return Out << Row.name;
+}
+
+class LocalInFlightRun : public ::testing::TestWithParam<LocalRow> {};
+
+TEST_P(LocalInFlightRun, TakesItsFoldersFromTheProcessors) {
+    const LocalRow& row = GetParam();
+    const char* before = std::getenv("TAVRIX_IN_FLIGHT");
+    const std::string saved = before != nullptr ? before : "";
+    struct Restore {
+        bool had;
+        std::string value;
+        ~Restore() {
+            if (had)
+                setenv("TAVRIX_IN_FLIGHT", value.c_str(), 1);
+            else
+                unsetenv("TAVRIX_IN_FLIGHT");
+        }
+    } restore{before != nullptr, saved};
+    if (row.setting != nullptr)
+        setenv("TAVRIX_IN_FLIGHT", row.setting, 1);
+    else
+        unsetenv("TAVRIX_IN_FLIGHT");
+
+    TempTree tree;
+    constexpr int kFolders = 12, kFiles = 4;
+    for (int f = 0; f < kFiles; ++f) tree.Add("top" + std::to_string(f) + ".txt");
+    for (int d = 0; d < kFolders; ++d)
+        for (int f = 0; f < kFiles; ++f)
+            tree.Add("d" + std::to_string(d) + "/f" + std::to_string(f) + ".txt");
+    test::ScriptedCalls calls;
+    calls.FileSystemTypeIs = 0x01021994;  // tmpfs: local, whatever holds the test's folder
+    calls.ProcessorsAre = row.processors;
+    std::atomic<int> inFlight{0}, most{0};
+    calls.Before = [&](const std::string& Kind, const std::string&) {
+        if (Kind != "renameat2") return;
+        const int now = ++inFlight;
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(4));
+        --inFlight;
+    };
+    const auto fs = MakeLinuxFileSystem(calls);
+    TRunOptions options{tree.Folder(), "*.txt", "{$1}.ini", row.subFolders, false};
+    class Quiet : public TJobObserver {
+      public:
+        void EntryDone(const TEntryOutcome&, const TTally&) override {}
+    } view;
+    const TJobResult result = TRenameJob(options, *fs).Run(view);
+    EXPECT_EQ(result.Tally.Renamed, row.subFolders ? kFiles * (kFolders + 1) : kFiles);
+    EXPECT_GE(most.load(), row.fewest);
+    EXPECT_LE(most.load(), row.most);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LocalInFlightRun,
+    ::testing::Values(LocalRow{"OneProcessorOneFolder", 1, true, nullptr, 1, 1},
+                      LocalRow{"TwoProcessorsOneFolder", 2, true, nullptr, 1, 1},
+                      LocalRow{"FourProcessorsFourFolders", 4, true, nullptr, 2, 4},
+                      LocalRow{"ManyProcessorsAtMostEight", 64, true, nullptr, 2, 8},
+                      LocalRow{"FlatFolderOneThread", 64, false, nullptr, 1, 1},
+                      LocalRow{"SettingOneKeepsToOne", 64, true, "1", 1, 1},
+                      LocalRow{"SettingPastEight", 2, true, "12", 2, 12}),
+    [](const auto& Info) { return std::string(Info.param.name); });
+
+TEST(LocalInFlightFor, OneOnOneOrTwoProcessorsElseOneEachUpToEight) {
+    const std::vector<std::pair<int, int>> rows = {{0, 1}, {1, 1}, {2, 1},  {3, 3},
+                                                   {8, 8}, {9, 8}, {64, 8}, {1024, 8}};
+    for (const auto& [processors, folders] : rows)
+        EXPECT_EQ(LocalInFlightFor(processors), folders) << processors << " processors";
 }
 
 }  // namespace

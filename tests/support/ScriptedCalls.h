@@ -40,6 +40,9 @@ class ScriptedCalls : public SysCalls {
     std::optional<unsigned> FolderFlagsAre;
     // When set, the mount table that "mounts" answers (/proc/self/mountinfo's lines).
     std::optional<std::string> MountTableIs;
+    // The processors the run sees: one, so that a walk whose calls a test counts in order keeps
+    // to one folder at a time unless the test asks for more.
+    int ProcessorsAre = 1;
 
     // Runs before every call with its kind and its (first) name, on the caller's thread (the
     // log and the planted failures are kept under a lock: workers of a run may call at once).
@@ -63,6 +66,7 @@ class ScriptedCalls : public SysCalls {
     int FolderFlags(int Dir, unsigned* Flags) override;
     long ReadLink(const char* Path, char* Buffer, size_t Size) override;
     int MountTable(std::string& Table) override;
+    int Processors() override { return ProcessorsAre; }
 
   private:
     // 0 to go on with the real call, or the -errno to answer instead.
