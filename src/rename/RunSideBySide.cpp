@@ -75,7 +75,8 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
             return;
         }
         for (uint32_t i = 0; i < names.size(); ++i)
-            if (MayEnter(W, Folder.Directory, names[i]))
+            if (MayEnter(W, Folder.Directory, names[i]) &&
+                (!filtering_ || MayEnterFiltered(Folder.Directory, names[i])))
                 Children.push_back(Folder.Child(names[i], i, folder));
     };
 

@@ -73,7 +73,15 @@ struct InFlightRow {
     std::string newPattern;
     TExtendedOptions extended;
     bool dryRun;
+    TFilterOptions filters;
 };
+
+TFilterOptions Filtered(std::vector<std::string> Exclude, int MaxDepth) {
+    TFilterOptions f;
+    f.Exclude = std::move(Exclude);
+    f.MaxDepth = MaxDepth;
+    return f;
+}
 
 std::ostream& operator<<(std::ostream& Out, const InFlightRow& Row) {
     return Out << Row.name;
@@ -109,6 +117,7 @@ TEST_P(InFlight, ChangesNothingButTheTime) {
         TRunOptions options(Tree.Folder(), row.oldPattern, row.newPattern, true, row.dryRun,
                             row.extended);
         options.InFlight = InFlight;
+        options.Filters = row.filters;
         TRenameJob job(options);
         job.SetJournalFolder(journals.Folder());
         return job.Run(View);
@@ -174,17 +183,38 @@ TExtendedOptions Extended(TSortKey Sort, bool Descending, bool PerFolder) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, InFlight,
     ::testing::Values(
-        InFlightRow{"Default", "*.txt", "{$1}.ini", {}, false},
-        InFlightRow{"DefaultDryRun", "*.txt", "{$1}.ini", {}, true},
-        InFlightRow{"FoldersRenamedAreNotEntered", "*", "{$1}_x", {}, false},
+        InFlightRow{"Default", "*.txt", "{$1}.ini", {}, false, {}},
+        InFlightRow{"DefaultDryRun", "*.txt", "{$1}.ini", {}, true, {}},
+        InFlightRow{"FoldersRenamedAreNotEntered", "*", "{$1}_x", {}, false, {}},
         // img1..img12 numbered backwards: img12 takes img1.txt's place, and so on: chains.
-        InFlightRow{"ExtendedChainsPerFolder", "img*.txt", "img{#}.txt",
-                    Extended(TSortKey::Name, true, true), false},
-        InFlightRow{"ExtendedChainsDryRun", "img*.txt", "img{#}.txt",
-                    Extended(TSortKey::Name, true, true), true},
+        InFlightRow{"ExtendedChainsPerFolder",
+                    "img*.txt",
+                    "img{#}.txt",
+                    Extended(TSortKey::Name, true, true),
+                    false,
+                    {}},
+        InFlightRow{"ExtendedChainsDryRun",
+                    "img*.txt",
+                    "img{#}.txt",
+                    Extended(TSortKey::Name, true, true),
+                    true,
+                    {}},
         // A counter that runs on from folder to folder: one folder at a time.
-        InFlightRow{"ExtendedRunWideCounter", "*.txt", "{#:3}_{$1}.txt",
-                    Extended(TSortKey::Name, false, false), false}),
+        InFlightRow{"ExtendedRunWideCounter",
+                    "*.txt",
+                    "{#:3}_{$1}.txt",
+                    Extended(TSortKey::Name, false, false),
+                    false,
+                    {}},
+        // Folders left out by name or by depth are not entered, whichever walk.
+        InFlightRow{"ExcludedFoldersNotEntered",
+                    "*.txt",
+                    "{$1}.ini",
+                    {},
+                    false,
+                    Filtered({"trip1*", "deeper"}, -1)},
+        InFlightRow{
+            "FoldersPastTheDepthNotEntered", "*.txt", "{$1}.ini", {}, true, Filtered({}, 1)}),
     [](const auto& Info) { return std::string(Info.param.name); });
 
 // A stop while folders are worked on side by side: every outcome told is what happened on disk,
