@@ -36,7 +36,7 @@ class Outcomes : public TJobObserver {
 // A journal folder of the test's own, with journals written by hand about the folder Tree.
 class Journals {
   public:
-    explicit Journals(const TempTree& Tree) : tree_(Tree) {
+    explicit Journals(const TempTree& Tree) {
         TProblem problem;
         folder_ = OpenJournalFolder(state_.Folder() + "/runs", true, problem);
         EXPECT_TRUE(folder_) << problem.Words;
@@ -72,7 +72,6 @@ class Journals {
     }
 
   private:
-    const TempTree& tree_;
     TempTree state_;
     std::unique_ptr<PrivateFolder> folder_;
     TFolderId id_;
