@@ -16,6 +16,7 @@ namespace tavrix {
 
 const char* const kCliUsage =
     N_("Usage: tavrix-cli [OPTION]... FOLDER OLD_PATTERN NEW_PATTERN\n"
+       "  or:  tavrix-cli [OPTION]... --from FILE OLD_PATTERN NEW_PATTERN\n"
        "  or:  tavrix-cli [OPTION]... --undo [RUN_ID]\n"
        "  or:  tavrix-cli --runs\n");
 
@@ -43,6 +44,12 @@ const char* const kCliHelp =
        "                    true, ... counts}; a byte that is not part of valid UTF-8\n"
        "                    is written as the lone surrogate \\udcXX (Python:\n"
        "                    json.loads, then os.fsencode gives the exact bytes back)\n"
+       "      --from FILE   rename the entries listed in FILE, one path a line ('-':\n"
+       "                    standard input), instead of those of a FOLDER: each one\n"
+       "                    whose name matches OLD_PATTERN, in its own folder; an entry\n"
+       "                    listed twice counts once, a listed folder is renamed but\n"
+       "                    not entered, a path that cannot be reached is skipped\n"
+       "      --from0 FILE  the same with paths separated by NUL bytes (find -print0)\n"
        "      --undo [RUN_ID]  take back the latest run that has not been undone yet,\n"
        "                    or the run RUN_ID: every entry it renamed gets its old name\n"
        "                    back (never replacing anything); prints each restored path,\n"
@@ -369,7 +376,9 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         kOnConflict,
         kPerName,
         kEdit,
-        kYes
+        kYes,
+        kFrom,
+        kFrom0
     };
     static const option kLong[] = {{"subfolders", no_argument, nullptr, 'r'},
                                    {"dry-run", no_argument, nullptr, 'n'},
@@ -406,6 +415,8 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {"counter-per-name", no_argument, nullptr, kPerName},
                                    {"edit", no_argument, nullptr, kEdit},
                                    {"yes", no_argument, nullptr, kYes},
+                                   {"from", required_argument, nullptr, kFrom},
+                                   {"from0", required_argument, nullptr, kFrom0},
                                    {nullptr, 0, nullptr, 0}};
     TExtendedOptions& x = Options.Run.Extended;
     bool extendedOnly = false;  // an option that means something in the extended mode only
@@ -551,6 +562,10 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                 break;
             case kPerName:
                 x.CounterPerName = extendedOnly = true;
+            case kFrom:
+            case kFrom0:
+                Options.From = optarg;
+                Options.FromNul = c == kFrom0;
                 break;
             case kEdit:
                 Options.Action = TCliAction::Edit;
@@ -611,6 +626,22 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         Options.Run.OldPattern = positional[0];
         Options.Run.NewPattern = positional[1];
         Options.Run.MoreRules.clear();
+        for (size_t i = 2; i + 1 < positional.size(); i += 2)
+            Options.Run.MoreRules.emplace_back(positional[i], positional[i + 1]);
+        return {};
+    }
+    if (!Options.From.empty() && Options.Action == TCliAction::Rename) {
+        // The patterns alone: the list takes the place of FOLDER.
+        if (!Options.Preset.empty() || !Options.Again.empty())
+            return _("--from cannot be combined with --preset or --again");
+        if (positional.size() < 2 || positional.size() % 2 != 0 || (positional.size() > 2 && !x.On))
+            return _(
+                "--from FILE takes OLD_PATTERN NEW_PATTERN (more pairs with -x), and no "
+                "FOLDER");
+        if (positional[0].empty()) return _("OLD_PATTERN is empty: it matches no name");
+        Options.Run.Listed = true;
+        Options.Run.OldPattern = positional[0];
+        Options.Run.NewPattern = positional[1];
         for (size_t i = 2; i + 1 < positional.size(); i += 2)
             Options.Run.MoreRules.emplace_back(positional[i], positional[i + 1]);
         return {};

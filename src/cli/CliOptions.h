@@ -44,6 +44,8 @@ struct TCliOptions {
     bool Version = false;      // --version: print the version and do nothing else
     TOutputForm Form = TOutputForm::Human;
     TVerbosity Verbosity = TVerbosity::Normal;
+    std::string From;      // --from FILE / --from0 FILE: the entries to consider ("-": stdin)
+    bool FromNul = false;  // --from0: the list is separated by NUL bytes, not lines
     TRunOptions Run;
 };
 

@@ -334,6 +334,36 @@ int Answer(const std::string& Text, std::FILE* Out, std::FILE* Err) {
     return kExitAnswerNotWritten;
 }
 
+// The paths of a --from list: File's lines (NUL-separated with Nul), "-" standard input. A
+// line's end is "\n" (a "\r" before it stays: it may be part of a name).
+bool ReadEntryList(const std::string& File, bool Nul, std::vector<std::string>& Entries,
+                   std::string& Problem) {
+    std::FILE* in = File == "-" ? stdin : std::fopen(File.c_str(), "rb");
+    if (in == nullptr) {
+        Problem = std::strerror(errno);
+        return false;
+    }
+    std::string all;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) all.append(buffer, n);
+    const bool failed = std::ferror(in) != 0;
+    const int error = errno;
+    if (in != stdin) std::fclose(in);
+    if (failed) {
+        Problem = std::strerror(error != 0 ? error : EIO);
+        return false;
+    }
+    const char separator = Nul ? '\0' : '\n';
+    for (size_t from = 0; from < all.size();) {
+        size_t to = all.find(separator, from);
+        if (to == std::string::npos) to = all.size();
+        if (to > from) Entries.push_back(all.substr(from, to - from));
+        from = to + 1;
+    }
+    return true;
+}
+
 }  // namespace
 
 int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err) {
@@ -357,6 +387,14 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
         int exit = kExitOk;
         if (!LoadPresetOrRun(Args, options, Err, exit)) return exit;
     }
+    if (!options.From.empty()) {
+        std::string problem;
+        if (!ReadEntryList(options.From, options.FromNul, options.Run.Entries, problem)) {
+            std::fprintf(Err, "tavrix-cli: %s: %s\n", Printable(options.From).c_str(),
+                         problem.c_str());
+            return kExitBadFolder;
+        }
+    }
     const TRunOptions& run = options.Run;
     if (const TPatternError error = CheckExtendedPatterns(run)) {
         // The pattern, and a caret under the character where it goes wrong.
@@ -367,7 +405,8 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
         return kExitUsage;
     }
     FileSystem& files = RealFileSystem();
-    if (const std::string problem = FolderProblem(files, run.Folder); !problem.empty()) {
+    if (const std::string problem = run.Listed ? std::string() : FolderProblem(files, run.Folder);
+        !problem.empty()) {
         std::fprintf(Err, "tavrix-cli: %s: %s\n", Printable(run.Folder).c_str(), problem.c_str());
         return kExitBadFolder;
     }

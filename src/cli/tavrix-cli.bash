@@ -20,6 +20,11 @@ _tavrix_cli() {
         --start | --step | --save-preset | --max-depth | --exclude | --replace-invalid)
             return ;;  # a number, a new name, a pattern, a character
         --on-conflict) COMPREPLY=($(compgen -W 'skip suffix' -- "$cur")); return ;;
+        --from | --from0)
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -f -- "$cur"))
+            return
+            ;;
         --preset | --delete-preset)
             COMPREPLY=($(compgen -W "$(_tavrix_cli_presets)" -- "$cur"))
             return
@@ -42,7 +47,8 @@ _tavrix_cli() {
                                  --counter-per-folder --preset --save-preset --presets
                                  --delete-preset --again --files-only --folders-only
                                  --max-depth --hidden --exclude --replace-invalid
-                                 --on-conflict --counter-per-name --edit --yes -h --help --version --' \
+                                 --on-conflict --counter-per-name --edit --yes --from --from0
+                                 -h --help --version --' \
                                  -- "$cur"))
         return
     fi
@@ -52,6 +58,7 @@ _tavrix_cli() {
     for ((i = 1; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --undo | --runs | --presets | --delete-preset | --save-preset) return ;;
+            --from | --from0) return ;;  # the list takes FOLDER's place: patterns only
             --sort | --start | --step | --preset | --again | --max-depth | --exclude | \
                 --replace-invalid | --on-conflict) i=$((i + 1)) ;;
             -*) ;;

@@ -21,7 +21,7 @@ function __tavrix_cli_wants_folder
             continue
         end
         switch $w
-            case --undo --runs --presets --delete-preset --save-preset
+            case --undo --runs --presets --delete-preset --save-preset --from --from0
                 return 1
             case --sort --start --step --preset --again --max-depth --exclude --replace-invalid --on-conflict
                 set skip 1
@@ -67,6 +67,8 @@ complete -c tavrix-cli -l on-conflict -x -a 'skip suffix' -d 'what a taken new n
 complete -c tavrix-cli -l counter-per-name -d '{#} counts on its own for each new name'
 complete -c tavrix-cli -l edit -d 'name the entries in a text editor'
 complete -c tavrix-cli -l yes -d '--edit: rename without asking first'
+complete -c tavrix-cli -l from -r -F -d 'rename the entries listed in FILE, one a line'
+complete -c tavrix-cli -l from0 -r -F -d 'rename the entries listed in FILE, NUL-separated'
 complete -c tavrix-cli -s h -l help -d 'show the help'
 complete -c tavrix-cli -l version -d 'show the version'
 complete -c tavrix-cli -n '__fish_seen_argument -l undo' -a '(__tavrix_cli_runs)' -d 'run id'

@@ -44,6 +44,7 @@ enum class TRefusal {
     NoDocumentAuthor,  // {pdf:author}
     NoPageCount,       // {pdf:pages}: no document Poppler can read
     NoContent,         // {hash:ALGO}: no file whose content can be read
+    NotAnEntry,        // a listed path that names no entry of a folder ("", ".", "..")
 };
 
 const std::error_category& RefusalCategory();

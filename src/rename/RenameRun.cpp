@@ -174,12 +174,18 @@ TJobResult TRenameRun::Execute() {
         return refused;
     }
     bool stopped = false;
-    if (auto root = Begin()) {
+    std::vector<TListedEntry> listed;
+    if (options_.Listed) listed = ResolveList();
+    if (options_.Listed && listed.empty()) {
+        // Nothing to rename: no folder is opened and no journal kept.
+    } else if (auto root = Begin()) {
         struct Ending {
             TRenameRun* run;
             ~Ending() { run->End(); }
         } ending{this};
-        if (const int workers = InFlight(*root); workers > 1) {
+        if (options_.Listed) {
+            stopped = WalkList(*root, listed);
+        } else if (const int workers = InFlight(*root); workers > 1) {
             stopped = WalkSideBySide(std::move(root), workers);
         } else {
             finder_.StartIn(*root, stop_);

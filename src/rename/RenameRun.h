@@ -115,6 +115,19 @@ class TRenameRun {
         TTally tally_;
     };
 
+    // A listed entry, resolved: its folder (absolute, without links, "/" at the end) and what
+    // it is.
+    struct TListedEntry {
+        std::string Folder;
+        TSearchRec Entry;
+    };
+    // The run's list resolved (RunListed.cpp): root_ becomes the deepest folder holding every
+    // entry; paths that cannot be used are reported as skipped.
+    std::vector<TListedEntry> ResolveList();
+    // Renames the resolved entries, the deepest folders first (a folder's entries are handled
+    // before the folder itself may be renamed), each folder opened from Root without links.
+    bool WalkList(FolderHandle& Root, std::vector<TListedEntry>& Listed);
+
     // Opens the chosen folder (null when it cannot: reported as unreadable) and, for a real run
     // with a journal folder, starts the journal with the folder as it was opened (its absolute
     // path and its identity), warning when that is impossible.

@@ -99,6 +99,13 @@ struct TRunOptions {
     // passes the name test keeps its name. The patterns still choose the entries. Not empty:
     // the names come from here, not from the new pattern, and the folder's plan moves them.
     std::map<std::string, std::string> Edits;
+    // A list of entries instead of a folder (the command line's --from): each path is resolved
+    // once, before the first move (its folder opened following links, the entry itself never),
+    // and each listed entry whose name passes the name test is renamed in its own folder;
+    // listed folders are renamed, never walked, and SubFolders does not apply. Folder is then
+    // unused: the run works below the deepest folder that holds every listed entry.
+    bool Listed = false;
+    std::vector<std::string> Entries;
 };
 
 // A "{$N}" of the new pattern for which the old pattern has no N-th '*': it is not filled, and
