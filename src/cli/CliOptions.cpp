@@ -16,7 +16,6 @@ namespace tavrix {
 
 const char* const kCliUsage =
     N_("Usage: tavrix-cli [OPTION]... FOLDER OLD_PATTERN NEW_PATTERN\n"
-       "  or:  tavrix-cli [OPTION]... --from FILE OLD_PATTERN NEW_PATTERN\n"
        "  or:  tavrix-cli [OPTION]... --undo [RUN_ID]\n"
        "  or:  tavrix-cli --runs\n");
 
@@ -44,12 +43,6 @@ const char* const kCliHelp =
        "                    true, ... counts}; a byte that is not part of valid UTF-8\n"
        "                    is written as the lone surrogate \\udcXX (Python:\n"
        "                    json.loads, then os.fsencode gives the exact bytes back)\n"
-       "      --from FILE   rename the entries listed in FILE, one path a line ('-':\n"
-       "                    standard input), instead of those of a FOLDER: each one\n"
-       "                    whose name matches OLD_PATTERN, in its own folder; an entry\n"
-       "                    listed twice counts once, a listed folder is renamed but\n"
-       "                    not entered, a path that cannot be reached is skipped\n"
-       "      --from0 FILE  the same with paths separated by NUL bytes (find -print0)\n"
        "      --undo [RUN_ID]  take back the latest run that has not been undone yet,\n"
        "                    or the run RUN_ID: every entry it renamed gets its old name\n"
        "                    back (never replacing anything); prints each restored path,\n"
@@ -91,6 +84,17 @@ const char* const kCliHelp =
        "3 some entries could not be restored.\n"
        "\n"
        "Example: tavrix-cli ~/Photos 'IMG*-*.JPG' 'IMG{$2}--{$1}.JPG'\n");
+
+const char* const kCliListHelp =
+    N_("\n"
+       "A list of entries instead of a FOLDER:\n"
+       "  tavrix-cli [OPTION]... --from FILE OLD_PATTERN NEW_PATTERN\n"
+       "      --from FILE   rename the entries listed in FILE, one path a line ('-':\n"
+       "                    standard input): each one whose name matches\n"
+       "                    OLD_PATTERN, in its own folder; an entry listed twice\n"
+       "                    counts once, a listed folder is renamed but not entered,\n"
+       "                    a path that cannot be reached is skipped\n"
+       "      --from0 FILE  the same with paths separated by NUL bytes (find -print0)\n");
 
 const char* const kCliExtendedHelp =
     N_("\n"
@@ -276,7 +280,7 @@ std::string FitHelpLines(std::string_view Text, size_t Width) {
 std::string CliHelpText() {
     std::string text;
     for (const char* part :
-         {kCliUsage, kCliHelp, kCliExtendedHelp, kCliTransformsHelp, kCliEditHelp})
+         {kCliUsage, kCliHelp, kCliListHelp, kCliExtendedHelp, kCliTransformsHelp, kCliEditHelp})
         text += _(part);
     text += "\n";
     text += Format(_("Report bugs to: %s\n"), "<support@tavrix.example.org>");
@@ -562,6 +566,7 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                 break;
             case kPerName:
                 x.CounterPerName = extendedOnly = true;
+                break;
             case kFrom:
             case kFrom0:
                 Options.From = optarg;

@@ -52,7 +52,9 @@ struct TCliOptions {
 // The usage line and the help text that follows it on --help.
 extern const char* const kCliUsage;
 extern const char* const kCliHelp;
-// The extended mode's options and tokens, after kCliHelp.
+// --from and --from0, after kCliHelp.
+extern const char* const kCliListHelp;
+// The extended mode's options and tokens, after kCliListHelp.
 extern const char* const kCliExtendedHelp;
 // The capture's text transforms, after kCliExtendedHelp.
 extern const char* const kCliTransformsHelp;
