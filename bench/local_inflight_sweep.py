@@ -3,10 +3,9 @@
 and runs of bench/local_inflight.py). Usage: bench/local_inflight_sweep.py 1,2,3,4,6,8 ROUNDS
 (ratios are to the setting 1, which must be listed)."""
 import sys, os, tempfile, shutil, statistics
-sys.path.insert(0, "bench")
-import importlib.util
-spec_ = importlib.util.spec_from_file_location("li", "bench/local_inflight.py")
-li = importlib.util.module_from_spec(spec_); spec_.loader.exec_module(li)
+import runpy
+import types
+li = types.SimpleNamespace(**runpy.run_path(os.path.join(os.path.dirname(__file__), "local_inflight.py")))
 cli = os.path.abspath("build/src/cli/tavrix-cli")
 settings = sys.argv[1].split(",")
 rounds = int(sys.argv[2])
