@@ -49,6 +49,7 @@ contains "$cli_deb" ./usr/bin/tavrix-cli ./usr/share/man/man1/tavrix-cli.1.gz \
     ./usr/lib/$multiarch/tavrix/modules/tavrix-taglib.so \
     ./usr/lib/$multiarch/tavrix/modules/tavrix-poppler.so \
     ./usr/lib/$multiarch/tavrix/modules/tavrix-hash.so \
+    ./usr/lib/$multiarch/tavrix/modules/tavrix-icu.so \
     ./usr/share/bash-completion/completions/tavrix-cli \
     ./usr/share/zsh/vendor-completions/_tavrix-cli \
     ./usr/share/fish/vendor_completions.d/tavrix-cli.fish \

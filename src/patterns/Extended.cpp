@@ -323,6 +323,7 @@ struct TExtendedPattern::Impl {
                     Capture = ChangeCase(Capture, m);
                     break;
                 case TModifier::Ascii:
+                    if (!Ascii) break;  // a check of the patterns alone
                     Ascii->Transliterate(Capture, Scratch);
                     Capture.swap(Scratch);
                     break;
@@ -633,9 +634,19 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::MakeStep(const std::string& 
         impl->Tokens, Keys != nullptr ? *Keys : impl->ContentKeys);
     if (Error) return nullptr;
     for (const TToken& t : impl->Tokens) {
-        if (!impl->Ascii && std::find(t.Modifiers.begin(), t.Modifiers.end(), TModifier::Ascii) !=
-                                t.Modifiers.end())
-            impl->Ascii = std::make_unique<TAsciiTransliterator>();
+        if (!impl->Ascii && Syntax.LoadAscii != nullptr &&
+            std::find(t.Modifiers.begin(), t.Modifiers.end(), TModifier::Ascii) !=
+                t.Modifiers.end()) {
+            impl->Ascii = std::make_unique<TAsciiTransliterator>(Syntax.LoadAscii());
+            if (!impl->Ascii->Ready()) {
+                Error.InNewPattern = true;
+                Error.Position = 1;
+                Error.Message =
+                    ":ascii: names cannot be spelled in ASCII here (the module "
+                    "tavrix-icu.so, with ICU, could not be loaded)";
+                return nullptr;
+            }
+        }
         impl->UsesCounter |= t.Kind == TKind::Counter;
         impl->UsesModified |= t.Kind == TKind::Modified;
         impl->UsesCaptured |= t.Kind == TKind::Captured;

@@ -40,11 +40,16 @@
 #include <utility>
 #include <vector>
 
+#include "Transliterate.h"
+
 namespace tavrix {
 
 struct TExtendedSyntax {
     bool Regex = false;          // the old pattern is a PCRE2 regular expression
     bool CaseSensitive = false;  // a regular expression matches letters in their case only
+    // Called when a capture is :ascii; null (a check of the patterns alone) keeps such captures
+    // as they are, and a loader that finds no speller makes the pattern an error.
+    const TAsciiSpeller* (*LoadAscii)() = nullptr;
 };
 
 // What is wrong with a pattern and where: Position counts the pattern's characters from 1.

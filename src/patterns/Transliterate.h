@@ -2,19 +2,36 @@
 // ("Crème Brûlée" -> "Creme Brulee", "Łódź" -> "Lodz"), ligatures and letters such as "ß" are
 // spelled out ("straße" -> "strasse", "ﬁ" -> "fi"), and other scripts are written in Latin
 // letters first ("Αθήνα" -> "Athena", "Москва" -> "Moskva"). ICU's transforms "Any-Latin" and
-// "Latin-ASCII" do the work; what they cannot spell in ASCII (an emoji, "€") stays as it is.
+// "Latin-ASCII" do the work, in the module tavrix-icu.so (AsciiModule.cpp), which the program
+// opens only when a pattern spells a capture in ASCII: ICU is most of a process start otherwise.
+// What the transforms cannot spell in ASCII (an emoji, "€") stays as it is.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
 
+extern "C" {
+// What the module offers: its symbol tavrix_ascii_speller is one of these.
+struct TAsciiSpeller {
+    void* (*Make)();  // a speller's state, null when ICU cannot make its transforms
+    void (*Free)(void* State);
+    // Valid UTF-8 Bytes, spelled in ASCII, handed to Put(Sink, ...).
+    void (*Spell)(void* State, const char* Bytes, size_t Size,
+                  void (*Put)(void* Sink, const char* Bytes, size_t Size), void* Sink);
+};
+}
+
 namespace tavrix {
+
+// The module's speller, or null when it cannot be loaded (the program gives patterns one).
+using TAsciiLoader = const TAsciiSpeller* (*)();
 
 class TAsciiTransliterator {
   public:
     // Made once (ICU's transforms are costly to build) and reused for every name.
-    TAsciiTransliterator();
+    explicit TAsciiTransliterator(const TAsciiSpeller* Speller);
     ~TAsciiTransliterator();
     TAsciiTransliterator(const TAsciiTransliterator&) = delete;
     TAsciiTransliterator& operator=(const TAsciiTransliterator&) = delete;
@@ -26,8 +43,8 @@ class TAsciiTransliterator {
     void Transliterate(std::string_view Bytes, std::string& Out);
 
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
+    const TAsciiSpeller* speller_ = nullptr;
+    void* state_ = nullptr;
 };
 
 }  // namespace tavrix

@@ -151,6 +151,13 @@ std::error_code ReadCaptureTime(int Fd, std::tm& Out) {
     return std::error_code(reader(Fd, &Out), std::generic_category());
 }
 
+const void* AsciiSpellerModule() {
+    static std::once_flag once;
+    static const void* speller = nullptr;
+    std::call_once(once, [] { speller = LoadEntry("tavrix-icu.so", "tavrix_ascii_speller"); });
+    return speller;
+}
+
 std::error_code ReadContentValue(int Fd, const std::string& Key, std::string& Out,
                                  std::stop_token Stop) {
     for (TModule& m : gModules) {

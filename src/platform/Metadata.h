@@ -30,6 +30,10 @@ std::error_code ReadMovieTime(int Fd, std::tm& Out);
 // (TagLib), "pdf:title|author|pages" (Poppler), "hash:sha256|md5|xxh64" (the whole content, in
 // lower-case hex; gives up with ECANCELED between two blocks once Stop is asked for). Errors as
 // in MetadataModuleAbi.h, and ELIBACC when the module cannot be loaded.
+// The ASCII speller of the module tavrix-icu.so (its TAsciiSpeller, patterns/Transliterate.h),
+// loaded the first time it is asked for; null when the module cannot be loaded.
+const void* AsciiSpellerModule();
+
 std::error_code ReadContentValue(int Fd, const std::string& Key, std::string& Out,
                                  std::stop_token Stop);
 

@@ -126,7 +126,8 @@ void TRenameRun::Attach(TFileFinder& Finder, TFolderWork*& Work) {
 
 std::unique_ptr<TExtendedPattern> TRenameRun::MakeExtendedPattern(TPatternError& Error) const {
     const TExtendedOptions& x = options_.Extended;
-    return TExtendedPattern::Make(AllRules(options_), {x.Regex, x.CaseSensitive}, Error);
+    return TExtendedPattern::Make(AllRules(options_), {x.Regex, x.CaseSensitive, LoadAsciiSpeller},
+                                  Error);
 }
 
 std::unique_ptr<FolderHandle> TRenameRun::Begin() {

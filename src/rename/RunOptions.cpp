@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "patterns/FastStringUtils.h"
+#include "platform/Metadata.h"
 
 namespace tavrix {
 
@@ -52,9 +53,14 @@ const std::string& PatternOfError(const TRunOptions& Options, const TPatternErro
 TPatternError CheckExtendedPatterns(const TRunOptions& Options) {
     TPatternError error;
     if (Options.Extended.On)
-        TExtendedPattern::Make(AllRules(Options),
-                               {Options.Extended.Regex, Options.Extended.CaseSensitive}, error);
+        TExtendedPattern::Make(
+            AllRules(Options),
+            {Options.Extended.Regex, Options.Extended.CaseSensitive, LoadAsciiSpeller}, error);
     return error;
+}
+
+const TAsciiSpeller* LoadAsciiSpeller() {
+    return static_cast<const TAsciiSpeller*>(AsciiSpellerModule());
 }
 
 namespace {

@@ -132,4 +132,7 @@ const std::string& PatternOfError(const TRunOptions& Options, const TPatternErro
 // renames nothing. Nothing in the default mode, where every pattern has a meaning.
 TPatternError CheckExtendedPatterns(const TRunOptions& Options);
 
+// The speller of {$1:ascii}, from its module (loaded on the first call), or null.
+const TAsciiSpeller* LoadAsciiSpeller();
+
 }  // namespace tavrix

@@ -10,6 +10,7 @@
 
 #include "patterns/FastStringUtils.h"
 #include "patterns/Text.h"
+#include "platform/Metadata.h"
 #include "support/Rows.h"
 
 namespace tavrix {
@@ -28,13 +29,18 @@ struct NameRow {
     std::string expected;  // the new name; "" when the name test refuses the entry
 };
 
+// The speller of the build tree's module tavrix-icu.so, as the program loads it.
+const TAsciiSpeller* Speller() {
+    return static_cast<const TAsciiSpeller*>(AsciiSpellerModule());
+}
+
 class ExtendedNames : public ::testing::TestWithParam<NameRow> {};
 
 TEST_P(ExtendedNames, BuildsTheNewName) {
     const NameRow& r = GetParam();
     TPatternError error;
-    const auto pattern =
-        TExtendedPattern::Make(r.oldPattern, r.newPattern, {r.regex, r.caseSensitive}, error);
+    const auto pattern = TExtendedPattern::Make(r.oldPattern, r.newPattern,
+                                                {r.regex, r.caseSensitive, Speller}, error);
     ASSERT_TRUE(pattern) << error.Message << " at " << error.Position;
     if (r.expected.empty()) {
         EXPECT_FALSE(pattern->NamePasses(r.entry));
@@ -239,7 +245,7 @@ class ExtendedChains : public ::testing::TestWithParam<ChainRow> {};
 TEST_P(ExtendedChains, EachStepTakesTheNameBefore) {
     const ChainRow& r = GetParam();
     TPatternError error;
-    const auto pattern = TExtendedPattern::Make(r.rules, {r.regex, false}, error);
+    const auto pattern = TExtendedPattern::Make(r.rules, {r.regex, false, Speller}, error);
     ASSERT_TRUE(pattern) << error.Message;
     EXPECT_EQ(pattern->NamePasses(r.entry), !r.expected.empty());
     if (r.expected.empty()) return;
@@ -571,4 +577,23 @@ TEST(ExtendedPattern, ValuesAreMadeFitForNames) {
 }
 
 }  // namespace
+// Without its module, :ascii is an error of the pattern, never a name kept as it is; a check of
+// the patterns alone (no loader) neither loads nor fails.
+TEST(ExtendedAscii, WithoutTheModuleThePatternFails) {
+    TPatternError error;
+    EXPECT_FALSE(TExtendedPattern::Make(
+        "*", "x{$1:ascii}",
+        {false, false, [] { return static_cast<const TAsciiSpeller*>(nullptr); }}, error));
+    EXPECT_TRUE(error.InNewPattern);
+    EXPECT_NE(error.Message.find("tavrix-icu.so"), std::string::npos) << error.Message;
+    TPatternError none;
+    EXPECT_TRUE(TExtendedPattern::Make("*", "{$1:ascii}", {false, false, nullptr}, none));
+    EXPECT_FALSE(none) << none.Message;
+    TPatternError plain;
+    EXPECT_TRUE(TExtendedPattern::Make(
+        "*", "{$1:lower}",
+        {false, false, [] { return static_cast<const TAsciiSpeller*>(nullptr); }}, plain))
+        << "a pattern without :ascii needs no speller";
+}
+
 }  // namespace tavrix
