@@ -411,6 +411,46 @@
         <translation>In jedem &amp;Ordner neu zählen</translation>
     </message>
     <message>
+        <source>Rena&amp;me</source>
+        <translation>U&amp;mbenennen</translation>
+    </message>
+    <message>
+        <source>Files and folders</source>
+        <translation>Dateien und Ordner</translation>
+    </message>
+    <message>
+        <source>Files only</source>
+        <translation>Nur Dateien</translation>
+    </message>
+    <message>
+        <source>Folders only</source>
+        <translation>Nur Ordner</translation>
+    </message>
+    <message>
+        <source>Subfolders at most &amp;levels deep</source>
+        <translation>Unterordner höchstens Ebenen &amp;tief</translation>
+    </message>
+    <message>
+        <source>no limit</source>
+        <translation>unbegrenzt</translation>
+    </message>
+    <message>
+        <source>Subfolders include &amp;hidden ones</source>
+        <translation>Auch &amp;versteckte Unterordner</translation>
+    </message>
+    <message>
+        <source>Leave al&amp;one (; between patterns)</source>
+        <translation>Auslassen (; &amp;zwischen Mustern)</translation>
+    </message>
+    <message>
+        <source>*.tmp; .git</source>
+        <translation>*.tmp; .git</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Einträge</translation>
+    </message>
+    <message>
         <source>Tokens of the new pattern, with an example each:
 {$1}, {$2}, …  what each * (each group) matched: *-* → {$2}-{$1}
 {$0}  the whole match;  {$name}  a named group of a regular expression

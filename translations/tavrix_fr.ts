@@ -411,6 +411,46 @@
         <translation>Recompter dans chaque d&amp;ossier</translation>
     </message>
     <message>
+        <source>Rena&amp;me</source>
+        <translation>Ce &amp;qui est renommé</translation>
+    </message>
+    <message>
+        <source>Files and folders</source>
+        <translation>Fichiers et dossiers</translation>
+    </message>
+    <message>
+        <source>Files only</source>
+        <translation>Fichiers seulement</translation>
+    </message>
+    <message>
+        <source>Folders only</source>
+        <translation>Dossiers seulement</translation>
+    </message>
+    <message>
+        <source>Subfolders at most &amp;levels deep</source>
+        <translation>Sous-dossiers sur au p&amp;lus niveaux</translation>
+    </message>
+    <message>
+        <source>no limit</source>
+        <translation>sans limite</translation>
+    </message>
+    <message>
+        <source>Subfolders include &amp;hidden ones</source>
+        <translation>&amp;Sous-dossiers cachés compris</translation>
+    </message>
+    <message>
+        <source>Leave al&amp;one (; between patterns)</source>
+        <translation>E&amp;xclure (; entre les motifs)</translation>
+    </message>
+    <message>
+        <source>*.tmp; .git</source>
+        <translation>*.tmp; .git</translation>
+    </message>
+    <message>
+        <source>Entries</source>
+        <translation>Entrées</translation>
+    </message>
+    <message>
         <source>Tokens of the new pattern, with an example each:
 {$1}, {$2}, …  what each * (each group) matched: *-* → {$2}-{$1}
 {$0}  the whole match;  {$name}  a named group of a regular expression

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -339,8 +340,15 @@ void TMain_Frm::CreatePreviewPage() {
 
 void TMain_Frm::CreateOptionsPage() {
     // A page of its own: the page "File" keeps every control where it was.
+    // The page scrolls: the choice of entries and the tokens' list are more than the window's
+    // height holds.
+    auto* optionsScroll = Named(new QScrollArea(), "Options_Scroll");
+    optionsScroll->setAccessibleName(Tr("Options"));
+    optionsScroll->setFrameShape(QFrame::NoFrame);
+    optionsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Options_TS = Named(new QWidget(), "Options_TS");
-    PC->addTab(Options_TS, Tr("Options"));
+    Options_TS->setMinimumSize(460, 592);
+    PC->addTab(optionsScroll, Tr("Options"));
     Extended_Chk =
         Named(new QCheckBox(Tr("E&xtended names: tokens in the new pattern"), Options_TS),
               "Extended_Chk", {8, 8, 450, 22});
@@ -386,7 +394,43 @@ void TMain_Frm::CreateOptionsPage() {
     const int descending = Descending_Chk->sizeHint().width();
     Sort_Cmb->setGeometry(field, 116, std::min(150, right - field - 8 - descending), 22);
     Descending_Chk->setGeometry(Sort_Cmb->geometry().right() + 9, 116, descending, 22);
-    Tokens_Lab = Named(new QLabel(Options_TS), "Tokens_Lab", {8, 174, 456, 310});
+    // Which entries are renamed: in every mode, as the command line's --files-only,
+    // --folders-only, --max-depth, --hidden and --exclude.
+    auto* kindsLabel = Named(new QLabel(Tr("Rena&me"), Options_TS), "Kinds_Lab", {8, 176, 120, 22});
+    Kinds_Cmb = Named(new QComboBox(Options_TS), "Kinds_Cmb", {130, 176, 150, 22});
+    Kinds_Cmb->addItems({Tr("Files and folders"), Tr("Files only"), Tr("Folders only")});
+    kindsLabel->setBuddy(Kinds_Cmb);
+    auto* depthLabel = Named(new QLabel(Tr("Subfolders at most &levels deep"), Options_TS),
+                             "MaxDepth_Lab", {8, 204, 120, 22});
+    MaxDepth_Spn = Named(new QSpinBox(Options_TS), "MaxDepth_Spn", {130, 204, 150, 22});
+    MaxDepth_Spn->setRange(-1, 1'000'000);
+    MaxDepth_Spn->setValue(-1);
+    MaxDepth_Spn->setSpecialValueText(Tr("no limit"));
+    depthLabel->setBuddy(MaxDepth_Spn);
+    Hidden_Chk = Named(new QCheckBox(Tr("Subfolders include &hidden ones"), Options_TS),
+                       "Hidden_Chk", {8, 232, 450, 22});
+    auto* excludeLabel = Named(new QLabel(Tr("Leave al&one (; between patterns)"), Options_TS),
+                               "Exclude_Lab", {8, 260, 120, 22});
+    Exclude_Edt = Named(new QLineEdit(Options_TS), "Exclude_Edt", {130, 260, 328, 22});
+    Exclude_Edt->setPlaceholderText(Tr("*.tmp; .git"));
+    excludeLabel->setBuddy(Exclude_Edt);
+    {
+        const int caption =
+            std::max({120, kindsLabel->sizeHint().width() + 6, depthLabel->sizeHint().width() + 6,
+                      excludeLabel->sizeHint().width() + 6});
+        const int at = 8 + caption + 2;
+        for (QLabel* l : {kindsLabel, depthLabel, excludeLabel})
+            l->setGeometry(8, l->y(), caption, 22);
+        const int width = std::min(200, 458 - at);
+        Kinds_Cmb->setGeometry(at, 176, width, 22);
+        MaxDepth_Spn->setGeometry(at, 204, width, 22);
+        Exclude_Edt->setGeometry(at, 260, 458 - at, 22);
+    }
+    Kinds_Cmb->setAccessibleName(kindsLabel->text().remove(QLatin1Char('&')));
+    Kinds_Cmb->view()->setAccessibleName(Tr("Entries"));
+    MaxDepth_Spn->setAccessibleName(depthLabel->text().remove(QLatin1Char('&')));
+    Exclude_Edt->setAccessibleName(excludeLabel->text().remove(QLatin1Char('&')));
+    Tokens_Lab = Named(new QLabel(Options_TS), "Tokens_Lab", {8, 290, 456, 300});
     Tokens_Lab->setWordWrap(true);
     Tokens_Lab->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     Tokens_Lab->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -421,6 +465,9 @@ void TMain_Frm::CreateOptionsPage() {
     };
     enable(false);
     connect(Extended_Chk, &QCheckBox::toggled, this, enable);
+    optionsScroll->setWidget(Options_TS);
+    for (QWidget* w : {static_cast<QWidget*>(optionsScroll), optionsScroll->viewport(), Options_TS})
+        w->setAccessibleName(Tr("Options"));
 }
 
 }  // namespace tavrix

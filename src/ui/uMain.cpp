@@ -139,9 +139,11 @@ void TMain_Frm::ConnectHandlers() {
     connect(NewText_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(SubFolders_Chk, &QCheckBox::toggled, this, &TMain_Frm::PreviewInputsChanged);
     for (QCheckBox* box :
-         {Extended_Chk, Regex_Chk, CaseSensitive_Chk, Descending_Chk, PerFolder_Chk})
+         {Extended_Chk, Regex_Chk, CaseSensitive_Chk, Descending_Chk, PerFolder_Chk, Hidden_Chk})
         connect(box, &QCheckBox::toggled, this, &TMain_Frm::PreviewInputsChanged);
-    for (QSpinBox* spin : {Start_Spn, Step_Spn})
+    connect(Kinds_Cmb, &QComboBox::currentIndexChanged, this, &TMain_Frm::PreviewInputsChanged);
+    connect(Exclude_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
+    for (QSpinBox* spin : {Start_Spn, Step_Spn, MaxDepth_Spn})
         connect(spin, &QSpinBox::valueChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(Sort_Cmb, &QComboBox::currentIndexChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(PreviewSummary_Lab, &TLinkLabel::Clicked, this, guard(&TMain_Frm::ShowPreviewWindow));
@@ -349,10 +351,26 @@ TExtendedOptions TMain_Frm::ExtendedOptions() const {
     return x;
 }
 
+TFilterOptions TMain_Frm::Filters() const {
+    TFilterOptions f;
+    f.FilesOnly = Kinds_Cmb->currentIndex() == 1;
+    f.FoldersOnly = Kinds_Cmb->currentIndex() == 2;
+    f.MaxDepth = MaxDepth_Spn->value();
+    f.Hidden = Hidden_Chk->isChecked();
+    // Spaces around a pattern are the typist's, not the pattern's; an empty one is no pattern.
+    for (const QString& glob : Exclude_Edt->text().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = glob.trimmed();
+        if (!trimmed.isEmpty()) f.Exclude.push_back(Bytes(trimmed));
+    }
+    return f;
+}
+
 TRunOptions TMain_Frm::AskedRun() const {
-    return TRunOptions(DirectoryListBox->DirectoryBytes(), Bytes(SearchPattern_Edt->text()),
-                       Bytes(NewText_Edt->text()), SubFolders_Chk->isChecked(), false,
-                       ExtendedOptions());
+    TRunOptions run(DirectoryListBox->DirectoryBytes(), Bytes(SearchPattern_Edt->text()),
+                    Bytes(NewText_Edt->text()), SubFolders_Chk->isChecked(), false,
+                    ExtendedOptions());
+    run.Filters = Filters();
+    return run;
 }
 
 int32_t TMain_Frm::ForeseenCount(const TRunOptions& Options) const {
@@ -360,7 +378,7 @@ int32_t TMain_Frm::ForeseenCount(const TRunOptions& Options) const {
     const TRunOptions& p = *previewFor_;
     if (p.Folder != Options.Folder || p.OldPattern != Options.OldPattern ||
         p.NewPattern != Options.NewPattern || p.SubFolders != Options.SubFolders ||
-        !(p.Extended == Options.Extended))
+        !(p.Extended == Options.Extended) || !(p.Filters == Options.Filters))
         return 0;
     return static_cast<int32_t>(CountRows(previewModel_->Rows()).Renamed);
 }

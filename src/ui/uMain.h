@@ -124,6 +124,7 @@ class TMain_Frm : public QWidget {
     // The page "Options": the extended mode's settings as the run takes them.
     TExtendedOptions ExtendedOptions() const;
     // The run the controls ask for.
+    TFilterOptions Filters() const;
     TRunOptions AskedRun() const;
     // Names and descriptions for screen readers, and each caption linked to its field.
     void NameForScreenReaders();
@@ -209,6 +210,11 @@ class TMain_Frm : public QWidget {
     QComboBox* Sort_Cmb = nullptr;
     QCheckBox* Descending_Chk = nullptr;
     QCheckBox* PerFolder_Chk = nullptr;
+    // Which entries a run handles (TFilterOptions), in every mode.
+    QComboBox* Kinds_Cmb = nullptr;    // files and folders, files only, folders only
+    QSpinBox* MaxDepth_Spn = nullptr;  // -1 (shown as "no limit") or the deepest level walked
+    QCheckBox* Hidden_Chk = nullptr;   // hidden folders are walked too
+    QLineEdit* Exclude_Edt = nullptr;  // patterns of names left alone, separated by ";"
     QLabel* Tokens_Lab = nullptr;
     TPreviewModel* previewModel_ = nullptr;
     TPreviewer* previewer_ = nullptr;
