@@ -164,10 +164,6 @@
         <translation>wird umbenannt</translation>
     </message>
     <message>
-        <source>edited by hand</source>
-        <translation>von Hand bearbeitet</translation>
-    </message>
-    <message>
         <source>unchanged</source>
         <translation>unverändert</translation>
     </message>

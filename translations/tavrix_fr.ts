@@ -164,10 +164,6 @@
         <translation>sera renommé</translation>
     </message>
     <message>
-        <source>edited by hand</source>
-        <translation>modifié à la main</translation>
-    </message>
-    <message>
         <source>unchanged</source>
         <translation>inchangé</translation>
     </message>

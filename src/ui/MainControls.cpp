@@ -304,9 +304,6 @@ void TMain_Frm::CreatePreviewPage() {
     Preview_Grid = Named(new QTableView(Preview_TS), "Preview_Grid", {8, 8, 458, 454});
     Preview_Grid->setModel(previewModel_);
     Preview_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    Preview_Grid->setEditTriggers(QAbstractItemView::DoubleClicked |
-                                  QAbstractItemView::EditKeyPressed |
-                                  QAbstractItemView::AnyKeyPressed);
     Preview_Grid->setWordWrap(false);
     Preview_Grid->verticalHeader()->hide();
     // Fixed row heights and column widths: the view never measures 100,000 rows.

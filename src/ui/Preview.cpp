@@ -59,50 +59,7 @@ void TPreviewModel::SetRows(TPreviewRows Rows, bool After) {
     beginResetModel();
     rows_ = std::move(Rows);
     after_ = After;
-    if (After) edits_.clear();
     endResetModel();
-}
-
-void TPreviewModel::ClearEdits() {
-    if (edits_.empty()) return;
-    beginResetModel();
-    edits_.clear();
-    endResetModel();
-}
-
-std::map<std::string, std::string> TPreviewModel::NamesToRun() const {
-    std::map<std::string, std::string> names;
-    for (const TPreviewRow& row : rows_) {
-        if (row.Path.empty() || row.Path.back() == '/') continue;
-        const auto edit = edits_.find(row.Path);
-        const std::string& name = edit != edits_.end() ? edit->second : row.NewName;
-        const size_t slash = row.Path.rfind('/');
-        const std::string_view old =
-            std::string_view(row.Path).substr(slash == std::string::npos ? 0 : slash + 1);
-        if (!name.empty() && name != old) names.emplace(row.Path, name);
-    }
-    return names;
-}
-
-Qt::ItemFlags TPreviewModel::flags(const QModelIndex& Index) const {
-    Qt::ItemFlags f = QAbstractTableModel::flags(Index);
-    if (Index.isValid() && Index.column() == 1 && !after_ &&
-        Index.row() < static_cast<int>(rows_.size()) &&
-        !rows_[static_cast<size_t>(Index.row())].Path.ends_with('/'))
-        f |= Qt::ItemIsEditable;
-    return f;
-}
-
-bool TPreviewModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
-    if (Role != Qt::EditRole || !(flags(Index) & Qt::ItemIsEditable)) return false;
-    const TPreviewRow& row = rows_[static_cast<size_t>(Index.row())];
-    const std::string name = Bytes(Value.toString());
-    if (name.empty() || name == row.NewName)
-        edits_.erase(row.Path);
-    else
-        edits_[row.Path] = name;
-    Q_EMIT dataChanged(index(Index.row(), 0), index(Index.row(), 2));
-    return true;
 }
 
 int TPreviewModel::rowCount(const QModelIndex& Parent) const {
@@ -135,17 +92,11 @@ QVariant TPreviewModel::data(const QModelIndex& Index, int Role) const {
         switch (Index.column()) {
             case 0:
                 return DisplayName(row.Path);
-            case 1: {
-                const auto edit = edits_.find(row.Path);
-                return DisplayName(edit != edits_.end() ? edit->second : row.NewName);
-            }
+            case 1:
+                return DisplayName(row.NewName);
             case 2:
-                return edits_.contains(row.Path) ? Tr("edited by hand") : OutcomeText(row, after_);
+                return OutcomeText(row, after_);
         }
-    }
-    if (Role == Qt::EditRole && Index.column() == 1) {
-        const auto edit = edits_.find(row.Path);
-        return DisplayName(edit != edits_.end() ? edit->second : row.NewName);
     }
     if (Role == Qt::ForegroundRole && problem) return QBrush(QColor(0xa0, 0x10, 0x10));
     if (Role == Qt::BackgroundRole && problem) return QBrush(QColor(0xff, 0xe8, 0xe0));

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,18 +59,6 @@ class TPreviewModel final : public QAbstractTableModel {
     const TPreviewRows& Rows() const { return rows_; }
     bool After() const { return after_; }
 
-    // Names typed in the "New name" cell, by the entry's path below the folder. They stay over a
-    // new preview of the same entries and go with a run's rows.
-    const std::map<std::string, std::string>& Edits() const { return edits_; }
-    void ClearEdits();
-    // What the next Execute gives each entry: the typed name, else the pattern's; only entries
-    // whose name changes.
-    std::map<std::string, std::string> NamesToRun() const;
-
-    Qt::ItemFlags flags(const QModelIndex& Index) const override;
-    // An empty name, or the pattern's own, takes the edit back.
-    bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
-
     int rowCount(const QModelIndex& Parent = {}) const override;
     int columnCount(const QModelIndex& Parent = {}) const override;
     QVariant data(const QModelIndex& Index, int Role) const override;
@@ -83,7 +70,6 @@ class TPreviewModel final : public QAbstractTableModel {
   private:
     TPreviewRows rows_;
     bool after_ = false;
-    std::map<std::string, std::string> edits_;
 };
 
 // Runs the dry run of the latest requested options in a worker thread. A new request, or

@@ -387,16 +387,10 @@ void TMain_Frm::Execute_BtnClick() {
     if (Busy()) return;
     FOldPattern = Bytes(SearchPattern_Edt->text());
     FNewPattern = Bytes(NewText_Edt->text());
-    TRunOptions options = AskedRun();
+    const TRunOptions options = AskedRun();
     if (const TPatternError error = CheckExtendedPatterns(options)) {
         ShowError(this, PatternProblem(error));
         return;
-    }
-    // Names typed in the preview: the whole list is one planned run of the extended mode, as
-    // the command line's --edit is.
-    if (!previewModel_->Edits().empty() && !previewModel_->After()) {
-        options.Extended.On = true;
-        options.Edits = previewModel_->NamesToRun();
     }
     // What the summary warns about is asked first; No, the default, renames nothing.
     if (const QString warning = PatternWarning();
