@@ -1,21 +1,18 @@
+// The extended mode's patterns (Extended.h): the rules made ready, the name test, and the new
+// name built from the matches. The new pattern's tokens are read in ExtendedTokens.cpp, the
+// captures' modifiers and the names' normal forms are in ExtendedText.cpp.
 #include "Extended.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
-#include <unictype.h>
 #include <uninorm.h>
-#include <unistr.h>
 
-#include <locale.h>
 #include <algorithm>
-#include <cctype>
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <cwctype>
-#include <initializer_list>
 #include <vector>
 
+#include "ExtendedText.h"
+#include "ExtendedTokens.h"
 #include "FastStringUtils.h"
 #include "Text.h"
 #include "Transliterate.h"
@@ -23,53 +20,9 @@
 
 namespace tavrix {
 
+using namespace extended;
+
 namespace {
-
-enum class TKind {
-    Literal,
-    Capture,
-    Counter,
-    Modified,
-    Captured,
-    Size,
-    Ext,
-    Stem,
-    Parent,
-    Content
-};
-// What a capture's modifiers do to it ({$1:lower:ascii}), left to right.
-enum class TModifier { Upper, Lower, Title, Ascii, Trim, Nfc, Nfd };
-
-constexpr std::pair<const char*, TModifier> kModifiers[] = {
-    {"upper", TModifier::Upper}, {"lower", TModifier::Lower}, {"title", TModifier::Title},
-    {"ascii", TModifier::Ascii}, {"trim", TModifier::Trim},   {"nfc", TModifier::Nfc},
-    {"nfd", TModifier::Nfd}};
-
-struct TToken {
-    TKind Kind = TKind::Literal;
-    std::string Text;                  // Literal: the text; Modified, Captured: the strftime format
-    int Group = 0;                     // Capture: the group's number (0 the whole match)
-    std::vector<TModifier> Modifiers;  // Capture: in the order they are applied
-    int Width = 0;  // Counter, Content (a number): at least this many digits; Content (a hash):
-                    // at most this many, 0 for all
-};
-
-// The fields each source of {source:field} knows; a hash field with its digits.
-struct TContentSource {
-    const char* Name;
-    std::initializer_list<const char*> Fields;  // empty: any field (exif: any key)
-};
-constexpr TContentSource kSources[] = {
-    {"tag", {"artist", "album", "title", "track", "year", "genre"}},
-    {"pdf", {"title", "author", "pages"}},
-    {"hash", {"sha256", "md5", "xxh64"}},
-    {"exif", {}},
-};
-
-// Hex digits of each hash.
-int HashDigits(std::string_view Field) {
-    return Field == "sha256" ? 64 : Field == "md5" ? 32 : 16;
-}
 
 // Where a name's extension begins (after its last dot), or npos: a leading dot (".bashrc") and a
 // trailing one ("a.") begin none.
@@ -79,154 +32,6 @@ size_t ExtensionDot(std::string_view Name) {
         return std::string_view::npos;
     return dot;
 }
-
-// Characters of Bytes (UTF-8) before byte Offset, plus one: a position for people.
-int CharacterPosition(std::string_view Bytes, size_t Offset) {
-    int position = 1;
-    for (size_t i = 0; i < Offset && i < Bytes.size(); ++i)
-        if ((static_cast<unsigned char>(Bytes[i]) & 0xC0) != 0x80) ++position;
-    return position;
-}
-
-bool AllDigits(std::string_view S) {
-    if (S.empty()) return false;
-    for (const char c : S)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
-
-// Letters and digits belong to words for :title; anything else separates them.
-bool InWord(char32_t C) {
-    if ((C >= U'0' && C <= U'9') || UpCase(C) != C || LowCase(C) != C) return true;
-    // Letters without case ("ß", CJK): the Unicode locale's word, when the system has one.
-    const locale_t unicode = UnicodeCType();
-    return unicode != static_cast<locale_t>(nullptr) && (C < 0xD800 || C > 0xDFFF) &&
-           iswalnum_l(static_cast<wint_t>(C), unicode);
-}
-
-std::string ChangeCase(std::string_view Bytes, TModifier Case) {
-    Text text = FromUtf8(Bytes);
-    bool wordStart = true;
-    for (char32_t& c : text) {
-        switch (Case) {
-            case TModifier::Upper:
-                c = UpCase(c);
-                break;
-            case TModifier::Lower:
-                c = LowCase(c);
-                break;
-            case TModifier::Title: {
-                const bool inWord = InWord(c);
-                c = inWord && wordStart ? UpCase(c) : LowCase(c);
-                wordStart = !inWord;
-                break;
-            }
-            default:
-                break;
-        }
-    }
-    return ToUtf8(text);
-}
-
-// Bytes in one of Unicode's normal forms, or as they are when they are not valid UTF-8.
-std::string Normalized(std::string_view Bytes, uninorm_t Form) {
-    size_t length = 0;
-    uint8_t* normal = u8_normalize(Form, reinterpret_cast<const uint8_t*>(Bytes.data()),
-                                   Bytes.size(), nullptr, &length);
-    if (normal == nullptr) return std::string(Bytes);
-    std::string out(reinterpret_cast<const char*>(normal), length);
-    std::free(normal);
-    return out;
-}
-
-// Bytes in Unicode's composed form (NFC), or as they are when they are not valid UTF-8.
-std::string Composed(std::string_view Bytes) {
-    return Normalized(Bytes, UNINORM_NFC);
-}
-
-// A capture in a normal form; one that is not valid UTF-8 stays as it is (libunistring would put
-// U+FFFD in place of such bytes).
-std::string CaptureNormalized(std::string_view Bytes, uninorm_t Form) {
-    if (u8_check(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size()) != nullptr)
-        return std::string(Bytes);
-    return Normalized(Bytes, Form);
-}
-
-// Blanks: the space, the tab and Unicode's other spaces (no-break, ideographic, ...).
-bool Blank(char32_t C) {
-    return C == U' ' || C == U'\t' || C == 0xA0 || C == 0x1680 || (C >= 0x2000 && C <= 0x200A) ||
-           C == 0x202F || C == 0x205F || C == 0x3000;
-}
-
-// Bytes without the blanks at both ends (bytes that are not UTF-8 are no blanks).
-std::string_view Trimmed(std::string_view Bytes) {
-    const Text text = FromUtf8(Bytes);
-    size_t first = 0, last = text.size();
-    while (first < last && Blank(text[first])) ++first;
-    while (last > first && Blank(text[last - 1])) --last;
-    size_t from = 0, length = 0;
-    for (size_t k = 0; k < last; ++k) (k < first ? from : length) += Utf8Length(text[k]);
-    return Bytes.substr(from, length);
-}
-
-// A name in NFC, so that a pattern's "é" matches an "e" with a combining accent and the other way
-// round, with the way back to the name's own bytes: the name is cut into segments (a starter and
-// the combining marks after it, or one byte that is not UTF-8), each composed on its own.
-struct TComposedName {
-    std::string_view Nfc;       // the name itself when it is ASCII, else composed_
-    std::vector<size_t> NfcAt;  // each segment's start in Nfc, then Nfc.size()
-    std::vector<size_t> OwnAt;  // its start in the name, then the name's size
-
-    TComposedName(const TComposedName&) = delete;
-    TComposedName& operator=(const TComposedName&) = delete;
-    explicit TComposedName(std::string_view Name) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(Name.data());
-        bool ascii = true;
-        for (const char c : Name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii) {  // nothing to compose; the offsets are the name's
-            Nfc = Name;
-            return;
-        }
-        size_t i = 0;
-        while (i < Name.size()) {
-            const size_t start = i;
-            ucs4_t c = 0;
-            const int n = u8_mbtoucr(&c, bytes + i, Name.size() - i);
-            i += n > 0 ? static_cast<size_t>(n) : 1;
-            if (n > 0) {
-                while (i < Name.size()) {
-                    const int m = u8_mbtoucr(&c, bytes + i, Name.size() - i);
-                    if (m <= 0 || uc_combining_class(c) == 0) break;
-                    i += static_cast<size_t>(m);
-                }
-            }
-            NfcAt.push_back(composed_.size());
-            OwnAt.push_back(start);
-            const std::string_view segment = Name.substr(start, i - start);
-            composed_ += n > 0 ? Composed(segment) : std::string(segment);
-        }
-        NfcAt.push_back(composed_.size());
-        OwnAt.push_back(Name.size());
-        Nfc = composed_;
-    }
-    // The name's offset for a match's start in Nfc (to its segment's start) or end (to the end
-    // of the segment it ends in).
-    size_t OwnStart(size_t At) const {
-        if (NfcAt.empty()) return At;
-        const size_t k =
-            static_cast<size_t>(std::upper_bound(NfcAt.begin(), NfcAt.end(), At) - NfcAt.begin());
-        return OwnAt[k == 0 ? 0 : k - 1];
-    }
-    size_t OwnEnd(size_t At) const {
-        if (NfcAt.empty()) return At;
-        const size_t k =
-            static_cast<size_t>(std::lower_bound(NfcAt.begin(), NfcAt.end(), At) - NfcAt.begin());
-        return OwnAt[std::min(k, OwnAt.size() - 1)];
-    }
-
-  private:
-    std::string composed_;
-};
 
 std::string FormatTime(const std::string& Format, const std::tm& Time) {
     char buffer[512];
@@ -396,159 +201,6 @@ struct TExtendedPattern::Impl {
         }
     }
 };
-
-namespace {
-
-// Reads the new pattern into tokens; Groups is how many numbered groups the old pattern has,
-// NameToGroup turns a group's name into its number (or -1).
-template <typename NameFn>
-TPatternError ParseNewPattern(const std::string& P, int Groups, NameFn NameToGroup,
-                              std::vector<TToken>& Tokens, std::vector<std::string>& Keys) {
-    const auto fail = [&](size_t At, std::string Message) {
-        return TPatternError{true, 0, CharacterPosition(P, At), std::move(Message)};
-    };
-    std::string literal;
-    const auto flush = [&] {
-        if (!literal.empty())
-            Tokens.push_back(TToken{TKind::Literal, std::move(literal), 0, {}, 0});
-        literal.clear();
-    };
-    for (size_t i = 0; i < P.size();) {
-        if (P[i] == '}') {
-            if (i + 1 < P.size() && P[i + 1] == '}') {
-                literal += '}';
-                i += 2;
-                continue;
-            }
-            return fail(i, "a lone '}' (write '}}' for a brace)");
-        }
-        if (P[i] != '{') {
-            literal += P[i++];
-            continue;
-        }
-        if (i + 1 < P.size() && P[i + 1] == '{') {
-            literal += '{';
-            i += 2;
-            continue;
-        }
-        const size_t close = P.find('}', i);
-        if (close == std::string::npos) return fail(i, "a '{' that is not closed");
-        const std::string body = P.substr(i + 1, close - i - 1);
-        const size_t colon = body.find(':');
-        const std::string head = body.substr(0, colon);
-        const std::string arg = colon == std::string::npos ? "" : body.substr(colon + 1);
-        const bool hasArg = colon != std::string::npos;
-        TToken token;
-        if (head.size() > 1 && head[0] == '$') {
-            token.Kind = TKind::Capture;
-            const std::string which = head.substr(1);
-            if (AllDigits(which)) {
-                token.Group = which.size() > 4 ? Groups + 1 : std::stoi(which);
-                if (token.Group > Groups)
-                    return fail(i, "{" + head + "}, but the old pattern has only " +
-                                       std::to_string(Groups) +
-                                       (Groups == 1 ? " capture" : " captures"));
-            } else {
-                token.Group = NameToGroup(which);
-                if (token.Group < 0) return fail(i, "{" + head + "}: no group of that name");
-            }
-            for (size_t from = 0; hasArg && from <= arg.size();) {
-                const size_t next = std::min(arg.find(':', from), arg.size());
-                const std::string word = arg.substr(from, next - from);
-                const auto known = std::find_if(std::begin(kModifiers), std::end(kModifiers),
-                                                [&](const auto& m) { return word == m.first; });
-                if (known == std::end(kModifiers))
-                    return fail(i, "{" + body +
-                                       "}: a capture's modifiers are ascii, trim, nfc, nfd and "
-                                       "the case, upper, lower or title");
-                token.Modifiers.push_back(known->second);
-                from = next + 1;
-            }
-        } else if (head == "#") {
-            token.Kind = TKind::Counter;
-            if (hasArg) {
-                if (!AllDigits(arg) || arg.size() > 2)
-                    return fail(i, "{" + body + "}: the width is a number up to 40");
-                token.Width = std::stoi(arg);
-                if (token.Width > 40)
-                    return fail(i, "{" + body + "}: the width is a number up to 40");
-            }
-        } else if (head == "mtime" || head == "date") {
-            token.Kind = head == "mtime" ? TKind::Modified : TKind::Captured;
-            token.Text = hasArg ? arg : "%Y-%m-%d";
-            if (token.Text.empty()) return fail(i, "{" + body + "}: an empty date format");
-        } else if (head == "size" || head == "ext" || head == "stem" || head == "parent" ||
-                   head == "uuid") {
-            if (hasArg) return fail(i, "{" + body + "}: {" + head + "} takes nothing after ':'");
-            token.Kind = head == "size"     ? TKind::Size
-                         : head == "ext"    ? TKind::Ext
-                         : head == "stem"   ? TKind::Stem
-                         : head == "parent" ? TKind::Parent
-                                            : TKind::Content;
-            token.Text = head;
-        } else if (const auto source =
-                       std::find_if(std::begin(kSources), std::end(kSources),
-                                    [&](const TContentSource& S) { return head == S.Name; });
-                   source != std::end(kSources)) {
-            token.Kind = TKind::Content;
-            std::string field = arg, width;
-            if (const size_t colon2 = arg.find(':'); colon2 != std::string::npos) {
-                field = arg.substr(0, colon2);
-                width = arg.substr(colon2 + 1);
-            }
-            if (source->Fields.size() == 0) {  // exif: a key as Exiv2 spells it
-                const size_t dot = field.find('.');
-                const std::string family = field.substr(0, dot);
-                const bool odd = std::any_of(field.begin(), field.end(), [](char c) {
-                    return !std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '_' &&
-                           c != '-';
-                });
-                if (odd || dot == std::string::npos ||
-                    field.find('.', dot + 1) == std::string::npos || field.back() == '.' ||
-                    !width.empty() || (family != "Exif" && family != "Iptc" && family != "Xmp"))
-                    return fail(i, "{" + body +
-                                       "}: the key is Exiv2's, such as Exif.Image.Model, "
-                                       "Iptc.Application2.City or Xmp.dc.title");
-            } else {
-                std::string known;
-                bool found = false;
-                for (const char* f : source->Fields) {
-                    found |= field == f;
-                    known += (known.empty() ? "" : ", ") + std::string(f);
-                }
-                if (!found) return fail(i, "{" + body + "}: the field is one of " + known);
-            }
-            if (!width.empty() || arg.find(':') != std::string::npos) {
-                const bool hash = head == "hash";
-                const int most = hash ? HashDigits(field) : 40;
-                if (!hash && field != "track")
-                    return fail(i, "{" + body + "}: only tag:track and hashes take a width");
-                if (!AllDigits(width) || width.size() > 2 || std::stoi(width) > most ||
-                    (hash && std::stoi(width) == 0))
-                    return fail(
-                        i, "{" + body + "}: " +
-                               (hash ? "the length is a number from 1 to " + std::to_string(most)
-                                     : std::string("the width is a number up to 40")));
-                token.Width = std::stoi(width);
-            }
-            token.Text = head + ":" + field;
-        } else {
-            return fail(i, "{" + body + "} is no token");
-        }
-        if (token.Kind == TKind::Content) {
-            const auto known = std::find(Keys.begin(), Keys.end(), token.Text);
-            token.Group = static_cast<int>(known - Keys.begin());
-            if (known == Keys.end()) Keys.push_back(token.Text);
-        }
-        flush();
-        Tokens.push_back(std::move(token));
-        i = close + 1;
-    }
-    flush();
-    return {};
-}
-
-}  // namespace
 
 TExtendedPattern::TExtendedPattern(std::unique_ptr<Impl> Inside) : impl_(std::move(Inside)) {}
 TExtendedPattern::~TExtendedPattern() = default;
@@ -794,34 +446,6 @@ bool TExtendedPattern::StepName(std::string_view Name, std::string_view Entry,
     }
     Out.append(Name.substr(copied));
     return true;
-}
-
-bool NaturalLess(std::string_view A, std::string_view B) {
-    const Text a = FromUtf8(A), b = FromUtf8(B);
-    const auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
-    size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (digit(a[i]) && digit(b[j])) {
-            size_t ie = i, je = j;
-            while (ie < a.size() && digit(a[ie])) ++ie;
-            while (je < b.size() && digit(b[je])) ++je;
-            size_t is = i, js = j;  // without leading zeros
-            while (is + 1 < ie && a[is] == U'0') ++is;
-            while (js + 1 < je && b[js] == U'0') ++js;
-            if (ie - is != je - js) return ie - is < je - js;
-            for (size_t k = 0; k < ie - is; ++k)
-                if (a[is + k] != b[js + k]) return a[is + k] < b[js + k];
-            i = ie;
-            j = je;
-            continue;
-        }
-        const char32_t x = LowCase(a[i]), y = LowCase(b[j]);
-        if (x != y) return x < y;
-        ++i;
-        ++j;
-    }
-    if ((i < a.size()) != (j < b.size())) return j < b.size();
-    return A < B;
 }
 
 }  // namespace tavrix
