@@ -73,6 +73,8 @@ class RefusalCategoryImpl final : public std::error_category {
                 return N_("it is no file whose content can be read");
             case TRefusal::NotAnEntry:
                 return N_("the path names no entry of a folder");
+            case TRefusal::GroupHeldBack:
+                return N_("a file of its group cannot be renamed, so none of the group is");
             case TRefusal::DeviceName:
                 return N_(
                     "the file system of this folder keeps this name for a device (CON, PRN, "

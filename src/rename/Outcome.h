@@ -45,6 +45,7 @@ enum class TRefusal {
     NoPageCount,       // {pdf:pages}: no document Poppler can read
     NoContent,         // {hash:ALGO}: no file whose content can be read
     NotAnEntry,        // a listed path that names no entry of a folder ("", ".", "..")
+    GroupHeldBack,     // --with-sidecars: another file of its group cannot be renamed
 };
 
 const std::error_category& RefusalCategory();

@@ -17,6 +17,13 @@
 // What the plan does not decide is left to the carrying out: whether a move is allowed by the
 // new name's rules, whether the target is free on the disk, and what a failed step aside means.
 //
+// Groups (--with-sidecars, Sidecars.h): entries that move together or not at all. A group one of
+// whose entries is refused, or would take a name that stays (an entry that does not move, or a
+// name of the folder outside the plan), keeps all its names: the others are skipped with
+// GroupHeldBack, naming the one at fault. A group waits for every group or entry whose present
+// names it takes, and its steps come one after another, a stop before the first only; groups in
+// a cycle step aside together (each moving entry to a temporary name) and come back last.
+//
 // A new way to settle a collision (a suffix such as " (2)" instead of a skip) belongs in
 // SettleCollisions; a move into a subfolder would be a new kind of step.
 #pragma once
@@ -32,9 +39,10 @@ namespace tavrix {
 
 // One entry of the folder as the plan sees it.
 struct TPlanEntry {
-    std::string_view Name;     // its present name
-    std::string_view NewName;  // the name it is to get (its own: it keeps it)
-    std::error_code Refusal;   // set when it keeps its name for that reason
+    std::string_view Name;                   // its present name
+    std::string_view NewName;                // the name it is to get (its own: it keeps it)
+    std::error_code Refusal;                 // set when it keeps its name for that reason
+    size_t Group = static_cast<size_t>(-1);  // the first entry of its group, if it has one
 };
 
 inline constexpr size_t kNoEntry = static_cast<size_t>(-1);
@@ -44,13 +52,14 @@ struct TPlanStep {
         Move,       // the entry to its new name, as far as the plan knows free (its own name:
                     // unchanged; a name its rules refuse: skipped by the carrying out)
         Skip,       // the entry keeps its name for Refusal (Other: the entry it concerns)
-        StepAside,  // the first entry of a cycle to a temporary name
-        FromAside,  // that entry from its temporary name to its new name, the cycle's last step
+        StepAside,  // an entry of the first unit of a cycle to a temporary name
+        FromAside,  // that entry from its temporary name to its new name, at its unit's end
     };
     TKind Kind = TKind::Move;
     size_t Entry = 0;  // index into the entries
     std::error_code Refusal;
-    size_t Other = kNoEntry;     // Skip for SameNewName: another entry that would get the name
+    size_t Other = kNoEntry;     // Skip for SameNewName: another entry that would get the name;
+                                 // for GroupHeldBack: the entry of the group at fault
     bool MayStopBefore = false;  // a stop request is heeded before this step
 };
 
@@ -72,8 +81,10 @@ void SuffixTakenNames(std::vector<TSuffixEntry>& Entries, const std::vector<std:
 // Name with " (N)" as SuffixTakenNames puts it.
 std::string SuffixedName(std::string_view Name, int64_t N, bool Folder);
 
-// The steps for Entries, every entry exactly once (a cycle's first entry twice: StepAside and
-// FromAside).
-std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries);
+// The steps for Entries, every entry exactly once (an entry that steps aside twice: StepAside
+// and FromAside). Kept: names of the folder that no entry of the plan holds, which stay; only
+// groups are held back by them (an entry alone is the file system's to refuse).
+std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries,
+                                  const std::vector<std::string_view>& Kept = {});
 
 }  // namespace tavrix

@@ -46,8 +46,10 @@
 #include "JobObserver.h"
 #include "Journal.h"
 #include "Outcome.h"
+#include "Plan.h"
 #include "ProducedNames.h"
 #include "RunOptions.h"
+#include "Sidecars.h"
 #include "finder/FileFinder.h"
 #include "patterns/Extended.h"
 #include "patterns/FastStringUtils.h"
@@ -160,12 +162,26 @@ class TRenameRun {
         const TSearchRec* Entry;
         std::string NewName;
         std::error_code Refusal;
-        std::string Other;  // the other entry its refusal concerns, if any
+        std::string Other;                       // the other entry its refusal concerns, if any
+        size_t Group = static_cast<size_t>(-1);  // --with-sidecars: its group's first entry
     };
     // Carries out a folder's plan (Plan.h: collisions refused, chains from their free end,
-    // cycles through a temporary name), step by step.
+    // cycles through a temporary name), step by step. Kept: the folder's names outside it.
     void CarryOutPlan(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,
-                      std::vector<TPlanned>& Plan);
+                      std::vector<TPlanned>& Plan, const std::vector<std::string_view>& Kept = {});
+    // --with-sidecars: the folder's names, and its files that are no sidecars by --exclude.
+    std::error_code ListFolderFiles(FolderHandle& Folder, std::vector<TSearchRec>& Files,
+                                    std::vector<std::string>& Names);
+    // The plan's entries (ItemOf: each one's index in the run's order) with the sidecars of each
+    // behind it, in groups, the sidecars' new names made from its new name and checked.
+    void AddSidecars(TFolderWork& W, const std::string& Directory, std::vector<TPlanned>& Plan,
+                     const std::vector<size_t>& ItemOf, const std::vector<TSidecar>& Sidecars,
+                     const std::vector<TSearchRec>& Files);
+    // Steps [From, To) of a folder's plan that move a group (and what a cycle ties to it): all
+    // carried out, or each move made taken back (journaled) and the group reported skipped.
+    void CarryOutGroup(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,
+                       std::vector<TPlanned>& Plan, const std::vector<TPlanStep>& Steps,
+                       size_t From, size_t To);
     // Moves Name to a free temporary name of the run in its folder (a dry run: notes the name
     // as free), journaled like any move.
     std::error_code StepAside(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,

@@ -1,9 +1,12 @@
 // The extended mode's stages of one folder, once its listing has ended: the entries gathered,
 // put in the run's order and numbered, each given its new name; then the folder's plan
-// (Plan.h) carried out step by step, a cycle's first entry stepping aside.
+// (Plan.h) carried out step by step, a cycle's first entry stepping aside; with --with-sidecars
+// the files that go with each entry (Sidecars.h) planned and carried out in its group.
 #include <algorithm>
 #include <ctime>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Plan.h"
 #include "RenameRun.h"
@@ -109,11 +112,35 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
     };
     std::sort(items.begin(), items.end(), less);
 
+    // --with-sidecars: the folder's files, and which entries go with an earlier one.
+    std::vector<TSearchRec> files;
+    std::vector<std::string> names;  // every name of the folder
+    std::vector<TSidecar> sidecars;
+    std::vector<bool> claimed(items.size(), false);
+    std::error_code unlisted;
+    if (x.WithSidecars) {
+        unlisted = ListFolderFiles(Folder, files, names);
+        std::vector<TSidecarEntry> gathered;
+        gathered.reserve(items.size());
+        for (const Item& item : items)
+            gathered.push_back({item.Entry->Name, (item.Entry->Attr & faDirectory) != 0});
+        std::vector<std::string_view> fileNames;
+        fileNames.reserve(files.size());
+        for (const TSearchRec& f : files) fileNames.push_back(f.Name);
+        if (!unlisted) sidecars = FindSidecars(gathered, fileNames);
+        for (const TSidecar& sc : sidecars)
+            if (sc.Entry != kNotAnEntry) claimed[sc.Entry] = true;
+    }
+
     // Every entry's new name first, numbered in that order.
     std::vector<TPlanned> plan;
     plan.reserve(items.size());
+    std::vector<size_t> itemOf;  // of each row of the plan
+    itemOf.reserve(items.size());
     std::string missing;
     for (const Item& item : items) {
+        if (claimed[static_cast<size_t>(&item - items.data())]) continue;  // goes with another
+        itemOf.push_back(static_cast<size_t>(&item - items.data()));
         const TSearchRec& e = *item.Entry;
         TPlanned p{&e, {}, {}, {}};
         TEntryFacts facts;
@@ -180,19 +207,114 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
                 {p.Entry->Name, &p.NewName, !p.Refusal, (p.Entry->Attr & faDirectory) != 0});
         SuffixTakenNames(suffixed, others);
     }
-    CarryOutPlan(W, Directory, Folder, plan);
+    if (!x.WithSidecars) {
+        CarryOutPlan(W, Directory, Folder, plan);
+        return;
+    }
+    if (unlisted) {
+        // Which files would go with which is not known: nothing of the folder moves.
+        for (TPlanned& p : plan) {
+            p.Refusal = unlisted;
+            p.Other.clear();
+        }
+        CarryOutPlan(W, Directory, Folder, plan);
+        return;
+    }
+    AddSidecars(W, Directory, plan, itemOf, sidecars, files);
+    std::unordered_set<std::string_view> planned;
+    for (const TPlanned& p : plan) planned.insert(p.Entry->Name);
+    std::vector<std::string_view> kept;
+    for (const std::string& name : names)
+        if (planned.count(name) == 0) kept.push_back(name);
+    CarryOutPlan(W, Directory, Folder, plan, kept);
+}
+
+std::error_code TRenameRun::ListFolderFiles(FolderHandle& Folder, std::vector<TSearchRec>& Files,
+                                            std::vector<std::string>& Names) {
+    TSearchRec rec;
+    std::error_code err;
+    const auto listing = files_.List(Folder, std::string(), faAnyFile, false, rec, err);
+    while (!err) {
+        Names.push_back(rec.Name);
+        // A file left alone by --exclude is no sidecar either.
+        if (!(rec.Attr & faDirectory) && !Excluded(rec.Name)) Files.push_back(rec);
+        err = listing->FindNext(rec);
+    }
+    return err == NoMoreFiles() ? std::error_code() : err;
+}
+
+void TRenameRun::AddSidecars(TFolderWork& W, const std::string& Directory,
+                             std::vector<TPlanned>& Plan, const std::vector<size_t>& ItemOf,
+                             const std::vector<TSidecar>& Sidecars,
+                             const std::vector<TSearchRec>& Files) {
+    std::unordered_map<std::string_view, const TSearchRec*> fileAt;
+    for (const TSearchRec& f : Files) fileAt.emplace(f.Name, &f);
+    const auto check = [&](const std::string& NewName) {
+        if (const std::error_code refused = CheckNewName(NewName)) return refused;
+        return CheckNameRules(W.Rules, NewName);
+    };
+    std::vector<TPlanned> grouped;
+    grouped.reserve(Plan.size() + Sidecars.size());
+    std::vector<std::string> made(Sidecars.size());
+    size_t s = 0;
+    for (size_t k = 0; k < Plan.size(); ++k) {
+        const size_t lead = grouped.size();
+        grouped.push_back(std::move(Plan[k]));
+        const TPlanned& main = grouped[lead];
+        // A main entry that gets no name keeps its sidecars with it.
+        const bool named = !main.Refusal && !main.NewName.empty();
+        for (; s < Sidecars.size() && Sidecars[s].Main == ItemOf[k]; ++s) {
+            const TSidecar& sc = Sidecars[s];
+            TPlanned side{fileAt.at(sc.Name), {}, {}, {}, lead};
+            if (!named) {
+                side.Refusal = TRefusal::GroupHeldBack;
+                side.Other = Directory + main.Entry->Name;
+            } else {
+                made[s] = sc.Form == TSidecar::TForm::OfSidecar
+                              ? SidecarNewName(sc, Sidecars[sc.Of].Name, made[sc.Of])
+                              : SidecarNewName(sc, main.Entry->Name, main.NewName);
+                side.NewName = made[s];
+                if (!SameName(side.NewName, side.Entry->Name)) side.Refusal = check(side.NewName);
+            }
+            grouped.push_back(std::move(side));
+        }
+        if (grouped.size() == lead + 1) continue;
+        TPlanned& first = grouped[lead];
+        first.Group = lead;
+        // The plan decides for the whole group: a name the main entry cannot take is known now.
+        if (named && !SameName(first.NewName, first.Entry->Name))
+            first.Refusal = check(first.NewName);
+    }
+    Plan = std::move(grouped);
 }
 
 void TRenameRun::CarryOutPlan(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,
-                              std::vector<TPlanned>& Plan) {
+                              std::vector<TPlanned>& Plan,
+                              const std::vector<std::string_view>& Kept) {
     std::vector<TPlanEntry> entries;
     entries.reserve(Plan.size());
-    for (const TPlanned& p : Plan) entries.push_back({p.Entry->Name, p.NewName, p.Refusal});
+    for (const TPlanned& p : Plan)
+        entries.push_back({p.Entry->Name, p.NewName, p.Refusal, p.Group});
     // The cycle being carried out: where its first entry stepped aside to, or why it could not.
     std::string parked;
     std::error_code stepAside;
-    for (const TPlanStep& step : PlanFolder(entries)) {
+    const std::vector<TPlanStep> steps = PlanFolder(entries, Kept);
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const TPlanStep& step = steps[k];
         if (step.MayStopBefore && stop_.stop_requested()) return;
+        if (step.MayStopBefore && step.Kind != TPlanStep::TKind::Skip) {
+            // A group moves whole: its steps (and those of a cycle it is in) up to the next
+            // place a stop may come, carried out together.
+            size_t end = k + 1;
+            bool grouped = Plan[step.Entry].Group != kNoEntry;
+            for (; end < steps.size() && !steps[end].MayStopBefore; ++end)
+                grouped = grouped || Plan[steps[end].Entry].Group != kNoEntry;
+            if (grouped) {
+                CarryOutGroup(W, Directory, Folder, Plan, steps, k, end);
+                k = end - 1;
+                continue;
+            }
+        }
         const TPlanned& p = Plan[step.Entry];
         switch (step.Kind) {
             case TPlanStep::TKind::Move:
@@ -213,6 +335,123 @@ void TRenameRun::CarryOutPlan(TFolderWork& W, const std::string& Directory, Fold
                 else
                     HandleEntry(W, Directory, *p.Entry, p.NewName, Folder, {}, {}, &parked);
                 break;
+        }
+    }
+}
+
+void TRenameRun::CarryOutGroup(TFolderWork& W, const std::string& Directory, FolderHandle& Folder,
+                               std::vector<TPlanned>& Plan, const std::vector<TPlanStep>& Steps,
+                               size_t From, size_t To) {
+    using TKind = TPlanStep::TKind;
+    struct TMade {
+        size_t Entry;
+        std::string From, To;
+    };
+    std::vector<TMade> made;  // the moves made so far, in order
+    std::unordered_map<size_t, std::string> parked;
+    // A dry run's moves of the group, told to the folder's sets only once all are planned.
+    std::vector<uint64_t> produced, vacated;
+    const auto dryMove = [&](const TSearchRec& Entry, const std::string& NewName) {
+        const uint64_t target = TNameSet::Hash(NewName);
+        std::error_code err = files_.CheckListedMove(Folder, Entry, NewName);
+        const auto has = [](const std::vector<uint64_t>& Set, uint64_t H) {
+            return std::find(Set.begin(), Set.end(), H) != Set.end();
+        };
+        if (W.Produced.Contains(target) || has(produced, target)) return ErrnoCode(EEXIST);
+        if (err == std::errc::file_exists && (W.Vacated.Contains(target) || has(vacated, target)))
+            err.clear();
+        if (!err) {
+            produced.push_back(target);
+            vacated.push_back(TNameSet::Hash(Entry.Name));
+        }
+        return err;
+    };
+    const auto move = [&](const TPlanned& P, const std::string& Name, const std::string& NewName) {
+        if (const std::error_code refused = CheckNewName(NewName)) return refused;
+        if (const std::error_code refused = CheckNameRules(W.Rules, NewName)) return refused;
+        if (options_.DryRun) return dryMove(*P.Entry, NewName);
+        return MoveJournaled(
+            journal_, *W.Sink, Below(W, Directory), Name, NewName,
+            [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, Name, NewName, Notes); });
+    };
+    size_t failed = kNoEntry;
+    std::error_code failure;
+    for (size_t k = From; k < To && failed == kNoEntry; ++k) {
+        const TPlanStep& step = Steps[k];
+        const TPlanned& p = Plan[step.Entry];
+        const std::string& name = p.Entry->Name;
+        std::string from = name, to = p.NewName;
+        std::error_code err;
+        switch (step.Kind) {
+            case TKind::Skip:
+                continue;
+            case TKind::Move:
+                if (SameName(p.NewName, name)) continue;
+                err = move(p, name, p.NewName);
+                break;
+            case TKind::StepAside:
+                if (options_.DryRun) {
+                    vacated.push_back(TNameSet::Hash(name));
+                    to = name;
+                } else {
+                    err = StepAside(W, Directory, Folder, name, to);
+                }
+                parked[step.Entry] = to;
+                break;
+            case TKind::FromAside:
+                from = parked[step.Entry];
+                err = move(p, from, p.NewName);
+                break;
+        }
+        if (err) {
+            failed = step.Entry;
+            failure = err;
+        } else if (from != to) {
+            made.push_back({step.Entry, from, to});
+        }
+    }
+    // Where each entry is left when a move failed: every move made is taken back, newest first.
+    std::unordered_map<size_t, std::pair<std::string, std::error_code>> left;
+    if (failed != kNoEntry && !options_.DryRun) {
+        for (auto m = made.rbegin(); m != made.rend(); ++m) {
+            const std::error_code err = MoveJournaled(
+                journal_, *W.Sink, Below(W, Directory), m->To, m->From,
+                [&](TMoveNotes* Notes) { return files_.MoveEntry(Folder, m->To, m->From, Notes); });
+            if (err && left.count(m->Entry) == 0) left[m->Entry] = {m->To, err};
+        }
+    }
+    if (failed == kNoEntry && options_.DryRun) {
+        for (const uint64_t h : produced) W.Produced.Insert(h);
+        for (const uint64_t h : vacated) W.Vacated.Insert(h);
+    }
+    const std::string faulty =
+        failed == kNoEntry ? std::string() : Directory + Plan[failed].Entry->Name;
+    for (size_t k = From; k < To; ++k) {
+        const TPlanStep& step = Steps[k];
+        const TPlanned& p = Plan[step.Entry];
+        if (step.Kind == TKind::StepAside) continue;  // told when it comes back
+        const std::string& name = p.Entry->Name;
+        if (step.Kind == TKind::Skip) {
+            Report(W, TOutcomeKind::Skipped, Directory, name, p.NewName, step.Refusal,
+                   step.Other == kNoEntry
+                       ? std::string_view(p.Other)
+                       : std::string_view(Directory + Plan[step.Other].Entry->Name));
+        } else if (failed == kNoEntry) {
+            if (p.Entry->Attr & faDirectory) {  // an entry alone in a cycle with a group
+                W.RenamedFolders.insert(Directory + name + "/");
+                W.ProducedFolders.insert(Directory + p.NewName + "/");
+            }
+            Report(W, SameName(p.NewName, name) ? TOutcomeKind::Unchanged : TOutcomeKind::Renamed,
+                   Directory, name, p.NewName, {});
+        } else if (const auto at = left.find(step.Entry); at != left.end()) {
+            // It could not be taken back: where it is now.
+            Report(W, TOutcomeKind::Skipped, Directory, name, p.NewName, at->second.second,
+                   "left as " + Directory + at->second.first);
+        } else if (step.Entry == failed) {
+            Report(W, TOutcomeKind::Skipped, Directory, name, p.NewName, failure);
+        } else {
+            Report(W, TOutcomeKind::Skipped, Directory, name, p.NewName, TRefusal::GroupHeldBack,
+                   faulty);
         }
     }
 }

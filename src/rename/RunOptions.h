@@ -28,6 +28,7 @@ struct TExtendedOptions {
     bool CounterPerFolder = false;  // {#} starts again in each folder
     bool CounterPerName = false;    // {#} counts for each new name without its number apart
     bool SuffixOnConflict = false;  // a new name that is taken gets " (2)", ... (else skipped)
+    bool WithSidecars = false;      // files named after an entry move with it (Sidecars.h)
     friend bool operator==(const TExtendedOptions&, const TExtendedOptions&) = default;
 };
 

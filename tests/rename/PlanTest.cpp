@@ -1,7 +1,8 @@
 // The plan of one folder's renames, from names alone: no file system. Each row gives the
 // entries in the run's order ("old>new", "old!" for one refused, "old>old" for one that keeps its
 // name) and the steps the plan must give, written "move a", "skip a (same as b)", "aside a",
-// "back a"; a step that a stop request may come before begins with "| ".
+// "back a"; a step that a stop request may come before begins with "| ". An entry written "+a>b"
+// is in the group of the last entry written without "+" before it (--with-sidecars).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,14 +22,22 @@ struct PlanRow {
     const char* name;
     Strings entries;
     Strings steps;
+    Strings kept = {};  // names of the folder outside the plan
 };
 
 std::vector<TPlanEntry> EntriesOf(const Strings& Rows, std::vector<std::string>& Names) {
     Names.clear();
     Names.reserve(Rows.size() * 2);
     std::vector<TPlanEntry> entries;
-    for (const std::string& row : Rows) {
+    size_t lead = kNoEntry;
+    for (std::string row : Rows) {
         TPlanEntry e;
+        if (row.starts_with("+")) {
+            row.erase(0, 1);
+            e.Group = lead;
+        } else {
+            lead = entries.size();
+        }
         if (row.back() == '!') {
             Names.push_back(row.substr(0, row.size() - 1));
             e.Name = Names.back();
@@ -42,6 +51,9 @@ std::vector<TPlanEntry> EntriesOf(const Strings& Rows, std::vector<std::string>&
         }
         entries.push_back(e);
     }
+    // A group's first entry is in it too.
+    for (const TPlanEntry& e : entries)
+        if (e.Group != kNoEntry) entries[e.Group].Group = e.Group;
     return entries;
 }
 
@@ -55,6 +67,9 @@ std::string Told(const TPlanStep& S, const std::vector<TPlanEntry>& Entries) {
             out += "skip " + name;
             if (S.Refusal == TRefusal::SameNewName)
                 return out + " (same as " + std::string(Entries.at(S.Other).Name) + ")";
+            if (S.Refusal == TRefusal::GroupHeldBack)
+                return out + " (held back by " + std::string(Entries.at(S.Other).Name) + ")";
+            if (S.Refusal == std::errc::file_exists) return out + " (taken)";
             return out + " (" + RefusalReason(S.Refusal) + ")";
         case TPlanStep::TKind::StepAside:
             return out + "aside " + name;
@@ -71,7 +86,8 @@ TEST_P(Plan, GivesTheStepsInOrder) {
     std::vector<std::string> names;
     const std::vector<TPlanEntry> entries = EntriesOf(r.entries, names);
     Strings told;
-    for (const TPlanStep& step : PlanFolder(entries)) told.push_back(Told(step, entries));
+    const std::vector<std::string_view> kept(r.kept.begin(), r.kept.end());
+    for (const TPlanStep& step : PlanFolder(entries, kept)) told.push_back(Told(step, entries));
     EXPECT_EQ(told, r.steps);
 }
 
@@ -82,7 +98,8 @@ TEST_P(Plan, NeverTakesANameStillHeldAndNeverStopsInsideACycle) {
     const PlanRow& r = GetParam();
     std::vector<std::string> names;
     const std::vector<TPlanEntry> entries = EntriesOf(r.entries, names);
-    const std::vector<TPlanStep> steps = PlanFolder(entries);
+    const std::vector<std::string_view> kept(r.kept.begin(), r.kept.end());
+    const std::vector<TPlanStep> steps = PlanFolder(entries, kept);
     const auto moves = [&](const TPlanStep& S) {
         const TPlanEntry& e = entries[S.Entry];
         return S.Kind == TPlanStep::TKind::StepAside || S.Kind == TPlanStep::TKind::FromAside ||
@@ -91,18 +108,18 @@ TEST_P(Plan, NeverTakesANameStillHeldAndNeverStopsInsideACycle) {
     std::vector<std::string> held;  // the present names, as the steps change them
     for (const TPlanEntry& e : entries) held.emplace_back(e.Name);
     std::vector<int> seen(entries.size(), 0);
-    bool inCycle = false;
+    int inCycle = 0;  // entries aside
     for (size_t k = 0; k < steps.size(); ++k) {
         const TPlanStep& step = steps[k];
         ++seen[step.Entry];
-        if (inCycle) {
+        if (inCycle > 0) {
             EXPECT_FALSE(step.MayStopBefore) << "a stop inside a cycle, step " << k;
         }
-        if (step.Kind == TPlanStep::TKind::StepAside) inCycle = true;
-        if (step.Kind == TPlanStep::TKind::FromAside) inCycle = false;
+        if (step.Kind == TPlanStep::TKind::StepAside) ++inCycle;
+        if (step.Kind == TPlanStep::TKind::FromAside) --inCycle;
         if (!moves(step)) continue;
         const std::string to = step.Kind == TPlanStep::TKind::StepAside
-                                   ? "\x01temporary"
+                                   ? "\x01temporary" + std::to_string(step.Entry)
                                    : std::string(entries[step.Entry].NewName);
         for (size_t later = k + 1; later < steps.size(); ++later)
             if (steps[later].Entry != step.Entry && moves(steps[later]) &&
@@ -110,10 +127,29 @@ TEST_P(Plan, NeverTakesANameStillHeldAndNeverStopsInsideACycle) {
                 ADD_FAILURE() << "step " << k << " takes " << to << ", still held";
         held[step.Entry] = to;
     }
-    EXPECT_FALSE(inCycle) << "a cycle left unfinished";
+    EXPECT_EQ(inCycle, 0) << "a cycle left unfinished";
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_GE(seen[i], 1) << entries[i].Name << " left out";
         EXPECT_LE(seen[i], 2) << entries[i].Name;
+    }
+    // A group moves whole or not at all, its steps one after another with no stop between them,
+    // and never onto a name that stays.
+    for (size_t k = 0; k < steps.size(); ++k) {
+        const TPlanEntry& e = entries[steps[k].Entry];
+        if (e.Group == kNoEntry) continue;
+        bool skipped = false, moved = false;
+        for (const TPlanStep& s : steps)
+            if (entries[s.Entry].Group == e.Group) {
+                skipped = skipped || s.Kind == TPlanStep::TKind::Skip;
+                moved = moved || (moves(s) && s.Kind != TPlanStep::TKind::StepAside);
+            }
+        EXPECT_FALSE(skipped && moved) << "group of " << e.Name << " moves in part";
+        if (k > 0 && entries[steps[k - 1].Entry].Group == e.Group) {
+            EXPECT_FALSE(steps[k].MayStopBefore) << "a stop inside the group of " << e.Name;
+        }
+        if (moves(steps[k]) && steps[k].Kind != TPlanStep::TKind::StepAside) {
+            for (const std::string& name : r.kept) EXPECT_NE(e.NewName, name);
+        }
     }
 }
 
@@ -161,6 +197,63 @@ INSTANTIATE_TEST_SUITE_P(
             {"| move a", "| move c", "| skip b (" + RefusalReason(TRefusal::NoCaptureDate) + ")"}},
         // An empty new name is the carrying out's to refuse; the plan moves it where it stands.
         PlanRow{"EmptyNewName", {"a>", "b>c"}, {"| move a", "| move b"}}),
+    test::RowName());
+
+// --with-sidecars: groups that move whole or not at all, in chains and cycles like entries alone.
+INSTANTIATE_TEST_SUITE_P(
+    Groups, Plan,
+    ::testing::Values(
+        PlanRow{"GroupMovesTogether",
+                {"a.jpg>x.jpg", "+a.xmp>x.xmp", "b.jpg>y.jpg"},
+                {"| move a.jpg", "move a.xmp", "| move b.jpg"}},
+        PlanRow{"SidecarTargetHeldByANameOutsideThePlan",
+                {"a.jpg>x.jpg", "+a.xmp>x.xmp", "b.jpg>y.jpg"},
+                {"| skip a.jpg (held back by a.xmp)", "skip a.xmp (taken)", "| move b.jpg"},
+                {"x.xmp"}},
+        PlanRow{"SidecarTargetHeldByAnEntryThatStays",
+                {"a.jpg>x.jpg", "+a.xmp>k.xmp", "k.xmp>k.xmp"},
+                {"| skip a.jpg (held back by a.xmp)", "skip a.xmp (taken)", "| move k.xmp"}},
+        PlanRow{"MainTargetHeldHoldsBackItsSidecars",
+                {"a.jpg>x.jpg", "+a.xmp>x.xmp", "+a.CR2>x.CR2"},
+                {"| skip a.jpg (taken)", "skip a.xmp (held back by a.jpg)",
+                 "skip a.CR2 (held back by a.jpg)"},
+                {"x.jpg"}},
+        PlanRow{"RefusedSidecarHoldsBackItsGroup",
+                {"a.jpg>x.jpg", "+a.xmp!"},
+                {"| skip a.jpg (held back by a.xmp)",
+                 "skip a.xmp (" + RefusalReason(TRefusal::NoCaptureDate) + ")"}},
+        PlanRow{"SidecarCollidesWithAnEntryAlone",
+                {"a.jpg>x.jpg", "+a.xmp>y.xmp", "b.xmp>y.xmp"},
+                {"| skip a.jpg (held back by a.xmp)", "skip a.xmp (same as b.xmp)",
+                 "| skip b.xmp (same as a.xmp)"}},
+        PlanRow{"UnchangedSidecarMovesWithTheGroup",
+                {"a.JPG>a.jpg", "+a.xmp>a.xmp"},
+                {"| move a.JPG", "move a.xmp"}},
+        PlanRow{"GroupsInAChain",
+                {"a.jpg>b.jpg", "+a.xmp>b.xmp", "b.jpg>c.jpg", "+b.xmp>c.xmp"},
+                {"| move b.jpg", "move b.xmp", "| move a.jpg", "move a.xmp"}},
+        // The end of the chain stays: each group before it stays in turn.
+        PlanRow{"ChainHeldBackAlongItsLength",
+                {"a.jpg>b.jpg", "+a.xmp>b.xmp", "b.jpg>c.jpg", "+b.xmp>c.xmp"},
+                {"| skip a.jpg (taken)", "skip a.xmp (held back by a.jpg)",
+                 "| skip b.jpg (held back by b.xmp)", "skip b.xmp (taken)"},
+                {"c.xmp"}},
+        PlanRow{"GroupWaitsForAnEntryAlone",
+                {"a.jpg>b.jpg", "+a.xmp>b.xmp", "b.jpg>c.jpg"},
+                {"| move b.jpg", "| move a.jpg", "move a.xmp"}},
+        PlanRow{"GroupWaitsForTwo",
+                {"a.jpg>b.jpg", "+a.xmp>c.xmp", "b.jpg>z.jpg", "c.xmp>w.xmp"},
+                {"| move b.jpg", "| move c.xmp", "| move a.jpg", "move a.xmp"}},
+        // 001 and 002 renumbered the other way round, each with its sidecar.
+        PlanRow{"GroupsSwap",
+                {"1.jpg>2.jpg", "+1.xmp>2.xmp", "2.jpg>1.jpg", "+2.xmp>1.xmp"},
+                {"| aside 1.jpg", "aside 1.xmp", "move 2.jpg", "move 2.xmp", "back 1.jpg",
+                 "back 1.xmp"}},
+        PlanRow{"GroupInACycleWithAnEntryAlone",
+                {"a.jpg>b.jpg", "+a.xmp>b.xmp", "b.jpg>a.jpg"},
+                {"| aside a.jpg", "aside a.xmp", "move b.jpg", "back a.jpg", "back a.xmp"}},
+        // Inside a group, the entry whose name another takes goes first.
+        PlanRow{"ChainInsideAGroup", {"a>a.x", "+a.x>b.x"}, {"| move a.x", "move a"}}),
     test::RowName());
 
 // --on-conflict suffix: a taken name gets the first free " (N)" before its extension, in the
