@@ -219,6 +219,19 @@ const char* const kCliEditHelp =
        "      --yes         --edit on a terminal: rename without showing the plan and\n"
        "                    asking first\n");
 
+const char* const kCliSidecarHelp =
+    N_("\n"
+       "Files that go with an entry (with -x):\n"
+       "      --with-sidecars  the files beside an entry named after it, with one more\n"
+       "                    extension after its name or in place of its extension\n"
+       "                    (IMG_1.CR2, IMG_1.xmp, IMG_1.JPG.xmp beside IMG_1.JPG),\n"
+       "                    take its new name with their own extensions: with\n"
+       "                    2024_001.jpg they become 2024_001.CR2, 2024_001.xmp and\n"
+       "                    2024_001.jpg.xmp; they move with it or not at all, and\n"
+       "                    an entry that matches OLD_PATTERN but belongs with an\n"
+       "                    earlier one moves in that one's group, with no number\n"
+       "  tavrix-cli -x --with-sidecars ~/P '*.JPG' '{date:%Y-%m-%d}_{#:3}.jpg'\n");
+
 namespace {
 
 // Columns of Line: its characters (UTF-8 sequences), each of ours one column wide.
@@ -275,8 +288,8 @@ std::string FitHelpLines(std::string_view Text, size_t Width) {
 
 std::string CliHelpText() {
     std::string text;
-    for (const char* part :
-         {kCliUsage, kCliHelp, kCliListHelp, kCliExtendedHelp, kCliTransformsHelp, kCliEditHelp})
+    for (const char* part : {kCliUsage, kCliHelp, kCliListHelp, kCliExtendedHelp,
+                             kCliTransformsHelp, kCliEditHelp, kCliSidecarHelp})
         text += _(part);
     text += "\n";
     text += Format(_("Report bugs to: %s\n"), "<support@tavrix.example.org>");

@@ -109,7 +109,8 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
         kEdit,
         kYes,
         kFrom,
-        kFrom0
+        kFrom0,
+        kWithSidecars
     };
     static const option kLong[] = {{"subfolders", no_argument, nullptr, 'r'},
                                    {"dry-run", no_argument, nullptr, 'n'},
@@ -148,6 +149,7 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
                                    {"yes", no_argument, nullptr, kYes},
                                    {"from", required_argument, nullptr, kFrom},
                                    {"from0", required_argument, nullptr, kFrom0},
+                                   {"with-sidecars", no_argument, nullptr, kWithSidecars},
                                    {nullptr, 0, nullptr, 0}};
     TExtendedOptions& x = Options.Run.Extended;
     bool extendedOnly = false;  // an option that means something in the extended mode only
@@ -294,6 +296,9 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
             case kPerName:
                 x.CounterPerName = extendedOnly = true;
                 break;
+            case kWithSidecars:
+                x.WithSidecars = true;
+                break;
             case kFrom:
             case kFrom0:
                 Options.From = optarg;
@@ -334,6 +339,8 @@ std::string ParseCliArgs(const std::vector<std::string>& Args, TCliOptions& Opti
     }
     // Before the preset or the run is read, its mode is not known yet.
     const bool modeUnknown = (!Options.Preset.empty() || !Options.Again.empty()) && !Options.Loaded;
+    if (x.WithSidecars && !x.On && !modeUnknown)
+        return _("--with-sidecars belongs to the extended mode: add -x");
     if (extendedOnly && !x.On && !modeUnknown)
         return _(
             "--case-sensitive, --start, --step, --sort, --descending, --counter-per-folder, "

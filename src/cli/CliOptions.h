@@ -60,6 +60,8 @@ extern const char* const kCliExtendedHelp;
 extern const char* const kCliTransformsHelp;
 // --edit and --yes, after kCliTransformsHelp.
 extern const char* const kCliEditHelp;
+// --with-sidecars, after kCliEditHelp.
+extern const char* const kCliSidecarHelp;
 // The whole of --help: the texts above in the user's language, each after the one before, then
 // where to report bugs and the home page.
 std::string CliHelpText();

@@ -48,6 +48,7 @@ _tavrix_cli() {
                                  --delete-preset --again --files-only --folders-only
                                  --max-depth --hidden --exclude --replace-invalid
                                  --on-conflict --counter-per-name --edit --yes --from --from0
+                                 --with-sidecars
                                  -h --help --version --' \
                                  -- "$cur"))
         return

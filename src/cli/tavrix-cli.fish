@@ -65,6 +65,7 @@ complete -c tavrix-cli -l exclude -x -d 'leave out entries whose names match GLO
 complete -c tavrix-cli -l replace-invalid -x -d 'replace what the file system cannot hold'
 complete -c tavrix-cli -l on-conflict -x -a 'skip suffix' -d 'what a taken new name gets'
 complete -c tavrix-cli -l counter-per-name -d '{#} counts on its own for each new name'
+complete -c tavrix-cli -l with-sidecars -d 'files named after an entry move with it'
 complete -c tavrix-cli -l edit -d 'name the entries in a text editor'
 complete -c tavrix-cli -l yes -d '--edit: rename without asking first'
 complete -c tavrix-cli -l from -r -F -d 'rename the entries listed in FILE, one a line'

@@ -191,7 +191,7 @@ std::string ExtendedText(const TExtendedOptions& X) {
            // Settings added later are written only when set, so that the line of a run without
            // them is what it always was.
            (X.CounterPerName ? " per-name=yes" : "") +
-           (X.SuffixOnConflict ? " conflict=suffix" : "");
+           (X.SuffixOnConflict ? " conflict=suffix" : "") + (X.WithSidecars ? " sidecars=yes" : "");
 }
 
 std::string JournalHeaderText(const TJournalHeader& Header) {
@@ -288,6 +288,8 @@ bool ReadExtended(std::string_view Value, TExtendedOptions& X) {
         else if (key == "conflict")
             ok = (value == "skip" || value == "suffix"), X.SuffixOnConflict = value == "suffix",
             bit = 256;
+        else if (key == "sidecars")
+            ok = yesNo(X.WithSidecars), bit = 512;
         if (!ok || (seen & bit)) return false;
         seen |= bit;
     }

@@ -55,6 +55,7 @@ std::string PresetText(const TRunOptions& Run) {
         text += std::string("counter-per-folder ") + YesNo(x.CounterPerFolder) + "\n";
         text += std::string("counter-per-name ") + YesNo(x.CounterPerName) + "\n";
         text += std::string("on-conflict ") + (x.SuffixOnConflict ? "suffix" : "skip") + "\n";
+        if (x.WithSidecars) text += "with-sidecars yes\n";
     }
     const TFilterOptions& f = Run.Filters;
     if (f.FilesOnly) text += "files-only yes\n";
@@ -160,6 +161,8 @@ std::string ReadPresetText(std::string_view Text, TRunOptions& Run) {
         else if (key == "on-conflict")
             ok = (value == "skip" || value == "suffix") &&
                  ((x.SuffixOnConflict = value == "suffix"), true);
+        else if (key == "with-sidecars")
+            ok = yesNo(x.WithSidecars);
         else if (key == "files-only")
             ok = yesNo(read.Filters.FilesOnly);
         else if (key == "folders-only")
