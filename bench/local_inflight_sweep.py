@@ -16,7 +16,7 @@ for r in range(rounds):
         work = tempfile.mkdtemp(prefix="tavrix-local-", dir="/dev/shm")
         try:
             tree = os.path.join(work, "tree"); li.make_tree(tree, 500, 200)
-            code, wall, cpu = li.run(cli, tree, os.path.join(work, "state"), s)
+            code, wall, cpu = li.run([cli, "-r", "-q"], tree, os.path.join(work, "state"), s)
             assert code == 0
             res[s][0].append(wall); res[s][1].append(cpu)
         finally:

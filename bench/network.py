@@ -5,10 +5,10 @@ listing and rename; 1000 stands for a LAN, 5000 for a VPN).
 
 For each delay, in turns, each on a fresh tree freshly mounted (no cache from the round before):
   nested  40 folders of 50 files, "*.txt" -> "{$1}.ini" with -r: tavrix-cli, and the bare loop
-          that keeps 16 renames in flight, each in a different folder (bench/inflight_floor.c);
+          that keeps 16 renames in flight, each in a different folder (bench/floor.c -t 16);
           also tavrix-cli -n (dry run) against the bare dry-run loop with 16 look-ups in flight
   flat    one folder of 1,000 files (400 at 5 ms): tavrix-cli against the one-thread loop
-          (bench/inflight_floor.c 1), since renames in one folder wait for each other anyway
+          (bench/floor.c -t 1), since renames in one folder wait for each other anyway
   sshfs-like  the flat folder on a mount that refuses RENAME_NOREPLACE (--refuse-flags, as
           sshfs does): tavrix-cli against mmv, which stats each target and then renames
 Prints the median seconds of each and its ratio to its bare loop, with the range of the
@@ -33,10 +33,10 @@ from compare import count, make_tree  # noqa: E402
 
 def build(work):
     fs = os.path.join(work, "latencyfs")
-    loop = os.path.join(work, "inflight_floor")
+    loop = os.path.join(work, "floor")
     flags = subprocess.check_output(["pkg-config", "--cflags", "--libs", "fuse3"], text=True).split()
     subprocess.check_call(["gcc", "-O2", "-o", fs, os.path.join(HERE, "latencyfs.c")] + flags)
-    subprocess.check_call(["gcc", "-O2", "-pthread", "-o", loop, os.path.join(HERE, "inflight_floor.c")])
+    subprocess.check_call(["gcc", "-O2", "-pthread", "-o", loop, os.path.join(HERE, "floor.c")])
     return fs, loop
 
 
@@ -76,11 +76,11 @@ def main():
             cases = [
                 # (tree, tool, command, env, files, folders, dry, comparison)
                 ("nested 40x50", "tavrix-cli -r", [cli, "-r", "-q", "{}", "*.txt", "{$1}.ini"], env, 2000, 40, False, "loop, 16 in flight"),
-                ("nested 40x50", "loop, 16 in flight", [loop, "16"], None, 2000, 40, False, None),
+                ("nested 40x50", "loop, 16 in flight", [loop, "-t", "16"], None, 2000, 40, False, None),
                 ("nested 40x50", "tavrix-cli -r -n", [cli, "-r", "-n", "{}", "*.txt", "{$1}.ini"], env, 2000, 40, True, "loop -n, 16 in flight"),
-                ("nested 40x50", "loop -n, 16 in flight", [loop, "-n", "16"], None, 2000, 40, True, None),
+                ("nested 40x50", "loop -n, 16 in flight", [loop, "-n", "-t", "16"], None, 2000, 40, True, None),
                 ("flat %d" % flat_files, "tavrix-cli", [cli, "-q", "{}", "*.txt", "{$1}.ini"], env, flat_files, 1, False, "loop, one thread"),
-                ("flat %d" % flat_files, "loop, one thread", [loop, "1"], None, flat_files, 1, False, None),
+                ("flat %d" % flat_files, "loop, one thread", [loop, "-t", "1"], None, flat_files, 1, False, None),
             ]
             mmv = ["sh", "-c", 'cd "$0" && mmv "*.txt" "#1.ini"', "{}"]
             cases += [

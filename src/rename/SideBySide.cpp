@@ -36,6 +36,7 @@ void TFolderQueue::Finished(TSideFolder& Folder,
         --busy_;
     }
     changed_.notify_all();
+    reported_.notify_one();  // the relay's only thread
 }
 
 void TFolderReports::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
@@ -49,17 +50,15 @@ void TFolderReports::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
 }
 
 void TFolderReports::Walking(const std::string&, const TTally&) {
-    {
-        const std::lock_guard<std::mutex> lock(queue_.Lock());
-        auto& reports = folder_.Reports;
-        // Entries listed in a row make one report; one not yet taken needs no wake-up.
-        if (!reports.empty() && reports.back().What == TSideFolder::TReport::Walking) {
-            ++reports.back().Count;
-            return;
-        }
-        reports.emplace_back().What = TSideFolder::TReport::Walking;
+    // Entries listed in a row make one report.
+    if (!kept_.empty() && kept_.back().What == TSideFolder::TReport::Walking) {
+        ++kept_.back().Count;
+        if (Due()) Pass();
+        return;
     }
-    queue_.Changed().notify_all();
+    TSideFolder::TReport report;
+    report.What = TSideFolder::TReport::Walking;
+    Add(std::move(report));
 }
 
 void TFolderReports::Warning(const std::string& Message) {
@@ -69,20 +68,55 @@ void TFolderReports::Warning(const std::string& Message) {
     Add(std::move(report));
 }
 
+TFolderReports::~TFolderReports() {
+    Pass();
+}
+
 void TFolderReports::Add(TSideFolder::TReport Report) {
+    kept_.push_back(std::move(Report));
+    if (kept_.size() >= kBatch || Due()) Pass();
+}
+
+bool TFolderReports::Due() {
+    if (!folder_.Watched.load(std::memory_order_relaxed)) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - passed_ < kPause) return false;
+    passed_ = now;
+    return true;
+}
+
+void TFolderReports::Pass() {
+    if (kept_.empty()) return;
     {
         const std::lock_guard<std::mutex> lock(queue_.Lock());
-        folder_.Reports.push_back(std::move(Report));
+        auto& reports = folder_.Reports;
+        if (reports.empty()) {
+            reports.swap(kept_);
+        } else {
+            // A Walking report kept back continues one passed on before.
+            auto from = kept_.begin();
+            if (reports.back().What == TSideFolder::TReport::Walking &&
+                from->What == TSideFolder::TReport::Walking) {
+                reports.back().Count += from->Count;
+                ++from;
+            }
+            reports.insert(reports.end(), std::make_move_iterator(from),
+                           std::make_move_iterator(kept_.end()));
+        }
     }
-    queue_.Changed().notify_all();
+    kept_.clear();
+    queue_.Reported().notify_one();  // the relay's only thread
 }
 
 void TReportRelay::HandOverOne(TSideFolder& Folder) {
     std::vector<TSideFolder::TReport> reports;
+    // From now on the worker on Folder passes its reports on at least every kPause; what it
+    // kept back before comes with the next one, or when the folder is done.
+    Folder.Watched.store(true, std::memory_order_relaxed);
     for (bool done = false; !done;) {
         {
             std::unique_lock<std::mutex> held(queue_.Lock());
-            queue_.Changed().wait(held, [&] { return !Folder.Reports.empty() || Folder.Done; });
+            queue_.Reported().wait(held, [&] { return !Folder.Reports.empty() || Folder.Done; });
             reports.swap(Folder.Reports);
             done = Folder.Done;
         }

@@ -7,7 +7,10 @@
 //                  and which subfolders it found;
 //   TFolderQueue   the folders waiting to be worked on, the walk's first first, and the walk's
 //                  lock: workers take from it and give back what they found;
-//   TFolderReports where a worker's reports of one folder wait for the relay (a TJobObserver);
+//   TFolderReports where a worker's reports of one folder wait for the relay (a TJobObserver):
+//                  kept by the worker without a lock and passed on in batches: once a batch is
+//                  full, at most kPause after the last while the relay waits for that folder
+//                  (the progress shown), and when the folder is done;
 //   TReportRelay   on the run's own thread, hands the reports over in the order the walk one
 //                  folder at a time makes them: a folder's own, then each subfolder's in turn.
 // The worker itself (a thread with a finder, a pattern and a TFolderWork of its own) is the
@@ -18,6 +21,8 @@
 // the folder is done. Only the order in which different folders finish changes.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -49,6 +54,9 @@ struct TSideFolder {
     std::string Name;                      // in its parent ("" for the chosen folder)
     std::shared_ptr<FolderHandle> Parent;  // opened through it; the chosen folder: itself
     std::vector<uint32_t> Position;        // indexes from the chosen folder down: the walk's order
+    // Set by the relay once it hands this folder's reports over: from then on reports are
+    // passed on at least every TFolderReports::kPause (the progress shown).
+    std::atomic<bool> Watched = false;
     // Under the walk's lock:
     std::vector<TReport> Reports;  // not handed over yet
     bool Done = false;             // worked on (or left out after a stop): Children are final
@@ -71,9 +79,12 @@ class TFolderQueue {
     // queue, and its reports are complete.
     void Finished(TSideFolder& Folder, std::vector<std::unique_ptr<TSideFolder>> Children);
 
-    // The walk's lock, and its signal that a folder was queued, finished or reported.
+    // The walk's lock; its signal to the workers that a folder was queued or finished; and its
+    // signal to the relay that a folder reported or finished (apart, so that reports wake no
+    // idle worker).
     std::mutex& Lock() { return lock_; }
     std::condition_variable& Changed() { return changed_; }
+    std::condition_variable& Reported() { return reported_; }
 
   private:
     struct ByPosition {
@@ -83,21 +94,39 @@ class TFolderQueue {
     };
     std::mutex lock_;
     std::condition_variable changed_;
+    std::condition_variable reported_;
     std::set<TSideFolder*, ByPosition> queue_;
     int busy_ = 0;  // folders taken, not finished
 };
 
 class TFolderReports final : public TJobObserver {
   public:
+    // Reports kept back at most: one lock and one wake-up of the relay for so many entries
+    // instead of one each (a wake-up for each cost a third more processor time).
+    static constexpr size_t kBatch = 256;
+    // How long a report of the folder the relay waits for may be kept back.
+    static constexpr std::chrono::milliseconds kPause{10};
+
     TFolderReports(TSideFolder& Folder, TFolderQueue& Queue) : folder_(Folder), queue_(Queue) {}
+    // Passes on what is still kept back (the folder's work is over).
+    ~TFolderReports() override;
+    TFolderReports(const TFolderReports&) = delete;
+    TFolderReports& operator=(const TFolderReports&) = delete;
+
     void EntryDone(const TEntryOutcome& Outcome, const TTally&) override;
     void Walking(const std::string&, const TTally&) override;
     void Warning(const std::string& Message) override;
 
   private:
     void Add(TSideFolder::TReport Report);
+    // Hands what is kept back to the folder's reports, under the walk's lock.
+    void Pass();
     TSideFolder& folder_;
     TFolderQueue& queue_;
+    // Whether to pass on what is kept back now.
+    bool Due();
+    std::vector<TSideFolder::TReport> kept_;        // not passed on yet (no lock)
+    std::chrono::steady_clock::time_point passed_;  // last passed on, while watched
 };
 
 class TReportRelay {

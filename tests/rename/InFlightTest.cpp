@@ -327,6 +327,41 @@ TEST(InFlightWorkers, MoveInSeveralFoldersAtOnce) {
     EXPECT_LE(most.load(), 4);
 }
 
+// The progress comes while a folder is in work: a worker keeps its reports back in batches, but
+// not those of the folder whose reports the run is handing over (the one shown now), which it
+// passes on within a few milliseconds. Here the chosen folder's 30 moves take 5 ms each: the
+// run hears of its first moves long before the folder is done, not all at its end.
+TEST(InFlightWorkers, ProgressComesWhileAFolderIsInWork) {
+    TempTree tree;
+    for (int f = 0; f < 30; ++f) tree.Add("top" + std::to_string(f) + ".txt");
+    for (int d = 0; d < 2; ++d) tree.Add("d" + std::to_string(d) + "/f.txt");
+    test::ScriptedCalls calls;
+    std::atomic<int> moves{0};
+    calls.Before = [&](const std::string& Kind, const std::string&) {
+        if (Kind != "renameat2") return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ++moves;
+    };
+    const auto fs = MakeLinuxFileSystem(calls);
+    TRunOptions options{tree.Folder(), "*.txt", "{$1}.ini", true, false};
+    options.InFlight = 4;
+    class FirstHeard : public TJobObserver {
+      public:
+        explicit FirstHeard(const std::atomic<int>& Moves) : moves_(Moves) {}
+        void EntryDone(const TEntryOutcome&, const TTally&) override {
+            if (at < 0) at = moves_.load();
+        }
+        int at = -1;  // moves made when the first was told
+
+      private:
+        const std::atomic<int>& moves_;
+    } view(moves);
+    const TJobResult result = TRenameJob(options, *fs).Run(view);
+    EXPECT_EQ(result.Tally.Renamed, 32);
+    ASSERT_GE(view.at, 1);
+    EXPECT_LE(view.at, 20) << "the first move was told only once the folder was nearly done";
+}
+
 // On a local file system the run chooses its folders in flight from the processors it may use:
 // one a processor up to kMaxLocalInFlight, one at a time on one or two, and one thread for a
 // flat folder; $TAVRIX_IN_FLIGHT overrides the choice. Seen from the moves that wait together
