@@ -630,5 +630,33 @@ Trotzdem umbenennen?</translation>
             <numerusform>Diesen Lauf rückgängig machen? %n Dateien in %1 erhalten ihre alten Namen zurück.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>edited by hand</source>
+        <translation>von Hand bearbeitet</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n edited by hand</source>
+        <translation>
+            <numerusform>%n von Hand bearbeitet</numerusform>
+            <numerusform>%n von Hand bearbeitet</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>New names typed in the preview: %n. This change makes a new preview, without them. Throw them away?
+
+No keeps them, and the folder, the patterns and the options as they were.</source>
+        <translation>
+            <numerusform>In der Vorschau eingegebene neue Namen: %n. Diese Änderung erstellt eine neue Vorschau ohne ihn. Verwerfen?
+
+Nein behält ihn, und den Ordner, die Muster und die Optionen, wie sie waren.</numerusform>
+            <numerusform>In der Vorschau eingegebene neue Namen: %n. Diese Änderung erstellt eine neue Vorschau ohne sie. Verwerfen?
+
+Nein behält sie, und den Ordner, die Muster und die Optionen, wie sie waren.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 would be renamed inside the folder %2, which is renamed too. Rename the folder in a run of its own; nothing was renamed.</source>
+        <translation>%1 würde im Ordner %2 umbenannt, der ebenfalls umbenannt wird. Benennen Sie den Ordner in einem eigenen Lauf um; nichts wurde umbenannt.</translation>
+    </message>
 </context>
 </TS>

@@ -630,5 +630,33 @@ Renommer quand même ?</translation>
             <numerusform>Défaire cette exécution ? %n fichiers de %1 retrouvent leur ancien nom.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>edited by hand</source>
+        <translation>modifié à la main</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n edited by hand</source>
+        <translation>
+            <numerusform>%n modifié à la main</numerusform>
+            <numerusform>%n modifiés à la main</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>New names typed in the preview: %n. This change makes a new preview, without them. Throw them away?
+
+No keeps them, and the folder, the patterns and the options as they were.</source>
+        <translation>
+            <numerusform>Nouveaux noms saisis dans l'aperçu : %n. Cette modification crée un nouvel aperçu, sans lui. L'abandonner ?
+
+Non le garde, ainsi que le dossier, les motifs et les options tels qu'ils étaient.</numerusform>
+            <numerusform>Nouveaux noms saisis dans l'aperçu : %n. Cette modification crée un nouvel aperçu, sans eux. Les abandonner ?
+
+Non les garde, ainsi que le dossier, les motifs et les options tels qu'ils étaient.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 would be renamed inside the folder %2, which is renamed too. Rename the folder in a run of its own; nothing was renamed.</source>
+        <translation>%1 serait renommé dans le dossier %2, qui est renommé aussi. Renommez le dossier dans une exécution à part ; rien n'a été renommé.</translation>
+    </message>
 </context>
 </TS>

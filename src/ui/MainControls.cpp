@@ -20,6 +20,7 @@
 #include "LinesMemoAccessible.h"
 #include "LinkLabel.h"
 #include "Preview.h"
+#include "PreviewGrid.h"
 #include "RunPresenter.h"
 #include "Tr.h"
 #include "uMain.h"
@@ -301,8 +302,8 @@ void TMain_Frm::CreatePreviewPage() {
     Preview_TS = Named(new QWidget(), "Preview_TS");
     PC->addTab(Preview_TS, Tr("Preview"));
     previewModel_ = new TPreviewModel(this);
-    Preview_Grid = Named(new QTableView(Preview_TS), "Preview_Grid", {8, 8, 458, 454});
-    Preview_Grid->setModel(previewModel_);
+    Preview_Grid =
+        Named(new TPreviewGrid(previewModel_, Preview_TS), "Preview_Grid", {8, 8, 458, 454});
     Preview_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Preview_Grid->setWordWrap(false);
     Preview_Grid->verticalHeader()->hide();

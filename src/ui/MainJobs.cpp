@@ -145,6 +145,12 @@ void TMain_Frm::Execute_BtnClick() {
         ShowError(this, PatternProblem(error));
         return;
     }
+    // Names typed in the preview: one planned run with them (MainEdits.cpp).
+    TRunOptions run = options;
+    if (const QString problem = WithTypedNames(run); !problem.isEmpty()) {
+        ShowError(this, problem);
+        return;
+    }
     // What the summary warns about is asked first; No, the default, renames nothing.
     if (const QString warning = PatternWarning();
         !warning.isEmpty() &&
@@ -165,7 +171,7 @@ void TMain_Frm::Execute_BtnClick() {
 
     // Every rename is journaled first, so that the run can be undone; a run without a journal
     // goes on, and says so at the top of its list.
-    auto job = std::make_shared<TRenameJob>(options, files_);
+    auto job = std::make_shared<TRenameJob>(run, files_);
     job->SetJournalFolder(JournalFolder());
     RunOnWorker(std::move(job), true, &TMain_Frm::RunEnded);
 }

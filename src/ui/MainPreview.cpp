@@ -65,6 +65,8 @@ void TMain_Frm::StopPreview() {
 }
 
 void TMain_Frm::PreviewInputsChanged() {
+    if (!TypedNamesMayGo()) return;
+    previewModel_->Outdate();
     takenByEachOther_ = 0;       // the rows on show are no longer those of the inputs
     SetSummary(summaryCounts_);  // the pattern warning follows every keystroke
     if (Busy()) return;
@@ -127,6 +129,7 @@ void TMain_Frm::ShowPreviewRows(TPreviewRows Rows, bool After) {
     const TPreviewCounts counts = CountRows(Rows);
     takenByEachOther_ = Extended_Chk->isChecked() ? 0 : SkippedForEachOther(Rows);
     previewModel_->SetRows(std::move(Rows), After);
+    if (!After) PreviewArrived();
     SetSummary(SummaryOf(counts, After));
 }
 
@@ -142,7 +145,7 @@ QString TMain_Frm::PatternWarning() const {
     for (const std::string& token : ExtendedTokensWhileOff(options))
         parts << Tr("%1 is a token of the extended mode, which is off: it would stay as typed")
                      .arg(Display(token));
-    if (takenByEachOther_ > 0)
+    if (takenByEachOther_ > 0 && previewModel_->Edits().empty())  // typed names: a planned run
         parts << Tr(
             "%n skipped because their new names are taken by entries that this run "
             "renames too: the extended mode (page Options) would plan them",
@@ -156,6 +159,8 @@ void TMain_Frm::SetSummary(const QString& Counts) {
     // line is also the label's hint and what a screen reader reads.
     const QString warning = PatternWarning();
     QString text = Counts;
+    if (const QString typed = TypedNamesPart(); !typed.isEmpty() && !Counts.isEmpty())
+        text += QStringLiteral(" \u00b7 ") + typed;
     if (!warning.isEmpty())
         text = QStringLiteral("\u26a0 ") + warning +
                (Counts.isEmpty() ? QString() : QStringLiteral(" \u00b7 ") + Counts);

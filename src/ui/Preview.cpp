@@ -4,10 +4,12 @@
 #include <QColor>
 #include <QFont>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "Bytes.h"
 #include "Tr.h"
+#include "patterns/EditList.h"
 #include "platform/Messages.h"
 #include "platform/Path.h"
 #include "rename/RenameJob.h"
@@ -56,10 +58,92 @@ TPreviewModel::TPreviewModel(QObject* Parent) : QAbstractTableModel(Parent) {
 }
 
 void TPreviewModel::SetRows(TPreviewRows Rows, bool After) {
+    // The typed names by path, to find their entries again among the new rows.
+    std::unordered_map<std::string, std::string> typed;
+    if (!After)
+        for (auto& [row, name] : edits_)
+            typed.emplace(rows_[static_cast<size_t>(row)].Path, std::move(name));
     beginResetModel();
     rows_ = std::move(Rows);
     after_ = After;
+    outdated_ = false;
+    edits_.clear();
+    for (size_t i = 0; !typed.empty() && i < rows_.size(); ++i) {
+        const TPreviewRow& row = rows_[i];
+        const auto name = typed.find(row.Path);
+        if (name == typed.end()) continue;
+        if (row.Kind != TOutcomeKind::Unreadable && name->second != row.NewName)
+            edits_.emplace(static_cast<int32_t>(i), std::move(name->second));
+        typed.erase(name);
+    }
     endResetModel();
+}
+
+const std::string& TPreviewModel::NewNameAt(int Row) const {
+    const auto edit = edits_.find(Row);
+    return edit != edits_.end() ? edit->second : rows_[static_cast<size_t>(Row)].NewName;
+}
+
+void TPreviewModel::RowChanged(int Row) {
+    Q_EMIT dataChanged(index(Row, 0), index(Row, columnCount() - 1));
+    Q_EMIT EditsChanged();
+}
+
+bool TPreviewModel::TakeBack(int Row) {
+    if (edits_.erase(Row) == 0) return false;
+    RowChanged(Row);
+    return true;
+}
+
+void TPreviewModel::ClearEdits() {
+    if (edits_.empty()) return;
+    beginResetModel();
+    edits_.clear();
+    endResetModel();
+}
+
+std::map<std::string, std::string> TPreviewModel::NamesToRun() const {
+    std::map<std::string, std::string> names;
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        const TPreviewRow& row = rows_[i];
+        if (row.Kind == TOutcomeKind::Unreadable) continue;
+        const std::string& name = NewNameAt(static_cast<int>(i));
+        const size_t slash = row.Path.rfind('/');
+        const std::string_view old =
+            std::string_view(row.Path).substr(slash == std::string::npos ? 0 : slash + 1);
+        if (!name.empty() && name != old) names.emplace(row.Path, name);
+    }
+    return names;
+}
+
+Qt::ItemFlags TPreviewModel::flags(const QModelIndex& Index) const {
+    Qt::ItemFlags f = QAbstractTableModel::flags(Index);
+    if (Index.isValid() && Index.column() == 1 && !after_ && !outdated_ &&
+        Index.row() < static_cast<int>(rows_.size()) &&
+        rows_[static_cast<size_t>(Index.row())].Kind != TOutcomeKind::Unreadable)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool TPreviewModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
+    if (Role != Qt::EditRole || !(flags(Index) & Qt::ItemIsEditable)) return false;
+    const int at = Index.row();
+    const TPreviewRow& row = rows_[static_cast<size_t>(at)];
+    // The cell shows a name with the command line's escapes (\n, \xff, a backslash doubled):
+    // the text is read back the same way, so that every name round-trips; text that holds no
+    // such escape is taken as typed.
+    const QString text = Value.toString();
+    std::string name;
+    if (!EditUnescape(Bytes(text), name)) name = Bytes(text);
+    if (name.empty() || name == row.NewName) {
+        TakeBack(at);
+        return true;
+    }
+    if (const auto edit = edits_.find(at); edit != edits_.end() && edit->second == name)
+        return true;
+    edits_[at] = std::move(name);
+    RowChanged(at);
+    return true;
 }
 
 int TPreviewModel::rowCount(const QModelIndex& Parent) const {
@@ -87,17 +171,21 @@ QString TPreviewModel::OutcomeText(const TPreviewRow& Row, bool After) {
 QVariant TPreviewModel::data(const QModelIndex& Index, int Role) const {
     if (!Index.isValid() || Index.row() >= static_cast<int>(rows_.size())) return {};
     const TPreviewRow& row = rows_[static_cast<size_t>(Index.row())];
-    const bool problem = row.Kind == TOutcomeKind::Skipped || row.Kind == TOutcomeKind::Unreadable;
+    const bool edited = Edited(Index.row());
+    const bool problem =
+        !edited && (row.Kind == TOutcomeKind::Skipped || row.Kind == TOutcomeKind::Unreadable);
     if (Role == Qt::DisplayRole || Role == Qt::ToolTipRole) {
         switch (Index.column()) {
             case 0:
                 return DisplayName(row.Path);
             case 1:
-                return DisplayName(row.NewName);
+                return DisplayName(NewNameAt(Index.row()));
             case 2:
-                return OutcomeText(row, after_);
+                return Edited(Index.row()) ? Tr("edited by hand") : OutcomeText(row, after_);
         }
     }
+    if (Role == Qt::EditRole && Index.column() == 1)
+        return Display(EditEscape(NewNameAt(Index.row())));
     if (Role == Qt::ForegroundRole && problem) return QBrush(QColor(0xa0, 0x10, 0x10));
     if (Role == Qt::BackgroundRole && problem) return QBrush(QColor(0xff, 0xe8, 0xe0));
     if (Role == Qt::FontRole && problem) {
@@ -105,6 +193,13 @@ QVariant TPreviewModel::data(const QModelIndex& Index, int Role) const {
         bold.setBold(true);
         return bold;
     }
+    // A row typed in: in italics, on a light blue.
+    if (Role == Qt::FontRole && edited) {
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+    }
+    if (Role == Qt::BackgroundRole && edited) return QBrush(QColor(0xe4, 0xee, 0xff));
     return {};
 }
 

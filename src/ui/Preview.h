@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,27 @@ class TPreviewModel final : public QAbstractTableModel {
     const TPreviewRows& Rows() const { return rows_; }
     bool After() const { return after_; }
 
+    // Names typed in the "New name" cell, by row: only the rows typed in, so that a million rows
+    // cost nothing more. A new preview (not a run's rows) keeps each edit on the row of the same
+    // entry; a run's rows clear them.
+    const std::map<int32_t, std::string>& Edits() const { return edits_; }
+    bool Edited(int Row) const { return edits_.contains(Row); }
+    // The row's new name: the typed one, else the pattern's.
+    const std::string& NewNameAt(int Row) const;
+    // Gives the row the pattern's name back; false when it had no typed name.
+    bool TakeBack(int Row);
+    void ClearEdits();
+    // The inputs changed: the rows on show are no longer theirs, and no name can be typed in
+    // them until the next SetRows.
+    void Outdate() { outdated_ = true; }
+    // What the next Execute gives each entry: the typed name, else the pattern's, for the
+    // entries whose name changes (by path below the folder, as TRunOptions::Edits).
+    std::map<std::string, std::string> NamesToRun() const;
+
+    Qt::ItemFlags flags(const QModelIndex& Index) const override;
+    // An empty name, or the pattern's own, gives the pattern's name back.
+    bool setData(const QModelIndex& Index, const QVariant& Value, int Role) override;
+
     int rowCount(const QModelIndex& Parent = {}) const override;
     int columnCount(const QModelIndex& Parent = {}) const override;
     QVariant data(const QModelIndex& Index, int Role) const override;
@@ -67,9 +89,17 @@ class TPreviewModel final : public QAbstractTableModel {
     // The outcome column's text for a row.
     static QString OutcomeText(const TPreviewRow& Row, bool After);
 
+  Q_SIGNALS:
+    // A name was typed or given back (not on SetRows or ClearEdits, which reset the model).
+    void EditsChanged();
+
   private:
+    void RowChanged(int Row);
+
     TPreviewRows rows_;
     bool after_ = false;
+    bool outdated_ = false;
+    std::map<int32_t, std::string> edits_;
 };
 
 // Runs the dry run of the latest requested options in a worker thread. A new request, or

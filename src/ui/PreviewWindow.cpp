@@ -91,6 +91,15 @@ TPreviewColumns::TPreviewColumns(TPreviewModel* Source, QObject* Parent)
     setObjectName(QStringLiteral("PreviewColumns"));
     connect(Source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(Source, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    // A name typed in the Preview page's cell: the row's new name and outcome here too.
+    connect(Source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& From, const QModelIndex& To) {
+                Q_EMIT dataChanged(index(From.row(), 0), index(To.row(), Count - 1));
+            });
+}
+
+const std::string& TPreviewColumns::NewNameOf(int Index) const {
+    return source_->NewNameAt(Index);
 }
 
 const TPreviewRow& TPreviewColumns::Row(int Index) const {
@@ -142,9 +151,10 @@ QVariant TPreviewColumns::data(const QModelIndex& Index, int Role) const {
             case Name:
                 return Display(NameOf(row));
             case NewName:
-                return Display(row.NewName);
+                return Display(source_->NewNameAt(Index.row()));
             case Outcome:
-                return OutcomeWord(row, source_->After());
+                return source_->Edited(Index.row()) ? Tr("edited by hand")
+                                                    : OutcomeWord(row, source_->After());
             case Reason:
                 return Display(row.Reason);
         }
@@ -152,11 +162,12 @@ QVariant TPreviewColumns::data(const QModelIndex& Index, int Role) const {
     if (Role == ChangedRole && (column == Name || column == NewName) &&
         row.Kind != TOutcomeKind::Unreadable) {
         const QString old = Display(NameOf(row));
-        const QString now = Display(row.NewName);
+        const QString now = Display(source_->NewNameAt(Index.row()));
         if (old == now) return {};
         return ChangedPart(old, now, column == NewName);
     }
-    if (Problem(row) && Role != Qt::DisplayRole && Role != Qt::ToolTipRole)
+    if ((Problem(row) || source_->Edited(Index.row())) && Role != Qt::DisplayRole &&
+        Role != Qt::ToolTipRole)
         return source_->data(source_->index(Index.row(), 0), Role);  // the page's colours
     return {};
 }
@@ -210,9 +221,12 @@ bool TPreviewSorter::lessThan(const QModelIndex& Left, const QModelIndex& Right)
             if (na != nb) return NaturalLess(na, nb);
             return byPlace();
         }
-        case TPreviewColumns::NewName:
-            if (a.NewName != b.NewName) return NaturalLess(a.NewName, b.NewName);
+        case TPreviewColumns::NewName: {
+            const std::string& na = columns_->NewNameOf(Left.row());
+            const std::string& nb = columns_->NewNameOf(Right.row());
+            if (na != nb) return NaturalLess(na, nb);
             return byPlace();
+        }
         case TPreviewColumns::Outcome:
             if (a.Kind != b.Kind) return a.Kind < b.Kind;
             return byPlace();

@@ -33,6 +33,8 @@ class TPreviewColumns final : public QAbstractTableModel {
     TPreviewColumns(TPreviewModel* Source, QObject* Parent);
 
     const TPreviewRow& Row(int Index) const;
+    // The row's new name: the one typed in the Preview page's cell, else the pattern's.
+    const std::string& NewNameOf(int Index) const;
     int rowCount(const QModelIndex& Parent = {}) const override;
     int columnCount(const QModelIndex& Parent = {}) const override;
     QVariant data(const QModelIndex& Index, int Role) const override;

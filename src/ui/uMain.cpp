@@ -31,6 +31,7 @@
 #include "MainWords.h"
 #include "PatternWarnings.h"
 #include "Preview.h"
+#include "PreviewInputs.h"
 #include "PreviewWindow.h"
 #include "RunPresenter.h"
 #include "RunsWindow.h"
@@ -123,6 +124,7 @@ void TMain_Frm::ConnectHandlers() {
     connect(PreviewSummary_Lab, &TLinkLabel::Clicked, this, guard(&TMain_Frm::ShowPreviewWindow));
     connect(PreviewWindow_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::ShowPreviewWindow));
     connect(Runs_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::ShowRunsWindow));
+    ConnectTypedNames();
     connect(DirectoryListBox, &TDirectoryListBox::EnterFailed, this,
             [this](const QString& Message) { ShowError(this, Message); });
     connect(DirectoryListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

@@ -42,6 +42,7 @@ class TKeyPreview;
 class TLinesMemo;
 class TLinkLabel;
 class TProgressBar;
+class TPreviewInputs;
 class TPreviewModel;
 class TPreviewer;
 class TPreviewWindow;
@@ -140,6 +141,19 @@ class TMain_Frm : public QWidget {
     QString PatternWarning() const;
     // Stops the preview: pending, in flight and its progress.
     void StopPreview();
+    // The names typed in the preview's "New name" cells (MainEdits.cpp).
+    void ConnectTypedNames();
+    // A preview arrived: the inputs it was made of are kept, for TypedNamesMayGo.
+    void PreviewArrived();
+    // Something the preview is made of changed: true when there are no typed names, or the user
+    // lets them go (they are cleared); false when the user keeps them, and every input got its
+    // value back.
+    bool TypedNamesMayGo();
+    // "2 edited by hand" for the summary line, or "".
+    QString TypedNamesPart() const;
+    // Options with the typed names, as one planned run of the extended mode; "" or why it
+    // cannot run.
+    QString WithTypedNames(TRunOptions& Options) const;
     // The end of a run or an undo, on the window's thread: the last batch, the finished box, the
     // folder as it is now.
     void RunEnded(TJobEnd& End);
@@ -218,6 +232,7 @@ class TMain_Frm : public QWidget {
     QLabel* Tokens_Lab = nullptr;
     TPreviewModel* previewModel_ = nullptr;
     TPreviewer* previewer_ = nullptr;
+    std::unique_ptr<TPreviewInputs> previewInputs_;  // what the rows on show were made of
     // Made when opened, gone when closed.
     QPointer<TPreviewWindow> previewWindow_;
     QPointer<TRunsWindow> runsWindow_;
