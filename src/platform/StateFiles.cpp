@@ -223,6 +223,16 @@ bool LineFile::NextLine(std::string& Line, size_t MaxLine, std::error_code& Erro
     }
 }
 
+TFileStamp LineFile::Stamp() const {
+    struct stat st;
+    if (fstat(fd_, &st) != 0) return {};
+    const auto ns = [](const timespec& T) {
+        return static_cast<int64_t>(T.tv_sec) * 1'000'000'000 + T.tv_nsec;
+    };
+    return {static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size), ns(st.st_mtim),
+            ns(st.st_ctim)};
+}
+
 bool LineFile::IsBeingWritten() const {
     return LockByte(fd_, F_RDLCK, kWritingByte, true) != 0;
 }
@@ -398,6 +408,25 @@ std::unique_ptr<LineFile> PrivateFolder::OpenFile(const std::string& Name,
 
 std::error_code PrivateFolder::Remove(const std::string& Name) {
     return unlinkat(fd_, Name.c_str(), 0) == 0 ? std::error_code() : ErrnoCode(errno);
+}
+
+std::error_code PrivateFolder::Replace(const std::string& Name, std::string_view Bytes) const {
+    // Written under a name of this process's own, then renamed over the old file.
+    // (One left by a killed process with the same id is written over: O_TRUNC.)
+    const std::string temporary = "." + Name + "." + std::to_string(getpid());
+    const int fd =
+        openat(fd_, temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return ErrnoCode(errno);
+    std::error_code err;
+    for (size_t done = 0; done < Bytes.size() && !err;) {
+        const ssize_t n = write(fd, Bytes.data() + done, Bytes.size() - done);
+        if (n < 0 && errno != EINTR) err = ErrnoCode(errno);
+        if (n > 0) done += static_cast<size_t>(n);
+    }
+    if (close(fd) != 0 && !err) err = ErrnoCode(errno);
+    if (!err && renameat(fd_, temporary.c_str(), fd_, Name.c_str()) != 0) err = ErrnoCode(errno);
+    if (err) unlinkat(fd_, temporary.c_str(), 0);
+    return err;
 }
 
 }  // namespace tavrix

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -117,6 +118,16 @@ class AppendFile {
     size_t kept_ = 0;      // bytes beyond capacity_ kept back for KeptRoom
 };
 
+// What tells one state of a file from another: a file written, cut or replaced since has
+// another stamp (with the kernel's fine-grained timestamps, also one rewritten in place at once).
+struct TFileStamp {
+    uint64_t Inode = 0;
+    uint64_t Size = 0;
+    int64_t Modified = 0;  // nanoseconds since the epoch
+    int64_t Changed = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
 // A file of a private folder opened for reading, read a line at a time.
 class LineFile {
   public:
@@ -131,6 +142,8 @@ class LineFile {
     bool NextLine(std::string& Line, size_t MaxLine, std::error_code& Error);
     // Bytes after the last whole line, when NextLine answered 0.
     const std::string& Rest() const { return rest_; }
+    // The file's stamp now (all zero when it cannot be told).
+    TFileStamp Stamp() const;
 
     // Whether another process holds this file as being written (an AppendFile is open on it).
     bool IsBeingWritten() const;
@@ -178,6 +191,9 @@ class PrivateFolder {
     std::unique_ptr<LineFile> OpenFile(const std::string& Name, std::error_code& Error) const;
     // Removes the file Name.
     std::error_code Remove(const std::string& Name);
+    // Replaces the file Name (made when missing, with mode 0600) by Bytes at once: a reader
+    // finds the old bytes or the new ones, never a part, also when the process is killed.
+    std::error_code Replace(const std::string& Name, std::string_view Bytes) const;
 
   private:
     PrivateFolder(int Fd, std::string Path) : fd_(Fd), path_(std::move(Path)) {}

@@ -104,6 +104,8 @@ struct TJournal {
     bool Incomplete = false;  // "incomplete": the journal stopped growing during the run
     int64_t Lost = -1;        // "lost N": moves made after that, which it does not hold (-1: not
                               // known, the process was killed before it could say)
+    bool Indexed = false;     // its counts came from the store's index (JournalStore.h), not
+                              // from its lines
     int32_t Made() const { return Entries; }
 };
 
@@ -164,6 +166,8 @@ class TJournalParser {
     TProblem End() const;
     // Lines taken so far.
     int LinesTaken() const { return number_; }
+    // Whether the lines taken so far ended the header.
+    bool HeaderDone() const { return !header_; }
 
   private:
     // "" or what is wrong; OtherVersion set for a first line of another version.

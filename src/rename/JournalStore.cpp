@@ -1,10 +1,14 @@
 #include "JournalStore.h"
 
+#include "JournalWriter.h"
 #include "platform/Process.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <map>
+#include <optional>
 
 #include "platform/Path.h"
 
@@ -58,8 +62,113 @@ std::unique_ptr<PrivateFolder> OpenJournalFolder(const std::string& Folder, bool
     return PrivateFolder::OpenLast(Folder, Create, Problem);
 }
 
-TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
-                     TJournal& Journal) {
+TJournalCounts CountsOf(const TJournal& J) {
+    return {J.MadeCount, J.UnderWayCount, J.Entries, J.Complete, J.Incomplete, J.Lost};
+}
+
+namespace {
+
+// An entry of the index: a journal's stamp when it was counted, and its counts.
+struct TIndexEntry {
+    TFileStamp Stamp;
+    TJournalCounts Counts;
+};
+using TIndex = std::map<std::string, TIndexEntry>;
+
+constexpr std::string_view kIndexFirstLine = "tavrix-index 1";
+
+bool IsJournalName(std::string_view Name) {
+    return Name.ends_with(kJournalSuffix) &&
+           IsJournalId(Name.substr(0, Name.size() - std::strlen(kJournalSuffix)));
+}
+
+// The index of Folder: its lines of the form WriteIndex writes ("NAME INODE SIZE MODIFIED CHANGED
+// MADE UNDER-WAY ENTRIES COMPLETE INCOMPLETE LOST"); any other line is left out, and a file that
+// is no index gives none.
+TIndex ReadIndex(const PrivateFolder& Folder) {
+    TIndex index;
+    std::error_code err;
+    const auto file = Folder.OpenFile(kJournalIndex, err);
+    std::string line;
+    if (!file || !file->NextLine(line, 64, err) || line != kIndexFirstLine) return index;
+    for (int lines = 0; lines < 4 * kJournalsKept && file->NextLine(line, 512, err); ++lines) {
+        std::string_view rest = line;
+        const auto word = [&rest]() {
+            const size_t space = rest.find(' ');
+            const std::string_view w = rest.substr(0, space);
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
+            return w;
+        };
+        const std::string_view name = word();
+        // INODE SIZE MODIFIED CHANGED MADE UNDER-WAY ENTRIES COMPLETE INCOMPLETE LOST
+        int64_t n[10];
+        bool ok = IsJournalName(name);
+        for (int64_t& number : n) {
+            const std::string_view w = word();
+            const auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), number);
+            ok = ok && !w.empty() && ec == std::errc() && end == w.data() + w.size();
+        }
+        const auto count = [](int64_t N) { return N >= 0 && N <= INT32_MAX; };
+        const auto flag = [](int64_t N) { return N == 0 || N == 1; };
+        if (!ok || !rest.empty() || n[0] <= 0 || n[1] < 0 || !count(n[4]) || !count(n[5]) ||
+            !count(n[6]) || !flag(n[7]) || !flag(n[8]) || n[9] < -1)
+            continue;
+        TIndexEntry& e = index[std::string(name)];
+        e.Stamp = {static_cast<uint64_t>(n[0]), static_cast<uint64_t>(n[1]), n[2], n[3]};
+        e.Counts = {static_cast<int32_t>(n[4]),
+                    static_cast<int32_t>(n[5]),
+                    static_cast<int32_t>(n[6]),
+                    n[7] == 1,
+                    n[8] == 1,
+                    n[9]};
+    }
+    return index;
+}
+
+void WriteIndex(const PrivateFolder& Folder, const TIndex& Index) {
+    std::string text(kIndexFirstLine);
+    text += '\n';
+    for (const auto& [name, e] : Index) {
+        const TJournalCounts& c = e.Counts;
+        text += name;
+        for (const int64_t n :
+             {static_cast<int64_t>(e.Stamp.Inode), static_cast<int64_t>(e.Stamp.Size),
+              e.Stamp.Modified, e.Stamp.Changed, int64_t{c.Made}, int64_t{c.UnderWay},
+              int64_t{c.Entries}, int64_t{c.Complete}, int64_t{c.Incomplete}, c.Lost})
+            text += ' ' + std::to_string(n);
+        text += '\n';
+    }
+    // A cache: when it cannot be written, the journals are read again next time.
+    Folder.Replace(kJournalIndex, text);
+}
+
+void Apply(const TJournalCounts& C, TJournal& J) {
+    J.MadeCount = C.Made;
+    J.UnderWayCount = C.UnderWay;
+    J.Entries = C.Entries;
+    J.Complete = C.Complete;
+    J.Incomplete = C.Incomplete;
+    J.Lost = C.Lost;
+    J.Indexed = true;
+}
+
+// Whether no process writes File any more, and none will: it is not locked as being written,
+// and its writer (Writer, from its header) has ended or is this process (whose writers lock
+// their journals while they are open; Own). A journal that names no writer is settled once
+// unlocked.
+bool Settled(const LineFile& File, const TWriterProcess& Writer, bool& Own) {
+    const TProcessStamp self = ThisProcess();
+    Own = Writer.Pid == self.Pid && Writer.Start == self.Start;
+    return !File.IsBeingWritten() &&
+           (Writer.Pid == 0 || Own || !ProcessAlive({Writer.Pid, Writer.Start}));
+}
+
+// Reads the journal file Name of Folder. Known: its entry in the index, whose counts are taken
+// instead of its lines when the journal is settled and has the entry's stamp. Learned: set to
+// the journal's stamp and counts when the index may keep them.
+TProblem ReadJournalFile(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
+                         TJournal& Journal, const TIndexEntry* Known,
+                         std::optional<TIndexEntry>* Learned) {
     std::error_code err;
     const auto file = Folder.OpenFile(Name, err);
     if (!file)
@@ -70,8 +179,23 @@ TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJour
     Journal.Path = Folder.Path() + "/" + Name;
     TJournalParser parser(Journal, Name, Part);
     std::string line;
-    for (int number = 1; file->NextLine(line, kMaxLine, err); ++number)
+    bool asked = Learned == nullptr;
+    bool settled = false;
+    bool own = false;
+    TFileStamp stamp;
+    while (file->NextLine(line, kMaxLine, err)) {
         if (TProblem problem = parser.Line(line)) return problem;
+        if (!asked && parser.HeaderDone()) {
+            // The header is read: the rest may be known.
+            asked = true;
+            settled = Settled(*file, Journal.Header.Process, own);
+            if (settled) stamp = file->Stamp();
+            if (settled && Known != nullptr && stamp.Inode != 0 && Known->Stamp == stamp) {
+                Apply(Known->Counts, Journal);
+                return {};
+            }
+        }
+    }
     if (err) {
         const int number = parser.LinesTaken() + 1;
         return {err, "line " + std::to_string(number) + ": " +
@@ -83,9 +207,36 @@ TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJour
     const TWriterProcess& writer = Journal.Header.Process;
     Journal.Running =
         file->IsBeingWritten() && (writer.Pid == 0 || ProcessAlive({writer.Pid, writer.Start}));
+    // (A journal of this process's own is learned from its writer alone: on a file system
+    // without locks, one being written would look settled.)
+    if (settled && !own && !Journal.Running && stamp.Inode != 0 && file->Stamp() == stamp)
+        *Learned = TIndexEntry{stamp, CountsOf(Journal)};
     return {};
 }
 
+}  // namespace
+
+TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
+                     TJournal& Journal) {
+    return ReadJournalFile(Folder, Name, Part, Journal, nullptr, nullptr);
+}
+
+void RememberJournal(const PrivateFolder& Folder, const std::string& Name,
+                     const TJournalCounts& Counts) {
+    std::error_code err;
+    const auto file = Folder.OpenFile(Name, err);
+    if (!file) return;
+    const TFileStamp stamp = file->Stamp();
+    if (stamp.Inode == 0) return;
+    TIndex index = ReadIndex(Folder);
+    // Entries of journals that are gone (pruned) go too.
+    const std::vector<std::string> names = JournalNames(Folder);
+    std::erase_if(index, [&](const auto& E) {
+        return !std::binary_search(names.begin(), names.end(), E.first);
+    });
+    index[Name] = {stamp, Counts};
+    WriteIndex(Folder, index);
+}
 TProblem ReadJournal(const std::string& Path, TJournal& Journal) {
     const TPathParts parts = SplitPath(Path);
     TProblem problem;
@@ -100,13 +251,27 @@ std::vector<TJournal> ReadJournals(const PrivateFolder& Folder,
                                    std::vector<TRefusedJournal>* Refused) {
     std::vector<TJournal> journals;
     std::vector<std::string> names = JournalNames(Folder);
+    const TIndex index = ReadIndex(Folder);
+    TIndex next;
+    bool learned = false;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         TJournal journal;
-        if (TProblem problem = ReadJournal(Folder, *it, TJournalPart::Header, journal); !problem)
+        const auto known = index.find(*it);
+        std::optional<TIndexEntry> entry;
+        if (TProblem problem =
+                ReadJournalFile(Folder, *it, TJournalPart::Header, journal,
+                                known != index.end() ? &known->second : nullptr, &entry);
+            !problem) {
+            if (journal.Indexed)
+                next.insert(*known);
+            else if (entry)
+                next[*it] = *entry, learned = true;
             journals.push_back(std::move(journal));
-        else if (Refused != nullptr)
+        } else if (Refused != nullptr) {
             Refused->push_back({*it, std::move(problem.Words)});
+        }
     }
+    if (learned) WriteIndex(Folder, next);
     return journals;
 }
 

@@ -34,6 +34,27 @@ TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJour
 // The same for the journal at Path (its folder must be private).
 TProblem ReadJournal(const std::string& Path, TJournal& Journal);
 
+// What a journal's lines add up to (TJournal's counts). The store keeps them in an index beside
+// the journals ("runs.index"), for the journals whose writer has ended, with each journal's
+// stamp: a journal whose stamp differs from its entry (written, cut or replaced since), or that
+// may still be written, is read again, never taken from the index.
+struct TJournalCounts {
+    int32_t Made = 0;      // TJournal::MadeCount
+    int32_t UnderWay = 0;  // TJournal::UnderWayCount
+    int32_t Entries = 0;   // TJournal::Entries
+    bool Complete = false;
+    bool Incomplete = false;
+    int64_t Lost = -1;
+    bool operator==(const TJournalCounts&) const = default;
+};
+TJournalCounts CountsOf(const TJournal& Journal);
+// The name of the index in the journal folder.
+inline constexpr const char* kJournalIndex = "runs.index";
+// Puts the counts of the journal Name of Folder into the index, with its stamp now: for its
+// writer, once it has closed it (its lines add up to Counts).
+void RememberJournal(const PrivateFolder& Folder, const std::string& Name,
+                     const TJournalCounts& Counts);
+
 // A journal that could not be read, and why.
 struct TRefusedJournal {
     std::string Name;
@@ -41,7 +62,9 @@ struct TRefusedJournal {
 };
 
 // The header and counts of every journal in Folder, newest first; those that cannot be read go
-// to Refused when given.
+// to Refused when given. The counts of a journal whose writer has ended come from the index when
+// its entry there has the journal's stamp (TJournal::Indexed); the others are read whole, and the
+// index learns those that no process writes any more.
 std::vector<TJournal> ReadJournals(const PrivateFolder& Folder,
                                    std::vector<TRefusedJournal>* Refused = nullptr);
 std::vector<TJournal> ReadJournals(const std::string& Folder);

@@ -1,5 +1,6 @@
 #include "JournalWriter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -114,8 +115,25 @@ size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view O
         if (!Write(line_)) return IsCycleName(NewName) ? kNoRecord : kLost;
     }
     ++moves_;
+    ++moveLines_;
     last_ = record;
+    if (countNext_) countedRecord_ = record;
+    countNext_ = false;
+    if (!decided_ && (IsCycleName(NewName) || IsCycleName(OldName)))
+        cycleMoves_.emplace_back(
+            record,
+            TJournalMove{
+                std::string(Directory), std::string(OldName), std::string(NewName), '+', {}, {}});
     return record;
+}
+
+bool TJournalWriter::CountCycleStep(size_t Record, bool Made) {
+    const auto step = std::find_if(cycleMoves_.begin(), cycleMoves_.end(),
+                                   [&](const auto& M) { return M.first == Record; });
+    if (step == cycleMoves_.end()) return false;
+    if (Made && !decided_) cycleCount_.Add(step->second);
+    cycleMoves_.erase(step);
+    return true;
 }
 
 void TJournalWriter::Note(char Kind, std::string_view Name) {
@@ -173,7 +191,11 @@ void TJournalWriter::Decide(uint32_t Move, TUndoDecision Decision) {
     }
     line_ += '\n';
     // A decision counts as a line of the undo: its journal is kept even if nothing moves.
-    if (Write(line_)) ++moves_;
+    if (!Write(line_)) return;
+    ++moves_;
+    // From the first decision on, its entries are counted by its decisions to move.
+    decided_ = true;
+    countNext_ = Decision == TUndoDecision::Moves;
 }
 
 TProblem TJournalWriter::TakeNewProblem() {
@@ -190,7 +212,15 @@ std::error_code TJournalWriter::Close() {
     if (error_) WriteKept("lost " + std::to_string(lost_) + "\n");
     const std::error_code err = file_->Close();
     file_.reset();
-    if (moves_ == 0 && !complete_) folder_->Remove(name_);
+    if (moves_ == 0 && !complete_) {
+        folder_->Remove(name_);
+    } else if (!err && !error_) {
+        // Its counts, so that a list of the runs need not read it again. (A journal that
+        // stopped growing is left to be read.)
+        const int32_t entries = decided_ ? decidedEntries_ : plainEntries_ + cycleCount_.Entries();
+        RememberJournal(*folder_, name_,
+                        {made_, moveLines_ - finished_, entries, complete_, false, -1});
+    }
     folder_.reset();
     return err;
 }

@@ -95,10 +95,26 @@ class TJournalWriter {
     void FinishedHeld(size_t Record, bool Made) {
         if (Record < kLost) {
             if (file_) file_->Overwrite(Record, Made ? '+' : '-');
+            Count(Record, Made);
         } else if (Record == kLost && Made) {
             ++lost_;
         }
     }
+    // Counts the journal's lines as a reader adds them up (TJournalParser), for the store's
+    // index: the outcome of the move line at Record.
+    void Count(size_t Record, bool Made) {
+        ++finished_;
+        const bool cycleStep = !cycleMoves_.empty() && CountCycleStep(Record, Made);
+        if (!Made) return;
+        ++made_;
+        if (decided_) {
+            if (Record == countedRecord_) ++decidedEntries_;
+        } else if (!cycleStep) {
+            ++plainEntries_;  // (a move that is no cycle's step is one entry)
+        }
+    }
+    // Whether Record is a cycle's step; counted as the reader's TEntryCount does when made.
+    bool CountCycleStep(size_t Record, bool Made);
     static constexpr size_t kNoRecord = static_cast<size_t>(-1);
     // The record of a move that the journal could not hold, once it had stopped growing.
     static constexpr size_t kLost = static_cast<size_t>(-2);
@@ -140,6 +156,18 @@ class TJournalWriter {
     std::string line_;
     size_t moves_ = 0;
     int64_t lost_ = 0;
+    // The counts of the lines written, as a reader adds them up (Count).
+    int32_t moveLines_ = 0;
+    int32_t finished_ = 0;
+    int32_t made_ = 0;
+    int32_t plainEntries_ = 0;
+    TEntryCount cycleCount_;
+    bool decided_ = false;    // an undo's journal that names its decisions
+    bool countNext_ = false;  // the next move line is the first of a decision to move
+    size_t countedRecord_ = kNoRecord;
+    int32_t decidedEntries_ = 0;
+    // The move lines of a cycle's steps (to or from a temporary name) not yet finished.
+    std::vector<std::pair<size_t, TJournalMove>> cycleMoves_;
     bool complete_ = false;
     std::error_code error_;
     // Whether the journal stopped growing and TakeNewProblem has not told it yet. Read without
