@@ -23,9 +23,24 @@ bool EqualFoldingAsciiLetters(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-bool TFileFinder::NamePasses(const std::string& Name) {
-    nameTold_ = TNameTold::Nothing;
-    if (NameTest) return NameTest(Name);
+class TFileFinder::TEventVisitor final : public TWalkVisitor {
+  public:
+    explicit TEventVisitor(TFileFinder& Finder) : finder_(Finder) {}
+    TWalkState Visit(const TWalkEntry& Entry) override {
+        if (Entry.Passed && finder_.OnFileFound)
+            finder_.OnFileFound(finder_, Entry.Directory, Entry.Record);
+        return TWalkState::Continue;
+    }
+    void Walked(const std::string& Directory) override {
+        if (finder_.statusLabel_) finder_.statusLabel_(Directory);
+    }
+
+  private:
+    TFileFinder& finder_;
+};
+
+bool TFileFinder::NamePasses(const std::string& Name, TNameFacts& Facts) {
+    Facts = {};
     if (filename_.empty()) return false;
     if (fuzzySearch_) {
         if (matcherStale_) {
@@ -33,11 +48,11 @@ bool TFileFinder::NamePasses(const std::string& Name) {
             matcherStale_ = false;
         }
         if (bool matched = false; matcher_.MatchesAscii(Name, matched)) {
-            nameTold_ = TNameTold::Ascii;
+            Facts.Ascii = true;
             return matched;
         }
         FromUtf8(Name, decodedName_);
-        nameTold_ = TNameTold::Decoded;
+        Facts.Decoded = &decodedName_;
         return matcher_.Matches(decodedName_);
     }
     if (ignoreCase_) return EqualFoldingAsciiLetters(Name, filename_);
@@ -45,40 +60,59 @@ bool TFileFinder::NamePasses(const std::string& Name) {
 }
 
 void TFileFinder::Start(std::stop_token Stop) {
+    TEventVisitor events(*this);
+    Start(events, std::move(Stop));
+}
+
+void TFileFinder::Start(TWalkVisitor& Visitor, std::stop_token Stop) {
     std::error_code error;
-    if (const auto root = files_->OpenFolder(root_, error)) return StartIn(*root, std::move(Stop));
+    if (const auto root = files_->OpenFolder(root_, error))
+        return StartIn(*root, Visitor, std::move(Stop));
     stopped_ = false;
-    ListingFailed(root_, error);
+    Visitor.ListingError(root_, error);
     if (OnStop) OnStop(*this);
 }
 
-void TFileFinder::StartIn(FolderHandle& Root, std::stop_token Stop) {
+void TFileFinder::StartIn(FolderHandle& Root, TWalkVisitor& Visitor, std::stop_token Stop) {
     stop_ = std::move(Stop);
     stopped_ = stop_.stop_requested();
+    visitor_ = &Visitor;
     // A walk keeps the root it started with: a change of Root during the walk (from a callback
     // or a pump) cannot redirect the rest of it.
     walkRoot_ = root_;
-    SearchFolder(walkRoot_, Root);
-    stop_ = {};
+    struct Ending {  // also when a callback throws
+        TFileFinder& finder;
+        ~Ending() {
+            finder.stop_ = {};
+            finder.visitor_ = nullptr;
+        }
+    };
+    {
+        const Ending ending{*this};
+        SearchFolder(walkRoot_, Root);
+    }
     if (OnStop) OnStop(*this);
 }
 
 void TFileFinder::ListingFailed(const std::string& Path, std::error_code Error) {
-    if (OnListingError) OnListingError(*this, Path, Error);
+    visitor_->ListingError(Path, Error);
 }
 
 std::vector<std::string> TFileFinder::ListFolder(const std::string& Path, FolderHandle& Folder,
-                                                 std::stop_token Stop) {
+                                                 TWalkVisitor& Visitor, std::stop_token Stop) {
     stop_ = std::move(Stop);
     stopped_ = stop_.stop_requested();
+    visitor_ = &Visitor;
     std::vector<std::string> subFolders;
     ListOnly(Path, Folder, subFolders);
     stop_ = {};
+    visitor_ = nullptr;
     return subFolders;
 }
 
 void TFileFinder::ListOnly(const std::string& Path, FolderHandle& Folder,
                            std::vector<std::string>& SubFolders) {
+    TWalkVisitor& visitor = *visitor_;
     TSearchRec rec;
     std::error_code result;
     ++listings_;
@@ -86,32 +120,39 @@ void TFileFinder::ListOnly(const std::string& Path, FolderHandle& Folder,
         const auto listing =
             files_->List(Folder, std::string(), fileAttr_, readDetails_, rec, result);
         if (result && !AtEnd(result)) ListingFailed(Path, result);
+        const bool ownTest = visitor.TestsNames();
         current_ = &Folder;
         while (!result && !stopped_) {
+            TNameFacts facts;
+            const bool passed =
+                ownTest ? visitor.NamePasses(rec.Name) : NamePasses(rec.Name, facts);
+            const TWalkState next =
+                visitor.Visit(TWalkEntry{Path, rec, Folder, listings_, passed, facts});
             // "." and ".." are this folder and its parent. A folder whose name begins with "."
             // is hidden by convention (version control, caches, settings): never what a user
             // means by "all subfolders", and renaming inside it can break the program it belongs
             // to. Such folders are still reported, and renamed when their own name matches.
-            if ((rec.Attr & faDirectory) &&
+            if ((rec.Attr & faDirectory) && next != TWalkState::Skip &&
                 (rec.Name[0] != '.' || (hiddenFolders_ && rec.Name != "." && rec.Name != "..")))
                 SubFolders.push_back(rec.Name);
-            if (NamePasses(rec.Name)) {
-                if (OnFileFound) OnFileFound(*this, Path, rec);
-            } else if (OnOtherName) {
-                OnOtherName(rec.Name);
-            }
             result = listing->FindNext(rec);
             if (result && !AtEnd(result)) ListingFailed(Path, result);
-            if (statusLabel_) statusLabel_(Path);
-            stopped_ = stop_.stop_requested();
+            visitor.Walked(Path);
+            stopped_ = next == TWalkState::Quit || stop_.stop_requested();
         }
         current_ = nullptr;
     }  // find close
-    if (OnListed) {
-        OnListed(*this, Path, Folder);
-        stopped_ = stopped_ || stop_.stop_requested();
+    switch (visitor.Listed(Path, Folder, SubFolders)) {
+        case TWalkState::Continue:
+            break;
+        case TWalkState::Skip:
+            SubFolders.clear();
+            break;
+        case TWalkState::Quit:
+            stopped_ = true;
+            break;
     }
-    if (SortSubFolders) SortSubFolders(SubFolders);
+    stopped_ = stopped_ || stop_.stop_requested();
 }
 
 void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
@@ -120,12 +161,7 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
     // handle, never through a link, so the walk stays below its root whatever is swapped in.
     std::vector<std::string> subFolders;
     ListOnly(Path, Folder, subFolders);
-    // Each subfolder is asked about just before it would be entered, when every entry of this
-    // folder has been handled: a callback knows by then what became of it.
     for (size_t i = 0; subFolders_ && i < subFolders.size() && !stopped_; ++i) {
-        bool enter = true;
-        if (OnSubFolder) OnSubFolder(*this, Path, subFolders[i], enter);
-        if (!enter) continue;
         const std::string subPath = Path + subFolders[i] + "/";
         std::error_code error;
         if (const auto sub = files_->OpenSubFolder(Folder, subFolders[i], error))

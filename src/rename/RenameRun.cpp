@@ -65,7 +65,6 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
     }
     work_.Sink = &tallying_;
     work_.Finder = &finder_;
-    Attach(finder_, current_);
     if (Options.Extended.On) SetUpExtendedMode();
 }
 
@@ -78,14 +77,10 @@ void TRenameRun::SetUpExtendedMode() {
         return;
     }
     work_.Pattern = extended_.get();
+    keepOtherNames_ = x.SuffixOnConflict;
     // Times and sizes only when the order or a token uses them (one lstat an entry).
     finder_.SetReadDetails(extended_->UsesModified() || extended_->UsesSize() ||
                            x.Sort == TSortKey::Modified || x.Sort == TSortKey::Size);
-    Attach(finder_, current_);
-    finder_.SortSubFolders = [](std::vector<std::string>& Names) {
-        std::sort(Names.begin(), Names.end(),
-                  [](const std::string& A, const std::string& B) { return NaturalLess(A, B); });
-    };
 }
 
 void TRenameRun::TTallying::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
@@ -98,30 +93,37 @@ void TRenameRun::TTallying::Walking(const std::string& Folder, const TTally&) {
     view_.Walking(Folder, tally_);
 }
 
-void TRenameRun::Attach(TFileFinder& Finder, TFolderWork*& Work) {
-    Finder.OnFileFound = [this, &Work](TFileFinder& Sender, const std::string& Directory,
-                                       const TSearchRec& SearchRec) {
-        HandleFoundEntry(*Work, Directory, SearchRec, *Sender.CurrentFolder());
-    };
-    Finder.OnSubFolder = [this, &Work](TFileFinder&, const std::string& Directory,
-                                       const std::string& Name, bool& Enter) {
-        Enter =
-            MayEnter(*Work, Directory, Name) && (!filtering_ || MayEnterFiltered(Directory, Name));
-    };
-    if (options_.Extended.On && options_.Extended.SuffixOnConflict)
-        Finder.OnOtherName = [&Work](const std::string& Name) { Work->OtherNames.push_back(Name); };
-    Finder.OnListingError = [this, &Work](TFileFinder&, const std::string& Directory,
-                                          std::error_code Error) {
-        HandleListingError(*Work, Directory, Error);
-    };
-    Finder.SetStatusLabel(
-        [&Work](const std::string& Directory) { Work->Sink->Walking(Directory, {}); });
-    if (!extended_) return;
-    Finder.NameTest = [&Work](const std::string& Name) { return Work->Pattern->NamePasses(Name); };
-    Finder.OnListed = [this, &Work](TFileFinder&, const std::string& Directory,
-                                    FolderHandle& Folder) {
-        HandleListedFolder(*Work, Directory, Folder);
-    };
+TWalkState TRenameRun::TFolderVisitor::Visit(const TWalkEntry& Entry) {
+    if (Entry.Passed)
+        run_.HandleFoundEntry(work_, Entry);
+    else if (run_.keepOtherNames_)
+        work_.OtherNames.push_back(Entry.Record.Name);
+    return TWalkState::Continue;
+}
+
+TWalkState TRenameRun::TFolderVisitor::Listed(const std::string& Directory, FolderHandle& Folder,
+                                              std::vector<std::string>& SubFolders) {
+    if (run_.extended_) run_.HandleListedFolder(work_, Directory, Folder);
+    run_.ChooseSubFolders(work_, Directory, SubFolders);
+    return TWalkState::Continue;
+}
+
+bool TRenameRun::NamePasses(TFolderWork& W, const std::string& Name, TNameFacts& Facts) const {
+    if (extended_) {
+        Facts = {};
+        return W.Pattern->NamePasses(Name);
+    }
+    return W.Finder->NamePasses(Name, Facts);
+}
+
+void TRenameRun::ChooseSubFolders(const TFolderWork& W, const std::string& Directory,
+                                  std::vector<std::string>& Names) const {
+    if (extended_)
+        std::sort(Names.begin(), Names.end(),
+                  [](const std::string& A, const std::string& B) { return NaturalLess(A, B); });
+    std::erase_if(Names, [&](const std::string& Name) {
+        return !MayEnter(W, Directory, Name) || (filtering_ && !MayEnterFiltered(Directory, Name));
+    });
 }
 
 std::unique_ptr<TExtendedPattern> TRenameRun::MakeExtendedPattern(TPatternError& Error) const {
@@ -189,7 +191,8 @@ TJobResult TRenameRun::Execute() {
         } else if (const int workers = InFlight(*root); workers > 1) {
             stopped = WalkSideBySide(std::move(root), workers);
         } else {
-            finder_.StartIn(*root, stop_);
+            TFolderVisitor visitor(*this, work_);
+            finder_.StartIn(*root, visitor, stop_);
             stopped = finder_.Stopped();
         }
     }
@@ -292,8 +295,8 @@ void TRenameRun::HandleListingError(TFolderWork& W, const std::string& Directory
     Report(W, TOutcomeKind::Unreadable, Directory, std::string(), std::string(), Error);
 }
 
-void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
-                                  const TSearchRec& SearchRec, FolderHandle& Folder) {
+void TRenameRun::HandleFoundEntry(TFolderWork& W, const TWalkEntry& Found) {
+    const TSearchRec& SearchRec = Found.Record;
     const std::string& name = SearchRec.Name;
     if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
     if (filtering_ && !Chosen(SearchRec)) return;
@@ -303,9 +306,9 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
     }
     // Each listing is one folder's, and the finder numbers them: the folder is asked about
     // once a listing, not once an entry.
-    if (W.Listing != W.Finder->Listings()) {
-        EnterFolder(W, Directory, Folder);
-        W.Listing = W.Finder->Listings();
+    if (W.Listing != Found.Listing) {
+        EnterFolder(W, Found.Directory, Found.Folder);
+        W.Listing = Found.Listing;
     }
     // A dry run moves nothing, so its listing shows only names that were there: a name it plans
     // to produce was free (never listed) or planned away first (listed once already, before).
@@ -313,10 +316,9 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
         return;
     // Plain ASCII is worked on as bytes; anything else as the name test decoded it (then it is
     // no plain ASCII), or decoded here.
-    const Text* decoded = W.Finder->DecodedName();
-    if (decoded != nullptr ||
-        !(W.Finder->NameAscii() ? W.Replacer->ReplaceKnownAscii(name, W.NewName)
-                                : W.Replacer->ReplaceAscii(name, W.NewName))) {
+    const Text* decoded = Found.Name.Decoded;
+    if (decoded != nullptr || !(Found.Name.Ascii ? W.Replacer->ReplaceKnownAscii(name, W.NewName)
+                                                 : W.Replacer->ReplaceAscii(name, W.NewName))) {
         if (decoded == nullptr) {
             FromUtf8(name, W.Decoded);
             decoded = &W.Decoded;
@@ -326,7 +328,7 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const std::string& Directory,
     if (options_.ReplaceInvalidOn) ReplaceInvalid(W.Rules, options_.ReplaceInvalid, W.NewName);
     // Names that need no escape are told so once, here, for the journal and the report.
     const bool plain = plainNewNames_ && W.PlainDirectory && PlainName(name);
-    HandleEntry(W, W.Directory, SearchRec, W.NewName, Folder, {}, {}, nullptr, plain);
+    HandleEntry(W, W.Directory, SearchRec, W.NewName, Found.Folder, {}, {}, nullptr, plain);
 }
 
 void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,

@@ -81,14 +81,14 @@ class TRenameRun {
     struct TFolderWork {
         TJobObserver* Sink = nullptr;          // where its outcomes go (see TTallying)
         TExtendedPattern* Pattern = nullptr;   // extended mode: this worker's own
-        TFileFinder* Finder = nullptr;         // the finder that lists for it
+        TFileFinder* Finder = nullptr;         // default mode: whose name test new names meet
         TPatternReplacer* Replacer = nullptr;  // default mode: builds new names
         Text Decoded;                          // default mode: the name in hand, decoded
         std::string NewName;                   // default mode: its new name
         std::string Directory;                 // the folder whose names the sets below describe
         std::string Below;                     // Directory below the chosen folder ("sub/")
         bool PlainDirectory = false;           // Directory is PlainName
-        uint64_t Listing = 0;                  // default mode: Finder's listing of Directory
+        uint64_t Listing = 0;                  // default mode: the listing of Directory
         TNameRules Rules = TNameRules::Posix;  // the names that folder's file system can hold
         TNameSet Produced;                     // names this run produced in it
         TNameSet Vacated;                      // dry run: names planned away from it
@@ -135,15 +135,17 @@ class TRenameRun {
     // path and its identity), warning when that is impossible.
     std::unique_ptr<FolderHandle> Begin();
     void End();
-    // Points Finder's callbacks at Work.
-    void Attach(TFileFinder& Finder, TFolderWork*& Work);
+    // What the run does at each point of a walk, for the work on the folders it lists.
+    class TFolderVisitor;
+    // The name test of the run (extended: the pattern's), telling what it learnt of Name.
+    bool NamePasses(TFolderWork& W, const std::string& Name, TNameFacts& Facts) const;
     // How many folders to work on side by side below Root: one unless moves are round trips.
     int InFlight(FolderHandle& Root);
     // The walk with several folders in work at once (RunSideBySide.cpp, SideBySide.h).
     bool WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers);
 
-    void HandleFoundEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& SearchRec,
-                          FolderHandle& Folder);
+    // An entry that passed the name test.
+    void HandleFoundEntry(TFolderWork& W, const TWalkEntry& Found);
     // Directory below the chosen folder, as the journal names it: W.Below when Directory is
     // W.Directory itself (the default mode hands that on).
     std::string_view Below(const TFolderWork& W, const std::string& Directory) const {
@@ -192,6 +194,9 @@ class TRenameRun {
     void SetUpExtendedMode();
     // The extended pattern of the run's options (each worker has one of its own).
     std::unique_ptr<TExtendedPattern> MakeExtendedPattern(TPatternError& Error) const;
+    // The subfolders of Directory to enter next, in the run's order.
+    void ChooseSubFolders(const TFolderWork& W, const std::string& Directory,
+                          std::vector<std::string>& Names) const;
     // Never a folder that this run renamed (a dry run: would rename), neither under its old
     // name, which is gone, nor under its new one, which a listing can show again.
     static bool MayEnter(const TFolderWork& W, const std::string& Directory,
@@ -232,6 +237,8 @@ class TRenameRun {
     bool composedNames_ = false;
     // And that text is PlainName: so is a new name whose listed name and folder are.
     bool plainNewNames_ = false;
+    // Extended mode, --on-conflict suffix: the names failing the name test are kept per folder.
+    bool keepOtherNames_ = false;
     // Filters (Options.Filters), only asked when some is set.
     bool filtering_ = false;
     std::vector<std::unique_ptr<TFileFinder>> excluded_;  // each --exclude GLOB's name test
@@ -239,12 +246,32 @@ class TRenameRun {
     bool Excluded(const std::string& Name) const;
     bool Chosen(const TSearchRec& Entry) const;  // files-only, folders-only, exclude
     bool MayEnterFiltered(const std::string& Directory, const std::string& Name) const;
-    TFolderWork work_;               // one folder at a time
-    TFolderWork* current_ = &work_;  // the work finder_'s callbacks go to
+    TFolderWork work_;  // one folder at a time
 
     // Extended mode
     std::unique_ptr<TExtendedPattern> extended_;  // null in the default mode
     TProblem refusal_;                            // the patterns cannot be used
+};
+
+// The run's side of a walk: each entry that passes the name test is handled (the extended mode
+// gathers it), the folder's end carries out the extended mode's plan and chooses the subfolders
+// to enter; every report goes to Work's sink.
+class TRenameRun::TFolderVisitor final : public TWalkVisitor {
+  public:
+    TFolderVisitor(TRenameRun& Run, TFolderWork& Work) : run_(Run), work_(Work) {}
+    bool TestsNames() const override { return run_.extended_ != nullptr; }
+    bool NamePasses(const std::string& Name) override { return work_.Pattern->NamePasses(Name); }
+    TWalkState Visit(const TWalkEntry& Entry) override;
+    void Walked(const std::string& Directory) override { work_.Sink->Walking(Directory, {}); }
+    void ListingError(const std::string& Directory, std::error_code Error) override {
+        run_.HandleListingError(work_, Directory, Error);
+    }
+    TWalkState Listed(const std::string& Directory, FolderHandle& Folder,
+                      std::vector<std::string>& SubFolders) override;
+
+  private:
+    TRenameRun& run_;
+    TFolderWork& work_;
 };
 
 }  // namespace tavrix

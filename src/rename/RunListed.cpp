@@ -118,12 +118,14 @@ bool TRenameRun::WalkList(FolderHandle& Root, std::vector<TListedEntry>& Listed)
             continue;
         }
         EnterFolder(w, directory, *folder);
-        w.Listing = finder_.Listings();
+        ++w.Listing;  // a listing of its own, though nothing is listed
         w.Sink->Walking(directory, {});
         for (size_t i = first; i < end; ++i) {
             if (stop_.stop_requested()) break;
-            if (finder_.NamePasses(Listed[i].Entry.Name))
-                HandleFoundEntry(w, w.Directory, Listed[i].Entry, *folder);
+            TNameFacts facts;
+            const TSearchRec& entry = Listed[i].Entry;
+            if (NamePasses(w, entry.Name, facts))
+                HandleFoundEntry(w, {w.Directory, entry, *folder, w.Listing, true, facts});
         }
         if (extended_) {
             if (stop_.stop_requested())

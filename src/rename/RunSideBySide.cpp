@@ -67,17 +67,16 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
             Folder.Parent.reset();
             if (!folder) return HandleListingError(W, Folder.Directory, error);
         }
+        TFolderVisitor visitor(*this, W);
         const std::vector<std::string> names =
-            Finder.ListFolder(Folder.Directory, *folder, halt.get_token());
+            Finder.ListFolder(Folder.Directory, *folder, visitor, halt.get_token());
         if (Finder.Stopped()) {
             const std::lock_guard<std::mutex> held(queue.Lock());
             stopped = true;
             return;
         }
         for (uint32_t i = 0; i < names.size(); ++i)
-            if (MayEnter(W, Folder.Directory, names[i]) &&
-                (!filtering_ || MayEnterFiltered(Folder.Directory, names[i])))
-                Children.push_back(Folder.Child(names[i], i, folder));
+            Children.push_back(Folder.Child(names[i], i, folder));
     };
 
     // A worker: a thread with a finder, a replacer, an extended pattern and a TFolderWork of its
@@ -88,8 +87,6 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
         std::unique_ptr<TExtendedPattern> pattern;
         TPatternError unused;  // the run's own pattern was made from the same words
         if (extended_) pattern = MakeExtendedPattern(unused);
-        TFolderWork* current = nullptr;
-        Attach(finder, current);
         while (TSideFolder* folder = queue.Take()) {
             std::vector<std::unique_ptr<TSideFolder>> children;
             if (halt.stop_requested()) {
@@ -102,9 +99,7 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
                 work.Pattern = pattern.get();
                 work.Finder = &finder;
                 work.Replacer = &replacer;
-                current = &work;
                 workOn(*folder, work, finder, children);
-                current = nullptr;
             }
             queue.Finished(*folder, std::move(children));
         }

@@ -341,10 +341,19 @@ TEST(FileFinder, ListingErrorsAreReportedWithTheirFolderAndTheWalkGoesOn) {
     Recorder r("/r/", "*");
     r.finder.SetFiles(fs);
     Strings errors;
-    r.finder.OnListingError = [&](TFileFinder&, const std::string& dir, std::error_code error) {
-        errors.push_back(dir + ": " + error.message());
-    };
-    r.finder.Start();
+    struct Errors final : TWalkVisitor {
+        Recorder& r;
+        Strings& errors;
+        Errors(Recorder& R, Strings& E) : r(R), errors(E) {}
+        TWalkState Visit(const TWalkEntry& e) override {
+            if (e.Passed) r.reports.push_back(e.Directory + "|" + e.Record.Name);
+            return TWalkState::Continue;
+        }
+        void ListingError(const std::string& dir, std::error_code error) override {
+            errors.push_back(dir + ": " + error.message());
+        }
+    } visitor(r, errors);
+    r.finder.Start(visitor);
     EXPECT_EQ(errors, (Strings{"/r/locked/: " + std::generic_category().message(EACCES),
                                "/r/broken/: " + std::generic_category().message(EIO)}));
     EXPECT_EQ(r.reports, (Strings{"/r/|locked", "/r/|broken", "/r/|open", "/r/broken/|first",
