@@ -80,8 +80,10 @@ run_one() {  # CLI OUTDIR OLD NEW ARGS ENV
     for j in "$here"/state/tavrix/runs/*.journal; do
         [ -f "$j" ] || continue
         # Folders worked on side by side journal their moves in the order they are made, each
-        # folder's named again when it changes: every line with its folder, sorted.
-        if [[ "$env" == TAVRIX_IN_FLIGHT=* ]]; then
+        # folder's named again when it changes: every line with its folder, sorted. A run with
+        # subfolders on a local disk also works on folders side by side on a machine with
+        # processors to spare.
+        if [[ "$env" == TAVRIX_IN_FLIGHT=* || " $args " == *" -r "* ]]; then
             normalise_journal "$j" | awk '/^D / {d = $0; next} {print d "\t" $0}' |
                 LC_ALL=C sort >>"$out/journal"
         else

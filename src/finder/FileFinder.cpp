@@ -122,12 +122,12 @@ void TFileFinder::ListOnly(const std::string& Path, FolderHandle& Folder,
         if (result && !AtEnd(result)) ListingFailed(Path, result);
         const bool ownTest = visitor.TestsNames();
         current_ = &Folder;
+        // One entry for the whole listing: rec is refilled in place, the rest stays.
+        TWalkEntry entry{Path, rec, Folder, listings_, false, {}};
         while (!result && !stopped_) {
-            TNameFacts facts;
-            const bool passed =
-                ownTest ? visitor.NamePasses(rec.Name) : NamePasses(rec.Name, facts);
-            const TWalkState next =
-                visitor.Visit(TWalkEntry{Path, rec, Folder, listings_, passed, facts});
+            entry.Passed =
+                ownTest ? visitor.NamePasses(rec.Name) : NamePasses(rec.Name, entry.Name);
+            const TWalkState next = visitor.Visit(entry);
             // "." and ".." are this folder and its parent. A folder whose name begins with "."
             // is hidden by convention (version control, caches, settings): never what a user
             // means by "all subfolders", and renaming inside it can break the program it belongs
