@@ -21,6 +21,7 @@
 #include "LinkLabel.h"
 #include "Preview.h"
 #include "PreviewGrid.h"
+#include "PreviewGridAccessible.h"
 #include "RunPresenter.h"
 #include "Tr.h"
 #include "uMain.h"
@@ -130,6 +131,7 @@ void TMain_Frm::CreateControls() {
 void TMain_Frm::NameForScreenReaders() {
     InstallLinesMemoAccessible();
     InstallComboAccessible();
+    InstallPreviewGridAccessible();
     // Each caption names its field (and Alt with a caption's letter would go to it).
     Label6->setBuddy(SearchPattern_Edt);
     Label7->setBuddy(NewText_Edt);

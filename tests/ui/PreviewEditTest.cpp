@@ -3,6 +3,7 @@
 // give the pattern's name back; the summary and the preview window show them; a new preview of
 // the same inputs keeps them on their entries; a change of the inputs asks before it throws them
 // away. Each case renames a real temp folder, typing as a user does (F2, keys, Enter).
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTableView>
@@ -160,6 +161,69 @@ class PreviewEditTest final : public QObject {
         QVERIFY(model->Edits().empty());
         QVERIFY(!(model->flags(model->index(0, 1)) & Qt::ItemIsEditable));
         QVERIFY(!Summary().contains(Tr("%n edited by hand", 1).section(' ', 1)));
+    }
+
+    // Through the table's accessible interface, as a screen reader or a test tool types: each
+    // "New name" cell that can be typed in is editable text; the other cells are not.
+    void typedThroughTheAccessibleTable_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("text set whole") << "replace";
+        QTest::newRow("typed, deleted, then inserted") << "typed, deleted, then inserted";
+        QTest::newRow("the cell's value set") << "value";
+    }
+    void typedThroughTheAccessibleTable() {
+        QFETCH(QString, how);
+        TempTree tree;
+        Start(tree);
+        QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(Grid());
+        QVERIFY(grid != nullptr);
+        QAccessibleTableInterface* table = grid->tableInterface();
+        QVERIFY(table != nullptr);
+        QCOMPARE(table->rowCount(), 3);
+        QCOMPARE(table->columnCount(), 3);
+        QCOMPARE(grid->childCount(), 4 * 3);
+        for (int i = 0; i < grid->childCount(); ++i)
+            QCOMPARE(grid->indexOfChild(grid->child(i)), i);
+        QCOMPARE(grid->child(1)->text(QAccessible::Name), Tr("New name"));
+        QCOMPARE(grid->child(1)->role(), QAccessible::ColumnHeader);
+        const auto type = [&](const QString& Entry, const QString& Name) {
+            const int row = RowOf(Model(), Bytes(Entry));
+            QAccessibleInterface* entry = table->cellAt(row, 0);
+            QAccessibleInterface* cell = table->cellAt(row, 1);
+            QCOMPARE(entry->text(QAccessible::Name), Entry);
+            QVERIFY(entry->editableTextInterface() == nullptr);
+            QVERIFY(!entry->state().editable);
+            QVERIFY(cell->state().editable);
+            QVERIFY(cell->editableTextInterface() != nullptr);
+            QAccessibleTextInterface* text = cell->textInterface();
+            QCOMPARE(text->text(0, text->characterCount()),
+                     QString(Entry).replace(".txt", "x.txt"));
+            if (how == "replace") {
+                cell->editableTextInterface()->replaceText(0, text->characterCount(), Name);
+            } else if (how == "typed, deleted, then inserted") {
+                cell->editableTextInterface()->replaceText(0, text->characterCount(), "z.txt");
+                QCOMPARE(text->text(0, -1), QStringLiteral("z.txt"));
+                // Emptied: the pattern's name is back, and it is what an insertion goes into.
+                cell->editableTextInterface()->deleteText(0, text->characterCount());
+                QCOMPARE(text->text(0, -1), QString(Entry).replace(".txt", "x.txt"));
+                QVERIFY(!Model()->Edited(row));
+                cell->editableTextInterface()->deleteText(0, 1);
+                cell->editableTextInterface()->insertText(0, Name.left(1));
+                cell->editableTextInterface()->replaceText(1, text->characterCount(), Name.mid(1));
+            } else {
+                cell->setText(QAccessible::Value, Name);
+            }
+            QCOMPARE(cell->text(QAccessible::Name), Name);
+            QCOMPARE(text->text(0, -1), Name);
+            QCOMPARE(table->cellAt(row, 2)->text(QAccessible::Name), Tr("edited by hand"));
+        };
+        type(QStringLiteral("a.txt"), QStringLiteral("b.txt"));
+        type(QStringLiteral("b.txt"), QStringLiteral("a.txt"));
+        w.Execute();
+        QCOMPARE(Tree(tree), (QStringList{"a.txt:b", "b.txt:a", "cx.txt:c"}));
+        // A run's rows cannot be typed in.
+        QVERIFY(table->cellAt(0, 1)->editableTextInterface() == nullptr);
+        QVERIFY(!table->cellAt(0, 1)->state().editable);
     }
 
     // A new preview of the same inputs (a new entry came first meanwhile): each typed name stays

@@ -195,6 +195,11 @@ class Session:
             settled("typing into '%s'" % name,
                     lambda: self.named(accessible, pyatspi.ROLE_TEXT,
                                        name).queryEditableText().setTextContents(text))
+        self.press_execute(accessible)
+
+    def press_execute(self, accessible):
+        """Presses Execute, then OK in the finished box, through the bus."""
+        import pyatspi
         settled("pressing Execute",
                 lambda: self.named(accessible, pyatspi.ROLE_PUSH_BUTTON,
                                    "Execute").queryAction().doAction(0))
