@@ -658,5 +658,181 @@ Nein behält sie, und den Ordner, die Muster und die Optionen, wie sie waren.</n
         <source>%1 would be renamed inside the folder %2, which is renamed too. Rename the folder in a run of its own; nothing was renamed.</source>
         <translation>%1 würde im Ordner %2 umbenannt, der ebenfalls umbenannt wird. Benennen Sie den Ordner in einem eigenen Lauf um; nichts wurde umbenannt.</translation>
     </message>
+    <message>
+        <source>it numbers the entries by %1</source>
+        <translation>sie nummeriert die Einträge nach %1</translation>
+    </message>
+    <message>
+        <source>its counter goes beyond %1</source>
+        <translation>ihr Zähler geht über %1 hinaus</translation>
+    </message>
+    <message>
+        <source>it walks %1 levels deep</source>
+        <translation>sie geht %1 Ebenen tief</translation>
+    </message>
+    <message>
+        <source>it leaves %1 alone</source>
+        <translation>sie lässt %1 aus</translation>
+    </message>
+    <message>
+        <source>The window cannot show this preset: %1 (tavrix-cli --preset can use it).</source>
+        <translation>Das Fenster kann diese Vorlage nicht zeigen: %1 (tavrix-cli --preset kann sie verwenden).</translation>
+    </message>
+    <message>
+        <source>a counter for each new name apart</source>
+        <translation>ein eigener Zähler für jeden neuen Namen</translation>
+    </message>
+    <message>
+        <source>a taken name gets &quot; (2)&quot;, &quot; (3)&quot;, …</source>
+        <translation>ein vergebener Name erhält &quot; (2)&quot;, &quot; (3)&quot;, …</translation>
+    </message>
+    <message>
+        <source>characters the folder cannot hold are replaced by %1</source>
+        <translation>Zeichen, die der Ordner nicht fassen kann, werden durch %1 ersetzt</translation>
+    </message>
+    <message>
+        <source>A preset keeps both patterns, the further rules and the options of this page.</source>
+        <translation>Eine Vorlage bewahrt beide Muster, die weiteren Regeln und die Optionen dieser Seite.</translation>
+    </message>
+    <message>
+        <source>This preset also asks for what only tavrix-cli shows: %1.</source>
+        <translation>Diese Vorlage verlangt auch, was nur tavrix-cli zeigt: %1.</translation>
+    </message>
+    <message>
+        <source>%1 cannot name a preset: a preset&apos;s name is a plain name, with no &quot;/&quot; and no control character, not &quot;.&quot; or &quot;..&quot;, and at most 200 bytes long.</source>
+        <translation>%1 kann keine Vorlage benennen: Der Name einer Vorlage ist ein einfacher Name, ohne &quot;/&quot; und ohne Steuerzeichen, nicht &quot;.&quot; oder &quot;..&quot;, und höchstens 200 Bytes lang.</translation>
+    </message>
+    <message>
+        <source>&amp;Preset</source>
+        <translation>Vorla&amp;ge</translation>
+    </message>
+    <message>
+        <source>Choose a preset</source>
+        <translation>Eine Vorlage wählen</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Vorlage</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>Vorlagen</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve as…</source>
+        <translation>S&amp;peichern unter…</translation>
+    </message>
+    <message>
+        <source>Keep the patterns, the rules and the options under a name</source>
+        <translation>Die Muster, die Regeln und die Optionen unter einem Namen bewahren</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Delete the chosen preset</source>
+        <translation>Die gewählte Vorlage löschen</translation>
+    </message>
+    <message>
+        <source>The preset %1 cannot be used: %2.</source>
+        <translation>Die Vorlage %1 ist nicht verwendbar: %2.</translation>
+    </message>
+    <message>
+        <source>Nothing was changed.</source>
+        <translation>Nichts wurde geändert.</translation>
+    </message>
+    <message>
+        <source>Save as a preset</source>
+        <translation>Als Vorlage speichern</translation>
+    </message>
+    <message>
+        <source>Name of the preset:</source>
+        <translation>Name der Vorlage:</translation>
+    </message>
+    <message>
+        <source>There is no old pattern to keep: a preset holds the patterns.</source>
+        <translation>Es gibt kein altes Muster zu bewahren: Eine Vorlage enthält die Muster.</translation>
+    </message>
+    <message>
+        <source>The patterns cannot be kept as a preset: %1 (%2), at character %3.</source>
+        <translation>Die Muster sind als Vorlage nicht zu bewahren: %1 (%2), bei Zeichen %3.</translation>
+    </message>
+    <message>
+        <source>There is a preset %1 already. Replace it?</source>
+        <translation>Es gibt schon eine Vorlage %1. Ersetzen?</translation>
+    </message>
+    <message>
+        <source>The preset %1 cannot be saved: %2.</source>
+        <translation>Die Vorlage %1 ist nicht zu speichern: %2.</translation>
+    </message>
+    <message>
+        <source>Delete the preset %1?</source>
+        <translation>Die Vorlage %1 löschen?</translation>
+    </message>
+    <message>
+        <source>The preset %1 cannot be deleted: %2.</source>
+        <translation>Die Vorlage %1 ist nicht zu löschen: %2.</translation>
+    </message>
+    <message>
+        <source>Further rules, each applied to the name the one &amp;before made (the first rule is the pattern pair of the page File):</source>
+        <translation>&amp;Weitere Regeln, jede auf den Namen angewandt, den die vorige ergab (die erste Regel ist das Musterpaar der Seite Datei):</translation>
+    </message>
+    <message>
+        <source>Old pattern</source>
+        <translation>Altes Muster</translation>
+    </message>
+    <message>
+        <source>New pattern</source>
+        <translation>Neues Muster</translation>
+    </message>
+    <message>
+        <source>Further rules</source>
+        <translation>Weitere Regeln</translation>
+    </message>
+    <message>
+        <source>Add rule</source>
+        <translation>Regel hinzufügen</translation>
+    </message>
+    <message>
+        <source>Add a rule after the chosen one (Insert)</source>
+        <translation>Eine Regel nach der gewählten hinzufügen (Einfg)</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove the chosen rule (Delete)</source>
+        <translation>Die gewählte Regel entfernen (Entf)</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Nach oben</translation>
+    </message>
+    <message>
+        <source>Apply the chosen rule earlier (Ctrl+Up)</source>
+        <translation>Die gewählte Regel früher anwenden (Strg+Auf)</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Nach unten</translation>
+    </message>
+    <message>
+        <source>Apply the chosen rule later (Ctrl+Down)</source>
+        <translation>Die gewählte Regel später anwenden (Strg+Ab)</translation>
+    </message>
+    <message>
+        <source>, then %1 → %2</source>
+        <translation>, dann %1 → %2</translation>
+    </message>
+    <message>
+        <source>Rule %1, new pattern: %2, at character %3.</source>
+        <translation>Regel %1, neues Muster: %2, bei Zeichen %3.</translation>
+    </message>
+    <message>
+        <source>Rule %1, old pattern: %2, at character %3.</source>
+        <translation>Regel %1, altes Muster: %2, bei Zeichen %3.</translation>
+    </message>
 </context>
 </TS>

@@ -658,5 +658,181 @@ Non les garde, ainsi que le dossier, les motifs et les options tels qu'ils étai
         <source>%1 would be renamed inside the folder %2, which is renamed too. Rename the folder in a run of its own; nothing was renamed.</source>
         <translation>%1 serait renommé dans le dossier %2, qui est renommé aussi. Renommez le dossier dans une exécution à part ; rien n'a été renommé.</translation>
     </message>
+    <message>
+        <source>it numbers the entries by %1</source>
+        <translation>il numérote les entrées par %1</translation>
+    </message>
+    <message>
+        <source>its counter goes beyond %1</source>
+        <translation>son compteur dépasse %1</translation>
+    </message>
+    <message>
+        <source>it walks %1 levels deep</source>
+        <translation>il descend de %1 niveaux</translation>
+    </message>
+    <message>
+        <source>it leaves %1 alone</source>
+        <translation>il exclut %1</translation>
+    </message>
+    <message>
+        <source>The window cannot show this preset: %1 (tavrix-cli --preset can use it).</source>
+        <translation>La fenêtre ne peut pas afficher ce préréglage : %1 (tavrix-cli --preset peut l’utiliser).</translation>
+    </message>
+    <message>
+        <source>a counter for each new name apart</source>
+        <translation>un compteur propre à chaque nouveau nom</translation>
+    </message>
+    <message>
+        <source>a taken name gets &quot; (2)&quot;, &quot; (3)&quot;, …</source>
+        <translation>un nom déjà pris reçoit « (2) », « (3) », …</translation>
+    </message>
+    <message>
+        <source>characters the folder cannot hold are replaced by %1</source>
+        <translation>les caractères que le dossier ne peut pas contenir sont remplacés par %1</translation>
+    </message>
+    <message>
+        <source>A preset keeps both patterns, the further rules and the options of this page.</source>
+        <translation>Un préréglage garde les deux modèles, les autres règles et les options de cette page.</translation>
+    </message>
+    <message>
+        <source>This preset also asks for what only tavrix-cli shows: %1.</source>
+        <translation>Ce préréglage demande aussi ce que seul tavrix-cli affiche : %1.</translation>
+    </message>
+    <message>
+        <source>%1 cannot name a preset: a preset&apos;s name is a plain name, with no &quot;/&quot; and no control character, not &quot;.&quot; or &quot;..&quot;, and at most 200 bytes long.</source>
+        <translation>%1 ne peut pas nommer un préréglage : le nom d’un préréglage est un nom simple, sans « / » ni caractère de contrôle, ni « . » ni « .. », et de 200 octets au plus.</translation>
+    </message>
+    <message>
+        <source>&amp;Preset</source>
+        <translation>Préré&amp;glage</translation>
+    </message>
+    <message>
+        <source>Choose a preset</source>
+        <translation>Choisir un préréglage</translation>
+    </message>
+    <message>
+        <source>Preset</source>
+        <translation>Préréglage</translation>
+    </message>
+    <message>
+        <source>Presets</source>
+        <translation>Préréglages</translation>
+    </message>
+    <message>
+        <source>Sa&amp;ve as…</source>
+        <translation>Sau&amp;vegarder sous…</translation>
+    </message>
+    <message>
+        <source>Keep the patterns, the rules and the options under a name</source>
+        <translation>Garder les modèles, les règles et les options sous un nom</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Delete the chosen preset</source>
+        <translation>Supprimer le préréglage choisi</translation>
+    </message>
+    <message>
+        <source>The preset %1 cannot be used: %2.</source>
+        <translation>Le préréglage %1 est inutilisable : %2.</translation>
+    </message>
+    <message>
+        <source>Nothing was changed.</source>
+        <translation>Rien n’a été modifié.</translation>
+    </message>
+    <message>
+        <source>Save as a preset</source>
+        <translation>Sauvegarder comme préréglage</translation>
+    </message>
+    <message>
+        <source>Name of the preset:</source>
+        <translation>Nom du préréglage :</translation>
+    </message>
+    <message>
+        <source>There is no old pattern to keep: a preset holds the patterns.</source>
+        <translation>Il n’y a pas d’ancien modèle à garder : un préréglage contient les modèles.</translation>
+    </message>
+    <message>
+        <source>The patterns cannot be kept as a preset: %1 (%2), at character %3.</source>
+        <translation>Les modèles ne peuvent pas être gardés comme préréglage : %1 (%2), au caractère %3.</translation>
+    </message>
+    <message>
+        <source>There is a preset %1 already. Replace it?</source>
+        <translation>Un préréglage %1 existe déjà. Le remplacer ?</translation>
+    </message>
+    <message>
+        <source>The preset %1 cannot be saved: %2.</source>
+        <translation>Le préréglage %1 ne peut pas être sauvegardé : %2.</translation>
+    </message>
+    <message>
+        <source>Delete the preset %1?</source>
+        <translation>Supprimer le préréglage %1 ?</translation>
+    </message>
+    <message>
+        <source>The preset %1 cannot be deleted: %2.</source>
+        <translation>Le préréglage %1 ne peut pas être supprimé : %2.</translation>
+    </message>
+    <message>
+        <source>Further rules, each applied to the name the one &amp;before made (the first rule is the pattern pair of the page File):</source>
+        <translation>Autres règles, chacune appliquée au nom o&amp;btenu par la précédente (la première règle est la paire de modèles de la page Fichier) :</translation>
+    </message>
+    <message>
+        <source>Old pattern</source>
+        <translation>Ancien modèle</translation>
+    </message>
+    <message>
+        <source>New pattern</source>
+        <translation>Nouveau modèle</translation>
+    </message>
+    <message>
+        <source>Further rules</source>
+        <translation>Autres règles</translation>
+    </message>
+    <message>
+        <source>Add rule</source>
+        <translation>Ajouter</translation>
+    </message>
+    <message>
+        <source>Add a rule after the chosen one (Insert)</source>
+        <translation>Ajouter une règle après celle choisie (Inser)</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Retirer</translation>
+    </message>
+    <message>
+        <source>Remove the chosen rule (Delete)</source>
+        <translation>Retirer la règle choisie (Suppr)</translation>
+    </message>
+    <message>
+        <source>Up</source>
+        <translation>Monter</translation>
+    </message>
+    <message>
+        <source>Apply the chosen rule earlier (Ctrl+Up)</source>
+        <translation>Appliquer la règle choisie plus tôt (Ctrl+Haut)</translation>
+    </message>
+    <message>
+        <source>Down</source>
+        <translation>Descendre</translation>
+    </message>
+    <message>
+        <source>Apply the chosen rule later (Ctrl+Down)</source>
+        <translation>Appliquer la règle choisie plus tard (Ctrl+Bas)</translation>
+    </message>
+    <message>
+        <source>, then %1 → %2</source>
+        <translation>, puis %1 → %2</translation>
+    </message>
+    <message>
+        <source>Rule %1, new pattern: %2, at character %3.</source>
+        <translation>Règle %1, nouveau modèle : %2, au caractère %3.</translation>
+    </message>
+    <message>
+        <source>Rule %1, old pattern: %2, at character %3.</source>
+        <translation>Règle %1, ancien modèle : %2, au caractère %3.</translation>
+    </message>
 </context>
 </TS>

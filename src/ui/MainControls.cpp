@@ -468,6 +468,7 @@ void TMain_Frm::CreateOptionsPage() {
     };
     enable(false);
     connect(Extended_Chk, &QCheckBox::toggled, this, enable);
+    CreateRulesAndPresets();
     optionsScroll->setWidget(Options_TS);
     for (QWidget* w : {static_cast<QWidget*>(optionsScroll), optionsScroll->viewport(), Options_TS})
         w->setAccessibleName(Tr("Options"));

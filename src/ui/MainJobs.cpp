@@ -118,20 +118,14 @@ TFilterOptions TMain_Frm::Filters() const {
     return f;
 }
 
-TRunOptions TMain_Frm::AskedRun() const {
-    TRunOptions run(DirectoryListBox->DirectoryBytes(), Bytes(SearchPattern_Edt->text()),
-                    Bytes(NewText_Edt->text()), SubFolders_Chk->isChecked(), false,
-                    ExtendedOptions());
-    run.Filters = Filters();
-    return run;
-}
-
 int32_t TMain_Frm::ForeseenCount(const TRunOptions& Options) const {
     if (!previewFor_ || previewModel_->After()) return 0;
     const TRunOptions& p = *previewFor_;
     if (p.Folder != Options.Folder || p.OldPattern != Options.OldPattern ||
         p.NewPattern != Options.NewPattern || p.SubFolders != Options.SubFolders ||
-        !(p.Extended == Options.Extended) || !(p.Filters == Options.Filters))
+        !(p.Extended == Options.Extended) || !(p.Filters == Options.Filters) ||
+        p.MoreRules != Options.MoreRules || p.ReplaceInvalidOn != Options.ReplaceInvalidOn ||
+        p.ReplaceInvalid != Options.ReplaceInvalid)
         return 0;
     return static_cast<int32_t>(CountRows(previewModel_->Rows()).Renamed);
 }

@@ -12,7 +12,14 @@
 namespace tavrix {
 
 // "New pattern: {foo} is no token (see --help), at character 3." for the extended mode.
+// A further rule's (Options page) says which: "Rule 2, new pattern: ...".
 inline QString PatternProblem(const TPatternError& Error) {
+    if (Error.Rule > 0)
+        return (Error.InNewPattern ? Tr("Rule %1, new pattern: %2, at character %3.")
+                                   : Tr("Rule %1, old pattern: %2, at character %3."))
+            .arg(Error.Rule + 1)
+            .arg(Display(Error.Message))
+            .arg(Error.Position);
     return (Error.InNewPattern ? Tr("New pattern: %1, at character %2.")
                                : Tr("Old pattern: %1, at character %2."))
         .arg(Display(Error.Message))

@@ -35,6 +35,7 @@ std::vector<TRunLine> ReadRunLines(const std::string& Folder, std::string& Probl
         line.Folder = h.Run.Folder;
         line.OldPattern = h.Run.OldPattern;
         line.NewPattern = h.Run.NewPattern;
+        line.MoreRules = h.Run.MoreRules;
         line.SubFolders = h.Run.SubFolders;
         line.Extended = h.Run.Extended.On;
         line.Undoes = h.Undoes;
@@ -183,11 +184,13 @@ void TRunsWindow::Show(std::vector<TRunLine> Lines, const std::string& Problem) 
             what = Display(l.Id);
         else if (!l.Undoes.empty())
             what = Tr("undo of the run of %1").arg(StartedOf(l.Undoes));
-        else
-            what =
-                QStringLiteral("%1 \u2192 %2").arg(Display(l.OldPattern), Display(l.NewPattern)) +
-                (l.SubFolders ? Tr(", with subfolders") : QString()) +
-                (l.Extended ? Tr(", extended names") : QString());
+        else {
+            what = QStringLiteral("%1 \u2192 %2").arg(Display(l.OldPattern), Display(l.NewPattern));
+            for (const auto& [oldPattern, newPattern] : l.MoreRules)
+                what += Tr(", then %1 \u2192 %2").arg(Display(oldPattern), Display(newPattern));
+            what += (l.SubFolders ? Tr(", with subfolders") : QString()) +
+                    (l.Extended ? Tr(", extended names") : QString());
+        }
         const QString cells[] = {
             l.Started.empty() ? QString() : LocalTime(l.Started), Display(l.Folder), what,
             l.State == TRunLine::Refused ? QString() : QString::number(l.Renamed), StateText(l)};

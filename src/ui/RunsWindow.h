@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Worker.h"
@@ -24,6 +25,8 @@ struct TRunLine {
     std::string Folder;
     std::string OldPattern;
     std::string NewPattern;
+    // The rules after the first (old and new pattern), in their order.
+    std::vector<std::pair<std::string, std::string>> MoreRules;
     bool SubFolders = false;
     bool Extended = false;
     std::string Undoes;  // an undo: the id of the run it takes back

@@ -45,8 +45,10 @@ class TProgressBar;
 class TPreviewInputs;
 class TPreviewModel;
 class TPreviewer;
+class TPresetBox;
 class TPreviewWindow;
 class TRunsWindow;
+class TRulesList;
 class TRunPresenter;
 
 // The maker's texts.
@@ -122,6 +124,14 @@ class TMain_Frm : public QWidget {
     void CreateResultPage();
     void CreatePreviewPage();
     void CreateOptionsPage();
+    // The preset box at the top of the page "Options" and the further rules after the extended
+    // mode's settings (OptionsRules.cpp).
+    void CreateRulesAndPresets();
+    // Puts a preset's patterns, rules and options into the controls; "" when done, else why
+    // the window cannot show it (and nothing changed).
+    QString UsePreset(const TRunOptions& Run);
+    // Says under the preset box what the chosen preset asks for beyond the page's controls.
+    void ShowPresetExtras();
     // The page "Options": the extended mode's settings as the run takes them.
     TExtendedOptions ExtendedOptions() const;
     // The run the controls ask for.
@@ -230,6 +240,13 @@ class TMain_Frm : public QWidget {
     QCheckBox* Hidden_Chk = nullptr;   // hidden folders are walked too
     QLineEdit* Exclude_Edt = nullptr;  // patterns of names left alone, separated by ";"
     QLabel* Tokens_Lab = nullptr;
+    TPresetBox* Preset_Box = nullptr;
+    QLabel* PresetExtras_Lab = nullptr;
+    TRulesList* Rules_Lst = nullptr;  // the rules after the first, in the extended mode
+    // What the chosen preset asks for that the page has no control for (tavrix-cli's
+    // --counter-per-name, --on-conflict suffix, --replace-invalid), kept for the runs until
+    // another preset is chosen; the rest of it is default.
+    TRunOptions presetExtras_;
     TPreviewModel* previewModel_ = nullptr;
     TPreviewer* previewer_ = nullptr;
     std::unique_ptr<TPreviewInputs> previewInputs_;  // what the rows on show were made of
