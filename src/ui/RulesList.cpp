@@ -93,6 +93,13 @@ TRules TRulesList::Rules() const {
     return rules;
 }
 
+void TRulesList::Renumber() {
+    // Numbered as the run and its errors count them: the page File's pair is rule 1.
+    QStringList numbers;
+    for (int row = 0; row < Rules_Grid->rowCount(); ++row) numbers << QString::number(row + 2);
+    Rules_Grid->setVerticalHeaderLabels(numbers);
+}
+
 void TRulesList::PutRow(int Row, const QString& Old, const QString& New) {
     Rules_Grid->setItem(Row, 0, new QTableWidgetItem(Old));
     Rules_Grid->setItem(Row, 1, new QTableWidgetItem(New));
@@ -105,6 +112,7 @@ void TRulesList::SetRules(const TRules& Rules) {
     for (size_t i = 0; i < Rules.size(); ++i)
         PutRow(static_cast<int>(i), Display(Rules[i].first), Display(Rules[i].second));
     Rules_Grid->setCurrentCell(-1, -1);
+    Renumber();
     quiet_ = false;
     UpdateButtons();
     emit Changed();
@@ -116,6 +124,7 @@ void TRulesList::AddRule() {
     quiet_ = true;
     Rules_Grid->insertRow(row);
     PutRow(row, QString(), QString());
+    Renumber();
     quiet_ = false;
     Rules_Grid->setCurrentCell(row, 0);
     Rules_Grid->setFocus(Qt::OtherFocusReason);
@@ -128,6 +137,7 @@ void TRulesList::RemoveRule() {
     const int row = Rules_Grid->currentRow();
     if (row < 0) return;
     Rules_Grid->removeRow(row);
+    Renumber();
     if (Rules_Grid->rowCount() > 0)
         Rules_Grid->setCurrentCell(std::min(row, Rules_Grid->rowCount() - 1), 0);
     UpdateButtons();

@@ -50,6 +50,7 @@ class TRulesList final : public QWidget {
 
   private:
     void UpdateButtons();
+    void Renumber();
     // The row at Row with the two patterns.
     void PutRow(int Row, const QString& Old, const QString& New);
 

@@ -69,13 +69,19 @@ class RulesTest : public QObject, public test::TWindowFixture {
         QTest::keyClick(editor, Qt::Key_Return);
         QVERIFY(Editor() == nullptr);
     }
-    // Steps: "add OLD NEW", "pick ROW", "up", "down", "remove", "key-up", "key-down", "key-del".
+    // Steps: "add OLD NEW", "add-empty", "pick ROW", "up", "down", "remove", "key-up", "key-down",
+    // "key-del".
     void Do(const QStringList& Steps) {
         for (const QString& step : Steps) {
             const QStringList w = step.split(QLatin1Char(' '));
             if (w[0] == "add") {
                 Click("AddRule_Btn");
                 TypeRule(w[1], w[2]);
+            } else if (w[0] == "add-empty") {  // added, then left with Escape
+                Click("AddRule_Btn");
+                QLineEdit* editor = Editor();
+                QVERIFY(editor != nullptr);
+                QTest::keyClick(editor, Qt::Key_Escape);
             } else if (w[0] == "pick") {
                 Grid()->setCurrentCell(w[1].toInt(), 0);
             } else if (w[0] == "up") {
@@ -159,6 +165,9 @@ class RulesTest : public QObject, public test::TWindowFixture {
             << "*.txt"
             << "{$1}-1.txt" << false
             << QStringList{"add *-1.txt {$1}-2.txt", "add *-2.txt {$1}-3.txt", "key-del"} << r2;
+        QTest::newRow("one added and left empty")
+            << "*.txt"
+            << "{$1}-1.txt" << false << QStringList{"add *-1.txt {$1}-2.txt", "add-empty"} << r2;
         QTest::newRow("added between two")
             << "*.txt"
             << "{$1}-1.txt" << false
@@ -214,6 +223,8 @@ class RulesTest : public QObject, public test::TWindowFixture {
         WaitForPreview();
         auto* problem = Control<QLabel>("PreviewProblem_Lab");
         QVERIFY2(problem->text().startsWith("Rule 2, new pattern:"), qPrintable(problem->text()));
+        // The list numbers its rules as the message does.
+        QCOMPARE(Grid()->verticalHeaderItem(0)->text(), QString("2"));
         QVERIFY(form->findChild<TPreviewModel*>()->Rows().empty());
         Control<QCheckBox>("Extended_Chk")->setChecked(false);
         QVERIFY(!Control<TRulesList>("Rules_Lst")->isEnabled());
