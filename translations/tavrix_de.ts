@@ -834,5 +834,9 @@ Nein behält sie, und den Ordner, die Muster und die Optionen, wie sie waren.</n
         <source>Rule %1, old pattern: %2, at character %3.</source>
         <translation>Regel %1, altes Muster: %2, bei Zeichen %3.</translation>
     </message>
+    <message>
+        <source>the files named after an entry move with it</source>
+        <translation>die nach einem Eintrag benannten Dateien gehen mit ihm</translation>
+    </message>
 </context>
 </TS>

@@ -834,5 +834,9 @@ Non les garde, ainsi que le dossier, les motifs et les options tels qu'ils étai
         <source>Rule %1, old pattern: %2, at character %3.</source>
         <translation>Règle %1, ancien modèle : %2, au caractère %3.</translation>
     </message>
+    <message>
+        <source>the files named after an entry move with it</source>
+        <translation>les fichiers nommés d’après une entrée la suivent</translation>
+    </message>
 </context>
 </TS>

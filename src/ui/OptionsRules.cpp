@@ -75,6 +75,7 @@ TRunOptions TMain_Frm::AskedRun() const {
         run.MoreRules = Rules_Lst->Rules();
         run.Extended.CounterPerName = presetExtras_.Extended.CounterPerName;
         run.Extended.SuffixOnConflict = presetExtras_.Extended.SuffixOnConflict;
+        run.Extended.WithSidecars = presetExtras_.Extended.WithSidecars;
     }
     run.ReplaceInvalidOn = presetExtras_.ReplaceInvalidOn;
     run.ReplaceInvalid = presetExtras_.ReplaceInvalid;
@@ -123,6 +124,7 @@ QString TMain_Frm::UsePreset(const TRunOptions& Run) {
     presetExtras_ = TRunOptions();
     presetExtras_.Extended.CounterPerName = x.CounterPerName;
     presetExtras_.Extended.SuffixOnConflict = x.SuffixOnConflict;
+    presetExtras_.Extended.WithSidecars = x.WithSidecars;
     presetExtras_.ReplaceInvalidOn = Run.ReplaceInvalidOn;
     presetExtras_.ReplaceInvalid = Run.ReplaceInvalid;
     ShowPresetExtras();
@@ -135,6 +137,8 @@ void TMain_Frm::ShowPresetExtras() {
     if (presetExtras_.Extended.CounterPerName) parts << Tr("a counter for each new name apart");
     if (presetExtras_.Extended.SuffixOnConflict)
         parts << Tr("a taken name gets \" (2)\", \" (3)\", \u2026");
+    if (presetExtras_.Extended.WithSidecars)
+        parts << Tr("the files named after an entry move with it");
     if (presetExtras_.ReplaceInvalidOn)
         parts << Tr("characters the folder cannot hold are replaced by %1")
                      .arg(DisplayName(presetExtras_.ReplaceInvalid));

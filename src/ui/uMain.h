@@ -244,7 +244,7 @@ class TMain_Frm : public QWidget {
     QLabel* PresetExtras_Lab = nullptr;
     TRulesList* Rules_Lst = nullptr;  // the rules after the first, in the extended mode
     // What the chosen preset asks for that the page has no control for (tavrix-cli's
-    // --counter-per-name, --on-conflict suffix, --replace-invalid), kept for the runs until
+    // --counter-per-name, --on-conflict suffix, --with-sidecars, --replace-invalid), kept for the runs until
     // another preset is chosen; the rest of it is default.
     TRunOptions presetExtras_;
     TPreviewModel* previewModel_ = nullptr;

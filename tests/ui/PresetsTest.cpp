@@ -177,6 +177,8 @@ class PresetsTest : public QObject, public test::TWindowFixture {
         QTest::newRow("what only tavrix-cli shows")
             << QStringList{"-x", "--counter-per-name", "--on-conflict", "suffix", "*.*", "same.txt"}
             << QStringList{} << "a counter for each new name apart; a taken name gets";
+        QTest::newRow("sidecars") << QStringList{"-x", "--with-sidecars", "*.txt", "{$1}.md"}
+                                  << QStringList{} << "the files named after an entry move with it";
         QTest::newRow("invalid characters replaced")
             << QStringList{"--replace-invalid", "_", "*.txt", "{$1}.md"} << QStringList{}
             << "replaced by _";
