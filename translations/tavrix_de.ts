@@ -838,5 +838,9 @@ Nein behält sie, und den Ordner, die Muster und die Optionen, wie sie waren.</n
         <source>the files named after an entry move with it</source>
         <translation>die nach einem Eintrag benannten Dateien gehen mit ihm</translation>
     </message>
+    <message>
+        <source>The names typed in the preview are kept.</source>
+        <translation>Die in der Vorschau eingegebenen Namen bleiben.</translation>
+    </message>
 </context>
 </TS>

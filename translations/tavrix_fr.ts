@@ -838,5 +838,9 @@ Non les garde, ainsi que le dossier, les motifs et les options tels qu'ils étai
         <source>the files named after an entry move with it</source>
         <translation>les fichiers nommés d’après une entrée la suivent</translation>
     </message>
+    <message>
+        <source>The names typed in the preview are kept.</source>
+        <translation>Les noms saisis dans l’aperçu sont gardés.</translation>
+    </message>
 </context>
 </TS>

@@ -1,12 +1,14 @@
 // The names typed in the Preview page's "New name" cells, as the main window handles them: the
 // summary counts them, a change of what the preview is made of asks before it throws them away,
 // and "&Execute" renames with them.
+#include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
 
 #include "Bytes.h"
 #include "Dialogs.h"
 #include "FileControls.h"
+#include "PresetBox.h"
 #include "PreviewInputs.h"
 #include "Tr.h"
 #include "uMain.h"
@@ -14,9 +16,12 @@
 namespace tavrix {
 
 void TMain_Frm::ConnectTypedNames() {
-    // The drive box follows the folder tree; the mask only filters the file list.
+    // The drive box follows the folder tree; the mask only filters the file list; the preset
+    // box only fills the rest.
     previewInputs_ = std::make_unique<TPreviewInputs>(
-        std::vector<QWidget*>{File_TS, Options_TS}, std::vector<QWidget*>{Mask_Edt, DriveComboBox},
+        std::vector<QWidget*>{File_TS, Options_TS},
+        std::vector<QWidget*>{Mask_Edt, DriveComboBox,
+                              Preset_Box->findChild<QComboBox*>(QStringLiteral("Preset_Cmb"))},
         DirectoryListBox);
     connect(previewModel_, &TPreviewModel::EditsChanged, this,
             [this] { SetSummary(summaryCounts_); });

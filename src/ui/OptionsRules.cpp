@@ -103,6 +103,8 @@ QString TMain_Frm::UsePreset(const TRunOptions& Run) {
         return Tr("The window cannot show this preset: %1 (tavrix-cli --preset can use it).")
             .arg(cannot.join(QStringLiteral("; ")));
     }
+    // Names typed in the preview go only after asking (No keeps them, and every input).
+    if (!TypedNamesMayGo()) return Tr("The names typed in the preview are kept.");
     SearchPattern_Edt->setText(Display(Run.OldPattern));
     NewText_Edt->setText(Display(Run.NewPattern));
     SubFolders_Chk->setChecked(Run.SubFolders);

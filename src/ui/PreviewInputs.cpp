@@ -1,5 +1,6 @@
 #include "PreviewInputs.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "FileControls.h"
+#include "RulesList.h"
 
 namespace tavrix {
 
@@ -20,9 +22,14 @@ std::vector<QWidget*> TPreviewInputs::Inputs() const {
         for (QWidget* w : page->findChildren<QWidget*>()) {
             // A combo box's own line edit goes with the combo box.
             if (qobject_cast<QComboBox*>(w->parentWidget()) != nullptr) continue;
+            // A list's cell editor goes with the list (the further rules).
+            if (w->parentWidget() != nullptr &&
+                qobject_cast<QAbstractItemView*>(w->parentWidget()->parentWidget()) != nullptr)
+                continue;
             if (std::find(left_.begin(), left_.end(), w) != left_.end()) continue;
             if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QCheckBox*>(w) != nullptr ||
-                qobject_cast<QComboBox*>(w) != nullptr || qobject_cast<QSpinBox*>(w) != nullptr)
+                qobject_cast<QComboBox*>(w) != nullptr || qobject_cast<QSpinBox*>(w) != nullptr ||
+                qobject_cast<TRulesList*>(w) != nullptr)
                 inputs.push_back(w);
         }
     return inputs;
@@ -40,6 +47,8 @@ void TPreviewInputs::Take() {
                                                       : QVariant(combo->currentIndex())});
         else if (auto* spin = qobject_cast<QSpinBox*>(w))
             values_.push_back({w, spin->value()});
+        else if (auto* rules = qobject_cast<TRulesList*>(w))
+            values_.push_back({w, QVariant::fromValue(rules->Rules())});
     }
     folderPath_ = folder_->DirectoryBytes();
 }
@@ -59,6 +68,8 @@ void TPreviewInputs::PutBack() {
                 combo->setCurrentIndex(v.Value.toInt());
         } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
             spin->setValue(v.Value.toInt());
+        } else if (auto* rules = qobject_cast<TRulesList*>(w)) {
+            if (rules->Rules() != v.Value.value<TRules>()) rules->SetRules(v.Value.value<TRules>());
         }
     }
     if (!folderPath_.empty() && folder_->DirectoryBytes() != folderPath_) {

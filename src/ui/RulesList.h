@@ -64,3 +64,5 @@ class TRulesList final : public QWidget {
 };
 
 }  // namespace tavrix
+
+Q_DECLARE_METATYPE(tavrix::TRules)

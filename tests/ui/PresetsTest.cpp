@@ -56,7 +56,10 @@ class PresetsTest : public QObject, public test::TWindowFixture {
                 const int row = grid->currentRow();
                 grid->closePersistentEditor(grid->item(row, 0));
                 grid->item(row, 0)->setText(value.section(QLatin1Char(' '), 0, 0));
-                grid->item(row, 1)->setText(value.section(QLatin1Char(' '), 1));
+                // (Gone when the first cell's change was taken back: names typed in the preview
+                // kept.)
+                if (QTableWidgetItem* n = grid->item(row, 1))
+                    n->setText(value.section(QLatin1Char(' '), 1));
                 continue;
             }
             QWidget* w = Control<QWidget>(name.toLatin1().constData());
@@ -268,6 +271,53 @@ class PresetsTest : public QObject, public test::TWindowFixture {
         QVERIFY2(errors[0].contains("cannot show") && errors[0].contains("Nothing was changed"),
                  qPrintable(errors[0]));
         QCOMPARE(Control<QLineEdit>("SearchPattern_Edt")->text(), QString("mine*"));
+    }
+
+    // Names typed in the preview go only after asking, for a preset as for a further rule; No
+    // keeps them and every input as it was.
+    void typedNamesKeptOnNo_data() {
+        QTest::addColumn<bool>("preset");  // a preset chosen, else a further rule added
+        QTest::newRow("a preset chosen") << true;
+        QTest::newRow("a rule added") << false;
+    }
+    void typedNamesKeptOnNo() {
+        QFETCH(bool, preset);
+        QVERIFY(
+            test::RunCli({"-x", "--save-preset", "p", "*.txt", "{$1}.md", "a*", "b{$1}"}).Exit ==
+            0);
+        TempTree files{"a.txt", "c.txt"};
+        ChooseFolder(files.Folder());
+        Set({"Extended_Chk=1", "rule=c* d{$1}"});
+        TypePatterns("*.txt", "{$1}-1.txt");
+        WaitForPreview();
+        auto* model = form->findChild<TPreviewModel*>();
+        QVERIFY(model->setData(model->index(0, 1), "typed.txt", Qt::EditRole));
+        const QStringList before = PreviewLines();
+        answer = false;
+        if (preset) {
+            Box()->Refresh();
+            Box()->Choose("p");
+            QCOMPARE(errors.size(), qsizetype(1));
+            QVERIFY2(errors[0].contains("kept"), qPrintable(errors[0]));
+        } else {
+            Set({"rule=d* e{$1}"});
+        }
+        QCOMPARE(questions.size(), qsizetype(1));
+        QCOMPARE(model->Edits().size(), size_t{1});
+        QCOMPARE(Control<QLineEdit>("NewText_Edt")->text(), QString("{$1}-1.txt"));
+        QCOMPARE(Rules(), (QStringList{"c*", "d{$1}"}));
+        WaitForPreview();
+        QCOMPARE(PreviewLines(), before);
+        // Yes lets them go, and the change is made.
+        answer = true;
+        if (preset) {
+            Box()->Choose("p");
+            QCOMPARE(Rules(), (QStringList{"a*", "b{$1}"}));
+        } else {
+            Set({"rule=d* e{$1}"});
+            QCOMPARE(Rules(), (QStringList{"c*", "d{$1}", "d*", "e{$1}"}));
+        }
+        QVERIFY(model->Edits().empty());
     }
 
     void namesThatAreNotPlain_data() {
