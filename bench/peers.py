@@ -22,6 +22,7 @@ node and npm: renamer 5.0.3 is installed once into ~/.cache/tavrix-bench.
 import argparse
 import os
 import platform
+import resource
 import shutil
 import statistics
 import subprocess
@@ -38,11 +39,17 @@ TAVRIX = "tavrix-cli"
 
 
 def timed(cmd, cwd, out):
-    """Runs cmd (a list, or a string for the shell) in cwd with stdout to out; its wall time."""
+    """Runs cmd (a list, or a string for the shell) in cwd with stdout to out; its wall time, or
+    with TAVRIX_BENCH_CLOCK=cpu the processor time (user + system) it and its children took,
+    which a machine busy with other work disturbs less."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     result = subprocess.run(cmd, cwd=cwd, stdout=out, stderr=subprocess.PIPE,
                             shell=isinstance(cmd, str))
     seconds = time.perf_counter() - start
+    if os.environ.get("TAVRIX_BENCH_CLOCK") == "cpu":
+        after = resource.getrusage(resource.RUSAGE_CHILDREN)
+        seconds = (after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
     if result.returncode != 0:
         sys.exit("failed (%d): %s\n%s" % (result.returncode, cmd, result.stderr.decode()[-2000:]))
     return seconds

@@ -3,6 +3,9 @@
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <exception>
 #include <map>
@@ -33,8 +36,33 @@ constexpr char kEmptyDocument[] =
     ">>\nendobj\nxref\n0 4\n0000000000 65535 f \n0000000009 00000 n \n0000000058 00000 n "
     "\n0000000115 00000 n \ntrailer\n<< /Size 4 /Root 1 0 R >>\nstartxref\n182\n%%EOF\n";
 
+// A small document is read whole, at once: Poppler reads a file in pieces of 256 bytes, each a
+// system call, through a path of its own (here /proc/self/fd/N, a look-up in /proc each time),
+// which cost more than a small document's parsing. A larger one is read as Poppler reads it,
+// only the parts it needs.
+constexpr off_t kReadWhole = 64 * 1024;
+
+// The document open as Fd (St: its fstat); Bytes holds it when it is read whole, and must outlive
+// it.
+poppler::document* Load(int Fd, const struct stat& St, std::string& Bytes) {
+    if (S_ISREG(St.st_mode) && St.st_size > 0 && St.st_size <= kReadWhole) {
+        Bytes.resize(static_cast<size_t>(St.st_size));
+        size_t have = 0;
+        while (have < Bytes.size()) {
+            const ssize_t got =
+                pread(Fd, Bytes.data() + have, Bytes.size() - have, static_cast<off_t>(have));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;  // shorter than it was a moment ago: what is there
+            have += static_cast<size_t>(got);
+        }
+        if (have == 0) return nullptr;
+        return poppler::document::load_from_raw_data(Bytes.data(), static_cast<int>(have));
+    }
+    return poppler::document::load_from_file("/proc/self/fd/" + std::to_string(Fd));
+}
+
 // Every field ("title", "author", "pages") of the PDF open as Fd that it has.
-void ReadFields(int Fd, std::map<std::string, std::string>& Values) {
+void ReadFields(int Fd, const struct stat& St, std::map<std::string, std::string>& Values) {
     static std::once_flag ready;
     std::call_once(ready, [] {
         // Poppler's complaints about a damaged file go nowhere: the run says what it could not
@@ -45,8 +73,8 @@ void ReadFields(int Fd, std::map<std::string, std::string>& Values) {
         static const std::unique_ptr<poppler::document> keep(poppler::document::load_from_raw_data(
             kEmptyDocument, static_cast<int>(sizeof kEmptyDocument - 1)));
     });
-    const std::unique_ptr<poppler::document> document(
-        poppler::document::load_from_file("/proc/self/fd/" + std::to_string(Fd)));
+    std::string bytes;
+    const std::unique_ptr<poppler::document> document(Load(Fd, St, bytes));
     if (!document || document->is_locked()) return;
     Values["title"] = Utf8(document->get_title());
     Values["author"] = Utf8(document->get_author());
@@ -68,8 +96,9 @@ extern "C" __attribute__((visibility("default"))) int tavrix_read_value(int Fd, 
     if (!key.starts_with("pdf:")) return EINVAL;
     try {
         std::string value;
-        if (!tavrix::gLast.Get(Fd, key.substr(4), value,
-                               [Fd](auto& Values) { tavrix::ReadFields(Fd, Values); }))
+        if (!tavrix::gLast.Get(Fd, key.substr(4), value, [Fd](auto& Values, const struct stat& St) {
+                tavrix::ReadFields(Fd, St, Values);
+            }))
             return ENODATA;
         Put(Sink, value.data(), value.size());
         return 0;

@@ -14,8 +14,9 @@ namespace tavrix {
 class TModuleFileCache {
   public:
     // Value of Field of the file open as Fd into Out: from the cache when Fd is the file read
-    // last, else through Read(Values), which fills every field it knows of the file. False when
-    // the file has no such field (or Fd cannot be told).
+    // last, else through Read(Values, Stat), which fills every field it knows of the file (Stat:
+    // the file's fstat, taken here once). False when the file has no such field (or Fd cannot be
+    // told).
     template <typename ReadFn>
     bool Get(int Fd, const std::string& Field, std::string& Out, ReadFn Read) {
         struct stat st;
@@ -26,7 +27,7 @@ class TModuleFileCache {
               st.st_mtim.tv_nsec == id_.st_mtim.tv_nsec)) {
             values_.clear();
             valid_ = false;
-            Read(values_);
+            Read(values_, static_cast<const struct stat&>(st));
             id_ = st;
             valid_ = true;
         }

@@ -1,14 +1,15 @@
 // The module that reads a song's tags with TagLib (tavrix-taglib.so): ID3v1/v2 of MP3, FLAC's,
 // Ogg Vorbis's and Opus's comments, M4A's atoms; opened by Metadata.cpp the first time a run asks
 // for a {tag:...}.
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <taglib/fileref.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
-#include <taglib/tfilestream.h>
+#include <taglib/tiostream.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <map>
@@ -29,17 +30,54 @@ std::string Trimmed(const std::string& Value) {
     return Value.substr(first, Value.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Every field ("artist", "album", "title", "track", "year", "genre") of the file open as Fd that
-// it has. The file is read through a copy of its descriptor (which TagLib closes), read-only,
-// its audio left alone; its type is told from its content.
-void ReadTags(int Fd, std::map<std::string, std::string>& Values) {
-    const int copy = fcntl(Fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) return;
-    TagLib::FileStream stream(copy, true);
-    if (!stream.isOpen()) {
-        close(copy);
-        return;
+// The file open as Fd for TagLib, read-only: each read one pread at the place TagLib keeps,
+// its length taken once. TagLib's own FileStream asks the system for its place and the file's
+// length again and again (a tag read took some 25 calls); this one takes a read per block.
+class TReadOnlyStream final : public TagLib::IOStream {
+  public:
+    TReadOnlyStream(int Fd, long Length) : fd_(Fd), length_(Length) {}
+    TagLib::FileName name() const override { return ""; }
+    TagLib::ByteVector readBlock(unsigned long Length) override {
+        if (at_ >= length_ || Length == 0) return {};
+        const unsigned long wanted =
+            std::min<unsigned long>(Length, static_cast<unsigned long>(length_ - at_));
+        TagLib::ByteVector block(static_cast<unsigned int>(wanted), '\0');
+        size_t have = 0;
+        while (have < wanted) {
+            const ssize_t got = pread(fd_, block.data() + have, wanted - have,
+                                      static_cast<off_t>(at_) + static_cast<off_t>(have));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;  // the file is shorter than it was: what is there
+            have += static_cast<size_t>(got);
+        }
+        block.resize(static_cast<unsigned int>(have));
+        at_ += static_cast<long>(have);
+        return block;
     }
+    void writeBlock(const TagLib::ByteVector&) override {}
+    void insert(const TagLib::ByteVector&, unsigned long, unsigned long) override {}
+    void removeBlock(unsigned long, unsigned long) override {}
+    bool readOnly() const override { return true; }
+    bool isOpen() const override { return true; }
+    void seek(long Offset, Position From) override {
+        const long base = From == Beginning ? 0 : From == Current ? at_ : length_;
+        at_ = std::max(0L, base + Offset);
+    }
+    long tell() const override { return at_; }
+    long length() override { return length_; }
+    void truncate(long) override {}
+
+  private:
+    int fd_;
+    long length_;
+    long at_ = 0;
+};
+
+// Every field ("artist", "album", "title", "track", "year", "genre") of the file open as Fd that
+// it has, read-only, its audio left alone; its type is told from its content.
+void ReadTags(int Fd, const struct stat& St, std::map<std::string, std::string>& Values) {
+    if (!S_ISREG(St.st_mode)) return;
+    TReadOnlyStream stream(Fd, static_cast<long>(St.st_size));
     // A file that begins with an ID3v2 tag is an MP3 (the most common case, told without the
     // round of every format's own test that FileRef makes); any other, FileRef tells.
     char head[3] = {};
@@ -82,8 +120,9 @@ extern "C" __attribute__((visibility("default"))) int tavrix_read_value(int Fd, 
     if (!key.starts_with("tag:")) return EINVAL;
     try {
         std::string value;
-        if (!tavrix::gLast.Get(Fd, key.substr(4), value,
-                               [Fd](auto& Values) { tavrix::ReadTags(Fd, Values); }))
+        if (!tavrix::gLast.Get(Fd, key.substr(4), value, [Fd](auto& Values, const struct stat& St) {
+                tavrix::ReadTags(Fd, St, Values);
+            }))
             return ENODATA;
         Put(Sink, value.data(), value.size());
         return 0;

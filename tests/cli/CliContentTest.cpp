@@ -235,6 +235,17 @@ TEST(CliContent, SongTagsAndTrackOrder) {
     ASSERT_EQ(twins.Read("c.mp3").size(), twins.Read("d.mp3").size());
     EXPECT_EQ(DryRun(twins, {"*.mp3", "{tag:artist}.mp3"}),
               (std::map<std::string, std::string>{{"c.mp3", "ABBC.mp3"}, {"d.mp3", "ABBD.mp3"}}));
+    // A song with only an ID3v1 tag, which sits in the file's last 128 bytes.
+    TempTree old;
+    std::string v1 = "TAG";
+    for (const auto& [text, width] : std::vector<std::pair<std::string, size_t>>{
+             {"Old Song", 30}, {"Elder", 30}, {"Vinyl", 30}, {"1969", 4}, {"", 28}})
+        v1 += text + std::string(width - text.size(), '\0');
+    v1 += std::string("\0\x05\x0c", 3);  // a track, then the genre
+    old.Write("e.mp3", Frames() + v1);
+    EXPECT_EQ(DryRun(old, {"e.mp3", "{tag:artist} - {tag:title} {tag:track:2} {tag:year}.mp3"})
+                  .at("e.mp3"),
+              "Elder - Old Song 05 1969.mp3");
     const auto tracks = DryRun(tree, {"*.mp3", "{tag:track:3}-{tag:year}.mp3"});
     EXPECT_EQ(tracks, (std::map<std::string, std::string>{{"a.mp3", "010-1976.mp3"},
                                                           {"b.mp3", "002-1980.mp3"}}));
@@ -245,10 +256,14 @@ TEST(CliContent, DocumentTitleAuthorAndPages) {
     TempTree tree;
     tree.Write("r.pdf", Document(" /Title (Annual Report 2024) /Author (Jane Roe)", 3));
     tree.Write("untitled.pdf", Document("", 1));
+    // Past the size read at once (64 KiB): Poppler reads the file itself.
+    tree.Write("big.pdf", Document(" /Title (Big Scan) /Author (Ann Lee) /Filler (" +
+                                       std::string(70 * 1024, 'x') + ")",
+                                   2));
     const auto planned = DryRun(tree, {"*.pdf", "{pdf:title} - {pdf:author} ({pdf:pages}).pdf"});
-    EXPECT_EQ(
-        planned,
-        (std::map<std::string, std::string>{{"r.pdf", "Annual Report 2024 - Jane Roe (3).pdf"}}));
+    EXPECT_EQ(planned, (std::map<std::string, std::string>{
+                           {"r.pdf", "Annual Report 2024 - Jane Roe (3).pdf"},
+                           {"big.pdf", "Big Scan - Ann Lee (2).pdf"}}));
     const ProcessResult r = Cli({"-n", "-x", tree.Folder(), "*.pdf", "{pdf:title}.pdf"});
     EXPECT_NE(r.err.find("skipped: " + tree.Path("untitled.pdf") + ": it has no document title"),
               std::string::npos)
