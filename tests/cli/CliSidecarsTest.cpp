@@ -214,6 +214,31 @@ TEST_P(CliSidecarFault, TakesTheGroupBack) {
     EXPECT_EQ(tree.Contents(), before) << "the undo left the tree changed";
 }
 
+// A group whose sidecar's new name is taken is held back by the plan: none of its files is
+// renamed and renamed back, only the group that can move is touched.
+TEST(CliSidecarsHeldBack, NoFileOfTheGroupIsTouched) {
+    if (access("/usr/bin/strace", X_OK) != 0 ||
+        test::RunProcess({"/usr/bin/strace", "-o", "/dev/null", "/bin/true"}).exitCode != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    TempTree state;
+    setenv("XDG_STATE_HOME", state.Folder().c_str(), 1);
+    TempTree tree;
+    Plant(tree, {"a.jpg", "a.xmp", "n_a.xmp", "b.jpg", "b.xmp"});
+    TempTree traces;
+    const ProcessResult r =
+        test::RunProcess({"/usr/bin/strace", "-f", "-o", traces.Path("calls"), "-e",
+                          "trace=renameat2,rename,renameat", TAVRIX_CLI, "-x", "--with-sidecars",
+                          tree.Folder(), "*.jpg", "n_{$1}.jpg"});
+    EXPECT_EQ(r.exitCode, 3) << r.err;
+    Strings moves;
+    for (const std::string& line : test::Lines(traces.Read("calls")))
+        if (line.find("rename") != std::string::npos && line.find("\"a.") != std::string::npos)
+            moves.push_back(line);
+    EXPECT_EQ(moves, Strings{}) << "the held-back group was touched";
+    EXPECT_EQ(tree.Contents(), (Strings{"a.jpg=a.jpg", "a.xmp=a.xmp", "n_a.xmp=n_a.xmp",
+                                        "n_b.jpg=b.jpg", "n_b.xmp=b.xmp"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, CliSidecarFault,
     ::testing::Values(
