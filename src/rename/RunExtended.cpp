@@ -350,19 +350,17 @@ void TRenameRun::CarryOutGroup(TFolderWork& W, const std::string& Directory, Fol
     std::vector<TMade> made;  // the moves made so far, in order
     std::unordered_map<size_t, std::string> parked;
     // A dry run's moves of the group, told to the folder's sets only once all are planned.
-    std::vector<uint64_t> produced, vacated;
+    std::unordered_set<uint64_t> produced, vacated;
     const auto dryMove = [&](const TSearchRec& Entry, const std::string& NewName) {
         const uint64_t target = TNameSet::Hash(NewName);
         std::error_code err = files_.CheckListedMove(Folder, Entry, NewName);
-        const auto has = [](const std::vector<uint64_t>& Set, uint64_t H) {
-            return std::find(Set.begin(), Set.end(), H) != Set.end();
-        };
-        if (W.Produced.Contains(target) || has(produced, target)) return ErrnoCode(EEXIST);
-        if (err == std::errc::file_exists && (W.Vacated.Contains(target) || has(vacated, target)))
+        if (W.Produced.Contains(target) || produced.count(target) != 0) return ErrnoCode(EEXIST);
+        if (err == std::errc::file_exists &&
+            (W.Vacated.Contains(target) || vacated.count(target) != 0))
             err.clear();
         if (!err) {
-            produced.push_back(target);
-            vacated.push_back(TNameSet::Hash(Entry.Name));
+            produced.insert(target);
+            vacated.insert(TNameSet::Hash(Entry.Name));
         }
         return err;
     };
@@ -391,7 +389,7 @@ void TRenameRun::CarryOutGroup(TFolderWork& W, const std::string& Directory, Fol
                 break;
             case TKind::StepAside:
                 if (options_.DryRun) {
-                    vacated.push_back(TNameSet::Hash(name));
+                    vacated.insert(TNameSet::Hash(name));
                     to = name;
                 } else {
                     err = StepAside(W, Directory, Folder, name, to);
