@@ -221,10 +221,11 @@ TEST(JournalHeader, LaterSettingsOnlyWhenSetAndRoundTrip) {
                           {}};
     const std::string plain = JournalHeaderText(header);
     for (const char* key : {"files-only", "max-depth", "hidden", "exclude", "replace-invalid",
-                            "per-name", "conflict"})
+                            "per-name", "conflict", "sidecars"})
         EXPECT_EQ(plain.find(key), std::string::npos) << key;
     header.Run.Extended.CounterPerName = true;
     header.Run.Extended.SuffixOnConflict = true;
+    header.Run.Extended.WithSidecars = true;
     header.Run.Filters = {false, true, 0, true, {"a b*", "*.bak"}};
     header.Run.ReplaceInvalidOn = true;
     header.Run.ReplaceInvalid = "_";

@@ -27,6 +27,7 @@ TEST(PresetText, RoundTripsEverySetting) {
     run.Extended.CounterPerFolder = true;
     run.Extended.CounterPerName = true;
     run.Extended.SuffixOnConflict = true;
+    run.Extended.WithSidecars = true;
     run.Filters = {true, false, 2, true, {"*.bak", "tmp\t*"}};
     run.ReplaceInvalidOn = true;
     run.ReplaceInvalid = "\u2014";
