@@ -200,10 +200,10 @@ TEST_P(CliSidecarFault, TakesTheGroupBack) {
     TempTree tree;
     Plant(tree, {"a.jpg", "a.CR2", "a.xmp", "b.jpg"});
     const Strings before = tree.Contents();
-    const ProcessResult r =
-        test::RunProcess({"/usr/bin/strace", "-f", "-o", "/dev/null", "-e", "trace=renameat2", "-e",
-                          std::string("inject=renameat2:error=EIO:when=") + row.when, TAVRIX_CLI,
-                          "-x", "--with-sidecars", tree.Folder(), "*.jpg", "n_{$1}.jpg"});
+    const ProcessResult r = test::RunProcess(
+        {"/usr/bin/strace", "-f", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o", "/dev/null", "-e",
+         "trace=renameat2", "-e", std::string("inject=renameat2:error=EIO:when=") + row.when,
+         TAVRIX_CLI, "-x", "--with-sidecars", tree.Folder(), "*.jpg", "n_{$1}.jpg"});
     EXPECT_EQ(r.exitCode, 3) << r.err;
     EXPECT_EQ(tree.Contents(), row.after) << r.err;
     for (const std::string& text : row.errHas) {
@@ -213,6 +213,8 @@ TEST_P(CliSidecarFault, TakesTheGroupBack) {
     EXPECT_EQ(undo.exitCode, 0) << undo.err;
     EXPECT_EQ(tree.Contents(), before) << "the undo left the tree changed";
 }
+
+// The leak check cannot work under ptrace: the traced runs go without it.
 
 // A group whose sidecar's new name is taken is held back by the plan: none of its files is
 // renamed and renamed back, only the group that can move is touched.
@@ -226,9 +228,9 @@ TEST(CliSidecarsHeldBack, NoFileOfTheGroupIsTouched) {
     Plant(tree, {"a.jpg", "a.xmp", "n_a.xmp", "b.jpg", "b.xmp"});
     TempTree traces;
     const ProcessResult r =
-        test::RunProcess({"/usr/bin/strace", "-f", "-o", traces.Path("calls"), "-e",
-                          "trace=renameat2,rename,renameat", TAVRIX_CLI, "-x", "--with-sidecars",
-                          tree.Folder(), "*.jpg", "n_{$1}.jpg"});
+        test::RunProcess({"/usr/bin/strace", "-f", "-E", "ASAN_OPTIONS=detect_leaks=0", "-o",
+                          traces.Path("calls"), "-e", "trace=renameat2,rename,renameat", TAVRIX_CLI,
+                          "-x", "--with-sidecars", tree.Folder(), "*.jpg", "n_{$1}.jpg"});
     EXPECT_EQ(r.exitCode, 3) << r.err;
     Strings moves;
     for (const std::string& line : test::Lines(traces.Read("calls")))
