@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file under src/ includes a header of a layer it must not use:
+#   base <- every layer (header-only word helpers; base itself includes only the system's);
 #   patterns <- finder <- rename <- ui, cli;  platform <- finder, rename, shell, ui, cli;
 #   shell <- ui;  platform/testing only in tests;  Qt only in ui;  Exiv2 only in platform.
 # The front ends (cli, ui) reach the engine through the job (rename/RenameJob.h, its observer,
@@ -11,14 +12,15 @@ set -euo pipefail
 cd "$(dirname "$0")/../src"
 
 declare -A allowed=(
-    [patterns]=""
-    [platform]=""
-    [platform/testing]="platform"
-    [finder]="patterns platform"
-    [rename]="finder patterns platform"
-    [shell]="platform"
-    [cli]="rename patterns platform"
-    [ui]="rename patterns platform shell"
+    [base]=""
+    [patterns]="base"
+    [platform]="base"
+    [platform/testing]="base platform"
+    [finder]="base patterns platform"
+    [rename]="base finder patterns platform"
+    [shell]="base platform"
+    [cli]="base rename patterns platform"
+    [ui]="base rename patterns platform shell"
 )
 
 status=0

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/Words.h"
 #include "patterns/Text.h"
-#include "patterns/Words.h"
 #include "platform/Messages.h"
 
 namespace tavrix {
@@ -30,7 +30,7 @@ void AppendCodePoint(std::string& Out, char32_t C) {
 }  // namespace
 
 // Eight bytes at a time.
-bool PlainAscii(std::string_view Bytes) {
+bool IsPrintableAscii(std::string_view Bytes) {
     return !words::Any(Bytes, words::AnyUnprintable,
                        [](unsigned char c) { return c < 0x20 || c >= 0x7F; });
 }

@@ -11,7 +11,7 @@ namespace tavrix {
 
 // Whether Bytes are printable ASCII only, which Printable (patterns/Printable.h) leaves as they
 // are.
-bool PlainAscii(std::string_view Bytes);
+bool IsPrintableAscii(std::string_view Bytes);
 
 // Bytes as a JSON string, quotes included. Valid UTF-8 is kept (with '"', '\' and control
 // characters escaped); a byte that is not part of valid UTF-8 becomes the lone surrogate \udcXX,

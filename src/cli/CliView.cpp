@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "CliText.h"
-#include "patterns/Words.h"
+#include "base/Words.h"
 #include "platform/Console.h"
 #include "platform/Messages.h"
 
@@ -22,7 +22,7 @@ void Write(std::string_view Text, std::FILE* To) {
 
 // Writes Bytes for people: control characters escaped (see Printable).
 void WritePrintable(std::string_view Bytes, std::FILE* To) {
-    if (PlainAscii(Bytes))
+    if (IsPrintableAscii(Bytes))
         Write(Bytes, To);
     else
         Write(Printable(Bytes), To);
@@ -113,7 +113,7 @@ void TCliView::Renamed(const TEntryOutcome& Outcome) {
             at = words::Copy(at, " -> ");
             at = words::Copy(at, Outcome.NewName);
         }
-        if (Outcome.Plain || PlainAscii(std::string_view(from, size))) {
+        if (Outcome.Plain || IsPrintableAscii(std::string_view(from, size))) {
             *at = '\n';
             listed_ += size + 1;
             if (lineByLine_ || listed_ >= kListBlock) FlushList();

@@ -8,7 +8,7 @@
 
 #include "Searches.h"
 #include "SplitByChars.h"
-#include "Words.h"
+#include "base/Words.h"
 
 namespace tavrix {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "Text.h"
-#include "Words.h"
+#include "base/Words.h"
 
 namespace tavrix {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <cwctype>
 
-#include "Words.h"
+#include "base/Words.h"
 
 namespace tavrix {
 

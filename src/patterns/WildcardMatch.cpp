@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "Words.h"
+#include "base/Words.h"
 
 namespace tavrix {
 

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "SysCalls.h"
+#include "base/Words.h"
 
 namespace tavrix {
 
@@ -61,25 +62,19 @@ class EntryStream {
         return e;
     }
 
-  private:
-    EntryStream(SysCalls& Calls, int Fd) : calls_(Calls), fd_(Fd) {}
-
-    // The name ends within the record's last eight bytes (its NUL, then at most seven bytes of
-    // padding, which need not be zero): the first zero byte there, found a word at a time. The
-    // word's first zero byte is its lowest one only in little-endian order (the test can flag
-    // bytes above a zero one too); in the other order, strlen.
+    // The length of E's name. It ends within the record's last eight bytes (its NUL, then at most
+    // seven bytes of padding, which need not be zero): the first zero byte there, found a word at a
+    // time (words::FirstZero, in either byte order).
     static size_t NameLength(const dirent& E) {
         constexpr size_t kNameAt = offsetof(dirent, d_name);
         const size_t record = E.d_reclen;
-        if constexpr (std::endian::native != std::endian::little) return std::strlen(E.d_name);
         if (record < kNameAt + 8) return std::strlen(E.d_name);
         const size_t from = record - 8 - kNameAt;  // the last word's place in the name
-        uint64_t word;
-        std::memcpy(&word, E.d_name + from, 8);
-        constexpr uint64_t kOnes = ~uint64_t{0} / 255;
-        const uint64_t zeros = (word - kOnes) & ~word & (kOnes * 0x80);
-        return from + static_cast<size_t>(std::countr_zero(zeros)) / 8;
+        return from + words::FirstZero(words::Load(E.d_name + from));
     }
+
+  private:
+    EntryStream(SysCalls& Calls, int Fd) : calls_(Calls), fd_(Fd) {}
 
     static constexpr size_t kBuffer = 32 * 1024;  // as glibc's readdir
     SysCalls& calls_;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Words.h"
+
 namespace tavrix {
 
 // Folder with a "/" appended when it does not end in one already; "" gives "/".
@@ -37,32 +39,9 @@ inline bool IsDotOrDotDot(std::string_view Name) {
 // A name that begins with "." but is not "." or "..": hidden by convention.
 bool IsHiddenName(std::string_view Name);
 
-// Whether two names (or folder paths) are the same bytes. Names of one folder that differ most
-// often differ at their end (an extension), which is compared first, eight bytes at once; a name
-// of up to sixteen bytes is two words that may overlap, compared without a call.
+// Whether two names (or folder paths) are the same bytes, a word at a time (base/Words.h).
 [[gnu::always_inline]] inline bool SameName(std::string_view A, std::string_view B) {
-    const size_t n = A.size();
-    if (n != B.size()) return false;
-    const char* const a = A.data();
-    const char* const b = B.data();
-    const auto word = [](const char* At) {
-        uint64_t w;
-        std::memcpy(&w, At, 8);
-        return w;
-    };
-    const auto half = [](const char* At) {
-        uint32_t w;
-        std::memcpy(&w, At, 4);
-        return w;
-    };
-    if (n >= 8) {
-        if (word(a + n - 8) != word(b + n - 8)) return false;
-        return n <= 16 ? word(a) == word(b) : std::memcmp(a, b, n - 8) == 0;
-    }
-    if (n >= 4) return half(a + n - 4) == half(b + n - 4) && half(a) == half(b);
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+    return words::Same(A, B);
 }
 
 }  // namespace tavrix

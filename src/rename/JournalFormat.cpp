@@ -9,7 +9,7 @@
 #endif
 
 #include "Outcome.h"
-#include "patterns/Words.h"
+#include "base/Words.h"
 #include "platform/Path.h"
 
 namespace tavrix {
@@ -34,17 +34,17 @@ bool HasForm(std::string_view Text, std::string_view Pattern) {
 
 // A plain name, as a run accepts a new name: not empty, not "." or "..", no "/" and no zero
 // byte.
-bool IsPlainName(const std::string& Name) {
+bool IsAcceptedName(const std::string& Name) {
     return !CheckNewName(Name);
 }
 
 // "" or plain names each followed by "/".
-bool IsPlainDirectory(std::string_view Directory) {
+bool IsAcceptedDirectory(std::string_view Directory) {
     if (Directory.empty()) return true;
     if (Directory.back() != '/') return false;
     for (size_t begin = 0; begin < Directory.size();) {
         const size_t slash = Directory.find('/', begin);
-        if (!IsPlainName(std::string(Directory.substr(begin, slash - begin)))) return false;
+        if (!IsAcceptedName(std::string(Directory.substr(begin, slash - begin)))) return false;
         begin = slash + 1;
     }
     return true;
@@ -69,7 +69,7 @@ bool AnyNeedsEscape(__m128i Bytes) {
 
 }  // namespace
 
-bool JournalClean(std::string_view Bytes) {
+bool JournalNeedsNoEscape(std::string_view Bytes) {
     const size_t n = Bytes.size();
 #ifdef __SSE2__
     if (n < 8) {
@@ -103,7 +103,7 @@ bool JournalClean(std::string_view Bytes) {
 
 // Most names need no escape: they are copied whole.
 void AppendJournalEscaped(std::string& Out, std::string_view Bytes) {
-    if (JournalClean(Bytes)) {
+    if (JournalNeedsNoEscape(Bytes)) {
         Out.append(Bytes);
         return;
     }
@@ -488,13 +488,13 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
     const std::string_view rest = text.substr(2);
     if (text[0] == 'D') {
         if (!rest.starts_with("./") || !JournalUnescape(rest.substr(2), directory_) ||
-            !IsPlainDirectory(directory_))
+            !IsAcceptedDirectory(directory_))
             return "a damaged folder line";
         return {};
     }
     if (text[0] == 'T' || text[0] == 'R') {
         std::string name;
-        if (last_ == nullptr || !JournalUnescape(rest, name) || !IsPlainName(name))
+        if (last_ == nullptr || !JournalUnescape(rest, name) || !IsAcceptedName(name))
             return "a damaged name line";
         (text[0] == 'T' ? last_->Temporaries : last_->Reservations).push_back(std::move(name));
         return {};
@@ -507,8 +507,8 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
     move.Temporaries.clear();
     move.Reservations.clear();
     if (tab == std::string_view::npos || !JournalUnescape(rest.substr(0, tab), move.OldName) ||
-        !JournalUnescape(rest.substr(tab + 1), move.NewName) || !IsPlainName(move.OldName) ||
-        !IsPlainName(move.NewName))
+        !JournalUnescape(rest.substr(tab + 1), move.NewName) || !IsAcceptedName(move.OldName) ||
+        !IsAcceptedName(move.NewName))
         return "a damaged move line";
     last_ = &move;
     if (move.State == '+') ++journal_.MadeCount;

@@ -136,7 +136,7 @@ inline constexpr const char* kJournalSuffix = ".journal";
 std::string JournalEscape(std::string_view Bytes);
 void AppendJournalEscaped(std::string& Out, std::string_view Bytes);
 // Whether JournalEscape(Bytes) is Bytes itself (no byte needs an escape).
-bool JournalClean(std::string_view Bytes);
+bool JournalNeedsNoEscape(std::string_view Bytes);
 bool JournalUnescape(std::string_view Text, std::string& Bytes);
 
 // Whether Id has the form of a journal's id ("20261215-125531-123456").

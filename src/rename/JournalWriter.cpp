@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "JournalStore.h"
-#include "patterns/Words.h"
+#include "base/Words.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 
@@ -96,7 +96,7 @@ size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view O
         if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kLost;
     }
     const size_t record = file_->Size();
-    if (Plain || (JournalClean(OldName) && JournalClean(NewName))) {
+    if (Plain || (JournalNeedsNoEscape(OldName) && JournalNeedsNoEscape(NewName))) {
         // The usual names, which need no escape: the line is laid out in the journal itself.
         char* at = Room(OldName.size() + NewName.size() + 4);
         if (at == nullptr) return IsCycleName(NewName) ? kNoRecord : kLost;

@@ -42,7 +42,8 @@ class TJournalWriter {
 
     // Before a move of OldName to NewName in Directory (relative to the chosen folder, "" or
     // ending in "/"): writes the intent, and returns the record to pass to Finished. Plain: the
-    // two names are known to be PlainName (Outcome.h), so they are not looked at again.
+    // two names are known to be IsPrintableAsciiNoBackslash (Outcome.h), so they are not looked at
+    // again.
     size_t Intend(std::string_view Directory, std::string_view OldName, std::string_view NewName,
                   bool Plain = false) {
         const auto lock = Guard();
@@ -224,7 +225,8 @@ class TJournalNotes final : public TMoveNotes {
 // Makes a move by calling Move(TMoveNotes*) (which answers with its error), written to Journal
 // first when there is one: the intent before the move, the names it makes of its own before
 // it makes them, its outcome after. When the journal has just become unwritable, View is told
-// that the moves from here on cannot be undone. Plain: the names are known to be PlainName.
+// that the moves from here on cannot be undone. Plain: the names are known to be
+// IsPrintableAsciiNoBackslash.
 template <typename MoveFn>
 std::error_code MoveJournaled(TJournalWriter* Journal, TJobObserver& View,
                               std::string_view Directory, std::string_view OldName,

@@ -1,6 +1,6 @@
 #include "Outcome.h"
 
-#include "patterns/Words.h"
+#include "base/Words.h"
 #include "platform/Messages.h"
 #include "platform/Path.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "patterns/Words.h"
+#include "base/Words.h"
 #include "platform/FileSystem.h"
 
 namespace tavrix {
@@ -84,7 +84,7 @@ std::string RefusalReason(const std::error_code& Reason);
 
 // Whether every byte of Bytes is printable ASCII other than a backslash: a name that neither the
 // journal nor a report escapes. Inline, as a name of 8 to 16 bytes is two words.
-[[gnu::always_inline]] inline bool PlainName(std::string_view Bytes) {
+[[gnu::always_inline]] inline bool IsPrintableAsciiNoBackslash(std::string_view Bytes) {
     const auto special = [](uint64_t w) {
         return words::AnyUnprintable(w) | words::AnyEqual(w, '\\');
     };
@@ -116,8 +116,8 @@ struct TEntryOutcome {
     std::error_code Reason;      // Skipped, Unreadable: why
     std::string_view Other;      // Skipped: the entry it concerns (SameNewName: the other entry's
                                  // path), or where a failed cycle left it; often empty
-    // Directory, Name and NewName are known to be PlainName: a front end need not look for
-    // bytes to escape (false: not known).
+    // Directory, Name and NewName are known to be IsPrintableAsciiNoBackslash: a front end need not
+    // look for bytes to escape (false: not known).
     bool Plain = false;
 
     // Directory + Name.

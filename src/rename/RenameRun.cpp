@@ -48,7 +48,7 @@ TRenameRun::TRenameRun(const TRunOptions& Options, TJobObserver& Observer, FileS
     fixedEndFails_ = !fixedEnd.empty() && !finder_.NamePasses(std::string(fixedEnd));
     composedNames_ = !Options.Extended.On && Options.NewPattern.find_first_of(
                                                  std::string_view("/\0", 2)) == std::string::npos;
-    plainNewNames_ = composedNames_ && PlainName(Options.NewPattern);
+    plainNewNames_ = composedNames_ && IsPrintableAsciiNoBackslash(Options.NewPattern);
     if (Options.ReplaceInvalidOn) {  // new names change after the replacer made them
         plainNewNames_ = false;
         fixedEndFails_ = false;
@@ -237,7 +237,7 @@ void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, Folde
     if (Directory == W.Directory) return;
     W.Directory = Directory;
     W.Below.assign(BelowFolder(W.Directory, root_));
-    W.PlainDirectory = PlainName(W.Directory);
+    W.PlainDirectory = IsPrintableAsciiNoBackslash(W.Directory);
     W.Rules = files_.NameRules(Folder);
     W.Produced.Clear();
     W.Vacated.Clear();
@@ -327,7 +327,7 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const TWalkEntry& Found) {
     }
     if (options_.ReplaceInvalidOn) ReplaceInvalid(W.Rules, options_.ReplaceInvalid, W.NewName);
     // Names that need no escape are told so once, here, for the journal and the report.
-    const bool plain = plainNewNames_ && W.PlainDirectory && PlainName(name);
+    const bool plain = plainNewNames_ && W.PlainDirectory && IsPrintableAsciiNoBackslash(name);
     HandleEntry(W, W.Directory, SearchRec, W.NewName, Found.Folder, {}, {}, nullptr, plain);
 }
 

@@ -26,9 +26,10 @@
 // their free end, cycles through a temporary name). Subfolders are entered in natural order.
 // Patterns it cannot use refuse the whole run before anything is listed.
 //
-// Where moves are round trips (FUSE and network mounts), several folders are worked on at once,
-// each alone and as above, their reports told in the order of the walk one folder at a time
-// (SideBySide.h, RunSideBySide.cpp).
+// With subfolders, several folders are worked on at once (one a processor on a local disk, more
+// where moves are round trips: FUSE and network mounts; TRunOptions::InFlight), each alone and
+// as above, their reports told in the order of the walk one folder at a time (SideBySide.h,
+// RunSideBySide.cpp).
 //
 // The stages, each in a unit of its own: which entries (the finder's walk), their new names (the
 // replacer here; the extended mode's gathering, order and numbering in RunExtended.cpp), the plan
@@ -87,7 +88,7 @@ class TRenameRun {
         std::string NewName;                   // default mode: its new name
         std::string Directory;                 // the folder whose names the sets below describe
         std::string Below;                     // Directory below the chosen folder ("sub/")
-        bool PlainDirectory = false;           // Directory is PlainName
+        bool PlainDirectory = false;           // Directory is IsPrintableAsciiNoBackslash
         uint64_t Listing = 0;                  // default mode: the listing of Directory
         TNameRules Rules = TNameRules::Posix;  // the names that folder's file system can hold
         TNameSet Produced;                     // names this run produced in it
@@ -154,7 +155,7 @@ class TRenameRun {
     }
     // The entry under NewName (its outcome reported), or skipped for Refusal (with the Other
     // entry it concerns) when it is set. Parked: the temporary name the entry stepped aside to.
-    // Plain: Directory, the entry's name and NewName are known to be PlainName.
+    // Plain: Directory, the entry's name and NewName are known to be IsPrintableAsciiNoBackslash.
     void HandleEntry(TFolderWork& W, const std::string& Directory, const TSearchRec& Entry,
                      const std::string& NewName, FolderHandle& Folder, std::error_code Refusal,
                      std::string_view Other, const std::string* Parked = nullptr,
@@ -235,7 +236,8 @@ class TRenameRun {
     // The default mode's new names are made of listed names' bytes and the new pattern's text,
     // which holds neither "/" nor a NUL byte: no new name can (CheckComposedName).
     bool composedNames_ = false;
-    // And that text is PlainName: so is a new name whose listed name and folder are.
+    // And that text is IsPrintableAsciiNoBackslash: so is a new name whose listed name and folder
+    // are.
     bool plainNewNames_ = false;
     // Extended mode, --on-conflict suffix: the names failing the name test are kept per folder.
     bool keepOtherNames_ = false;

@@ -743,13 +743,13 @@ TEST(Cli, PlainAsciiTellsEveryByteThatNeedsAnEscape) {
                 for (int b = 0; b < 256; ++b) {
                     std::string bytes(length, neighbour);
                     bytes[at] = static_cast<char>(b);
-                    ASSERT_EQ(PlainAscii(bytes), b >= 0x20 && b < 0x7F)
+                    ASSERT_EQ(IsPrintableAscii(bytes), b >= 0x20 && b < 0x7F)
                         << "byte " << b << " at " << at << " of " << length;
                 }
             }
         }
     }
-    EXPECT_TRUE(PlainAscii(""));
+    EXPECT_TRUE(IsPrintableAscii(""));
 }
 
 // A view's stdout and stderr as one file (2>&1), stderr unbuffered as it is: what they say, in

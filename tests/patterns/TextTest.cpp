@@ -3,8 +3,8 @@
 #include <cwctype>
 
 #include "TestText.h"
+#include "base/Words.h"
 #include "patterns/Text.h"
-#include "patterns/Words.h"
 #include "support/Rows.h"
 
 namespace tavrix {

@@ -45,7 +45,7 @@ TEST(Journal, EscapesEveryByteInEveryPlaceOfAName) {
                     << "byte " << b << " at " << at << " of " << len;
                 ASSERT_EQ(back, name);
                 // Clean exactly when nothing was escaped (a journal line is then laid out whole).
-                ASSERT_EQ(JournalClean(name), JournalEscape(name) == name)
+                ASSERT_EQ(JournalNeedsNoEscape(name), JournalEscape(name) == name)
                     << "byte " << b << " at " << at << " of " << len;
             }
         }

@@ -587,20 +587,21 @@ INSTANTIATE_TEST_SUITE_P(
 // A name told plain is neither escaped in the journal nor in a report: every byte value, in
 // every place of names of every length up to three words, among neighbours at both ends of the
 // printable range, against a look at each byte.
-TEST(PlainName, TellsEveryByteThatNeedsAnEscape) {
+TEST(IsPrintableAsciiNoBackslash, TellsEveryByteThatNeedsAnEscape) {
     for (const char neighbour : {' ', '~', 'a'}) {
         for (size_t length = 1; length <= 24; ++length) {
             for (size_t at = 0; at < length; ++at) {
                 for (int b = 0; b < 256; ++b) {
                     std::string bytes(length, neighbour);
                     bytes[at] = static_cast<char>(b);
-                    ASSERT_EQ(PlainName(bytes), b >= 0x20 && b < 0x7F && b != '\\')
+                    ASSERT_EQ(IsPrintableAsciiNoBackslash(bytes),
+                              b >= 0x20 && b < 0x7F && b != '\\')
                         << "byte " << b << " at " << at << " of " << length;
                 }
             }
         }
     }
-    EXPECT_TRUE(PlainName(""));
+    EXPECT_TRUE(IsPrintableAsciiNoBackslash(""));
 }
 
 }  // namespace
