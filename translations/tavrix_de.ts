@@ -659,6 +659,38 @@ Nein behält sie, und den Ordner, die Muster und die Optionen, wie sie waren.</n
         <translation>%1 würde im Ordner %2 umbenannt, der ebenfalls umbenannt wird. Benennen Sie den Ordner in einem eigenen Lauf um; nichts wurde umbenannt.</translation>
     </message>
     <message>
+        <source>Picked entries</source>
+        <translation>Ausgewählte Einträge</translation>
+    </message>
+    <message>
+        <source>Whole folder</source>
+        <translation>Ganzer Ordner</translation>
+    </message>
+    <message>
+        <source>The preview and Execute work on the whole folder again</source>
+        <translation>Vorschau und „Ausführen“ gelten wieder dem ganzen Ordner</translation>
+    </message>
+    <message>
+        <source>%1 does not apply: picked folders are renamed themselves, not walked.</source>
+        <translation>„%1“ gilt hier nicht: Ausgewählte Ordner werden selbst umbenannt, nicht durchlaufen.</translation>
+    </message>
+    <message>
+        <source>Picked entries: %1, none of them found</source>
+        <translation>Ausgewählte Einträge: %1, keiner davon gefunden</translation>
+    </message>
+    <message>
+        <source>Picked entries: %1 in %2 folders below %3</source>
+        <translation>Ausgewählte Einträge: %1 in %2 Ordnern unter %3</translation>
+    </message>
+    <message>
+        <source>Picked entries: %1 in %2</source>
+        <translation>Ausgewählte Einträge: %1 in %2</translation>
+    </message>
+    <message>
+        <source>Or the files and folders to rename, and no others: one file, or more than one path.</source>
+        <translation>Oder die umzubenennenden Dateien und Ordner, und keine anderen: eine Datei oder mehr als ein Pfad.</translation>
+    </message>
+    <message>
         <source>it numbers the entries by %1</source>
         <translation>sie nummeriert die Einträge nach %1</translation>
     </message>

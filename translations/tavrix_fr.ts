@@ -659,6 +659,38 @@ Non les garde, ainsi que le dossier, les motifs et les options tels qu'ils étai
         <translation>%1 serait renommé dans le dossier %2, qui est renommé aussi. Renommez le dossier dans une exécution à part ; rien n'a été renommé.</translation>
     </message>
     <message>
+        <source>Picked entries</source>
+        <translation>Entrées choisies</translation>
+    </message>
+    <message>
+        <source>Whole folder</source>
+        <translation>Tout le dossier</translation>
+    </message>
+    <message>
+        <source>The preview and Execute work on the whole folder again</source>
+        <translation>L’aperçu et « Exécuter » portent de nouveau sur tout le dossier</translation>
+    </message>
+    <message>
+        <source>%1 does not apply: picked folders are renamed themselves, not walked.</source>
+        <translation>« %1 » ne s’applique pas : les dossiers choisis sont renommés eux-mêmes, non parcourus.</translation>
+    </message>
+    <message>
+        <source>Picked entries: %1, none of them found</source>
+        <translation>Entrées choisies : %1, aucune trouvée</translation>
+    </message>
+    <message>
+        <source>Picked entries: %1 in %2 folders below %3</source>
+        <translation>Entrées choisies : %1 dans %2 dossiers sous %3</translation>
+    </message>
+    <message>
+        <source>Picked entries: %1 in %2</source>
+        <translation>Entrées choisies : %1 dans %2</translation>
+    </message>
+    <message>
+        <source>Or the files and folders to rename, and no others: one file, or more than one path.</source>
+        <translation>Ou les fichiers et dossiers à renommer, et aucun autre : un fichier, ou plus d’un chemin.</translation>
+    </message>
+    <message>
         <source>it numbers the entries by %1</source>
         <translation>il numérote les entrées par %1</translation>
     </message>

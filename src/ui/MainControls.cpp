@@ -250,6 +250,7 @@ void TMain_Frm::CreateFilePage() {
     DriveComboBox->ShowVolumeOf(DirectoryListBox->Directory());
     FileListBox->SetDirectory(DirectoryListBox->DirectoryBytes());
     CreatePatternControls();
+    CreatePickedControls();
 }
 
 void TMain_Frm::CreatePatternControls() {

@@ -125,7 +125,8 @@ int32_t TMain_Frm::ForeseenCount(const TRunOptions& Options) const {
         p.NewPattern != Options.NewPattern || p.SubFolders != Options.SubFolders ||
         !(p.Extended == Options.Extended) || !(p.Filters == Options.Filters) ||
         p.MoreRules != Options.MoreRules || p.ReplaceInvalidOn != Options.ReplaceInvalidOn ||
-        p.ReplaceInvalid != Options.ReplaceInvalid)
+        p.ReplaceInvalid != Options.ReplaceInvalid || p.Listed != Options.Listed ||
+        p.Entries != Options.Entries)
         return 0;
     return static_cast<int32_t>(CountRows(previewModel_->Rows()).Renamed);
 }
@@ -151,9 +152,11 @@ void TMain_Frm::Execute_BtnClick() {
         !AskYesNo(this, Tr("%1.\n\nRename anyway?").arg(warning), QStringLiteral("Tavrix")))
         return;
     // The bar goes up to what the preview foresaw; without one, it fills at every hundredth
-    // entry, or (without subfolders) up to the number of files listed.
+    // entry, or (without subfolders) up to the number of files listed (of entries picked).
     int32_t expected = ForeseenCount(options);
-    if (expected == 0) {
+    if (expected == 0 && options.Listed) {
+        ProgressBar->SetMax(static_cast<int32_t>(options.Entries.size()));
+    } else if (expected == 0) {
         if (!options.SubFolders) FileListBox->WaitListed();
         ProgressBar->SetMax(options.SubFolders ? 100 : FileListBox->count());
     }
@@ -209,6 +212,7 @@ const TJobResult& TMain_Frm::JobEnds(const TJobEnd& End) {
 void TMain_Frm::RunEnded(TJobEnd& End) {
     const TJobResult& r = JobEnds(End);
     ShowPreviewRows(presenter_->TakeReport(), true);
+    FollowRenames(previewModel_->Rows());
     lastJournal_ = r.JournalPath;
     // The folder as it is now: the tree and the list show the new names.
     DirectoryListBox->Refresh();
@@ -304,6 +308,7 @@ void TMain_Frm::UndoEnded(TJobEnd& End) {
         SplitPath(lastJournal_).Name == undoId_ + ".journal")
         lastJournal_.clear();
     DirectoryListBox->Refresh();
+    FollowUndo();
     ProgressBar->SetPosition(ProgressBar->Max());
     QString text = r.Stopped ? Tr("Stopped! Restored %n files.", r.Tally.Renamed)
                              : Tr("Undone! Restored %n files.", r.Tally.Renamed);

@@ -79,6 +79,12 @@ TRunOptions TMain_Frm::AskedRun() const {
     }
     run.ReplaceInvalidOn = presetExtras_.ReplaceInvalidOn;
     run.ReplaceInvalid = presetExtras_.ReplaceInvalid;
+    if (picking_) {
+        run.Folder = picked_.Folder;
+        run.SubFolders = false;
+        run.Listed = true;
+        run.Entries = picked_.Entries;
+    }
     return run;
 }
 

@@ -1,6 +1,7 @@
 // Program start: the application titled "Tavrix", the main window, the event loop.
 //
 //   tavrix [FOLDER]      opens on FOLDER (any bytes), or on the current folder
+//   tavrix ENTRY...      opens on exactly those entries (files, or more than one path)
 //   tavrix --help | --version
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Dialogs.h"
 #include "Tr.h"
@@ -32,14 +34,18 @@ class TApplication : public QApplication {
     }
 };
 
-// The FOLDER argument as the bytes the shell gave (Qt's own arguments are gone from argv by
-// now): the first argument that is no option, or the one after "--". Empty when there is none.
-std::string FolderArgument(int argc, char** argv) {
+// The FOLDER or ENTRY arguments as the bytes the shell gave (Qt's own arguments are gone from
+// argv by now): every argument that is no option, and every one after "--".
+std::vector<std::string> PathArguments(int argc, char** argv) {
+    std::vector<std::string> paths;
+    bool options = true;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0) return i + 1 < argc ? argv[i + 1] : "";
-        if (argv[i][0] != '-') return argv[i];
+        if (options && std::strcmp(argv[i], "--") == 0)
+            options = false;
+        else if (!options || argv[i][0] != '-')
+            paths.emplace_back(argv[i]);
     }
-    return {};
+    return paths;
 }
 
 // Whether the command line only asks for the help or the version: answered without a display.
@@ -109,6 +115,10 @@ int ReadCommandLine(QCoreApplication& App) {
                                  tavrix::Tr("The folder to open; the current folder when none "
                                             "is given."),
                                  QStringLiteral("[FOLDER]"));
+    parser.addPositionalArgument(QStringLiteral("ENTRY"),
+                                 tavrix::Tr("Or the files and folders to rename, and no others: "
+                                            "one file, or more than one path."),
+                                 QStringLiteral("| ENTRY..."));
     if (!parser.parse(QCoreApplication::arguments())) {
         std::fprintf(stderr, "tavrix: %s\n%s\n", qPrintable(parser.errorText()),
                      qPrintable(tavrix::Tr("Try 'tavrix --help' for more information.")));
@@ -145,9 +155,9 @@ int main(int argc, char** argv) {
     if (const int status = ReadCommandLine(app); status >= 0) return status;
 
     tavrix::TMain_Frm Main_Frm;
-    if (const std::string folder = FolderArgument(argc, argv); !folder.empty()) {
+    if (const std::vector<std::string> paths = PathArguments(argc, argv); !paths.empty()) {
         try {
-            Main_Frm.OpenFolder(folder);
+            Main_Frm.OpenPaths(paths);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tavrix: %s\n", e.what());  // for a start from a terminal
             tavrix::ShowCurrentException(nullptr);           // and open on the current folder

@@ -91,6 +91,9 @@ void TMain_Frm::ConnectHandlers() {
     connect(Open_MI, &QAction::triggered, this, guard(&TMain_Frm::Open_MIClick));
     connect(Execute_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Execute_BtnClick));
     connect(Undo_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Undo_BtnClick));
+    connect(WholeFolder_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::WholeFolder_BtnClick));
+    // A folder chosen (in the tree, by its path, on the drive box) ends a pick.
+    connect(DirectoryListBox, &TDirectoryListBox::DirectoryChanged, this, &TMain_Frm::EndPick);
 
     // The preview follows the folder, both patterns and the subfolder choice.
     previewer_ = new TPreviewer(files_, this);

@@ -15,17 +15,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Preview.h"
 #include "Worker.h"
 #include "platform/Desktop.h"
 #include "platform/FileSystem.h"
+#include "rename/Picked.h"
 #include "rename/RenameJob.h"
 
 class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QMenu;
 class QPushButton;
 class QTabWidget;
@@ -72,6 +76,13 @@ class TMain_Frm : public QWidget {
     // Chooses Folder (bytes: any name works), as the path box does; throws std::runtime_error
     // "Cannot open the folder ..." when it cannot be listed.
     void OpenFolder(const std::string& Folder);
+    // The command line's paths: one folder (or none) as OpenFolder; one file, or more than one
+    // path, as OpenEntries.
+    void OpenPaths(const std::vector<std::string>& Paths);
+    // Picks exactly Paths (files and folders, in one folder or several; missing ones are
+    // skipped by the run with their reason): the preview and "&Execute" work on them alone,
+    // as tavrix-cli --from does, until a folder is chosen.
+    void OpenEntries(const std::vector<std::string>& Paths);
 
     // Entries renamed by the last run (or restored by the last undo), once it has ended.
     int32_t Renamed() const { return FRenamed; }
@@ -91,6 +102,8 @@ class TMain_Frm : public QWidget {
     void Execute_BtnClick();
     // Takes the last run of this window back, after asking (the Result page's "Undo").
     void Undo_BtnClick();
+    // Ends the pick: the preview and "&Execute" work on the folder shown again.
+    void WholeFolder_BtnClick();
     // Something a run depends on changed: a new preview after a pause in typing.
     void PreviewInputsChanged();
     // Starts the preview of what "&Execute" would do now.
@@ -132,6 +145,15 @@ class TMain_Frm : public QWidget {
     QString UsePreset(const TRunOptions& Run);
     // Says under the preset box what the chosen preset asks for beyond the page's controls.
     void ShowPresetExtras();
+    // The page "File" on picked entries (PickedEntries.cpp): what is shown instead of the mask
+    // and the file list, and how the pick follows the runs.
+    void CreatePickedControls();
+    void ShowPicked();
+    void EndPick();
+    // The picked entries under the names Rows (a run's report) gave them.
+    void FollowRenames(const TPreviewRows& Rows);
+    // After an undo: the picked entries under the names the undo gave back.
+    void FollowUndo();
     // The page "Options": the extended mode's settings as the run takes them.
     TExtendedOptions ExtendedOptions() const;
     // The run the controls ask for.
@@ -244,9 +266,15 @@ class TMain_Frm : public QWidget {
     QLabel* PresetExtras_Lab = nullptr;
     TRulesList* Rules_Lst = nullptr;  // the rules after the first, in the extended mode
     // What the chosen preset asks for that the page has no control for (tavrix-cli's
-    // --counter-per-name, --on-conflict suffix, --with-sidecars, --replace-invalid), kept for the runs until
-    // another preset is chosen; the rest of it is default.
+    // --counter-per-name, --on-conflict suffix, --with-sidecars, --replace-invalid), kept for the
+    // runs until another preset is chosen; the rest of it is default.
     TRunOptions presetExtras_;
+    // The pick: how many entries and where, the entries, why the subfolders do not apply, and
+    // the way back to the whole folder.
+    QLabel* Picked_Lab = nullptr;
+    QListWidget* Picked_Lst = nullptr;
+    QLabel* PickedNote_Lab = nullptr;
+    QPushButton* WholeFolder_Btn = nullptr;
     TPreviewModel* previewModel_ = nullptr;
     TPreviewer* previewer_ = nullptr;
     std::unique_ptr<TPreviewInputs> previewInputs_;  // what the rows on show were made of
@@ -269,6 +297,11 @@ class TMain_Frm : public QWidget {
 
     // The journal of this window's last run, while it can be undone; "" otherwise.
     std::string lastJournal_;
+    // The window works on picked entries instead of the folder shown (OpenEntries).
+    bool picking_ = false;
+    TPickedEntries picked_;
+    // The moves of the last run among the picked entries (old, new path), for an undo.
+    std::vector<std::pair<std::string, std::string>> pickMoves_;
     std::string undoId_;  // the run the undo in hand takes back
     // The options of the preview on show (its count of renames is the bar's maximum when a run
     // of the same options starts), and of the preview being computed.

@@ -72,6 +72,20 @@ class TranslationTest : public QObject {
         QCOMPARE(Tr("Finished! Found and Renamed %n files.", 1),
                  german ? QStringLiteral("Fertig! 1 Datei gefunden und umbenannt.")
                         : QStringLiteral("Terminé ! 1 fichier trouvé et renommé."));
+
+        // On picked entries: the page says so in this language, and every text fits.
+        test::TempTree picked{"d1/a.txt", "d2/b.txt"};
+        form.OpenEntries({picked.Path("d1/a.txt"), picked.Path("d2/b.txt")});
+        QVERIFY2(text("Picked_Lab")
+                     .startsWith(german ? "Ausgewählte Einträge: 2 in 2 Ordnern"
+                                        : "Entrées choisies : 2 dans 2 dossiers"),
+                 qPrintable(text("Picked_Lab")));
+        QVERIFY2(text("PickedNote_Lab").contains(german ? "Mit Unterordnern" : "Sous-dossiers"),
+                 qPrintable(text("PickedNote_Lab")));
+        const QStringList cutPicked = test::CutTexts(&form);
+        QVERIFY2(cutPicked.isEmpty(), qPrintable(cutPicked.join("; ")));
+        const QStringList sharedPicked = test::SharedAccessKeys(&form);
+        QVERIFY2(sharedPicked.isEmpty(), qPrintable(sharedPicked.join("; ")));
     }
 };
 
