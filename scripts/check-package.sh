@@ -61,8 +61,12 @@ contains "$ui_deb" ./usr/bin/tavrix ./usr/share/man/man1/tavrix.1.gz \
     ./usr/share/icons/hicolor/256x256/apps/tavrix.png \
     ./usr/share/metainfo/org.example.tavrix.metainfo.xml \
     ./usr/share/kio/servicemenus/tavrix-rename.desktop \
+    ./usr/share/kio/servicemenus/tavrix-rename-file.desktop \
+    ./usr/share/kio/servicemenus/tavrix-rename-selection.desktop \
     ./usr/share/nemo/actions/tavrix.nemo_action \
     ./usr/share/nemo/actions/tavrix-background.nemo_action \
+    ./usr/share/nemo/actions/tavrix-file.nemo_action \
+    ./usr/share/nemo/actions/tavrix-selection.nemo_action \
     ./usr/share/nautilus-python/extensions/tavrix_menu.py \
     ./usr/share/caja-python/extensions/tavrix_menu.py \
     ./usr/share/doc/tavrix/copyright
@@ -90,6 +94,12 @@ done
 if grep -rlF "$src" "$root" >"$work/paths"; then fail "the build path is in: $(tr '\n' ' ' <"$work/paths")"; fi
 
 desktop-file-validate "$root/usr/share/applications/org.example.tavrix.desktop" || status=1
+# Every chosen entry reaches the window: the application and the menus on a selection pass %F.
+for menu in applications/org.example.tavrix.desktop kio/servicemenus/tavrix-rename-file.desktop \
+    kio/servicemenus/tavrix-rename-selection.desktop nemo/actions/tavrix-file.nemo_action \
+    nemo/actions/tavrix-selection.nemo_action; do
+    grep -qE '^Exec=tavrix (-- )?%F$' "$root/usr/share/$menu" || fail "$menu does not pass %F"
+done
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.example.tavrix.metainfo.xml" \
     >/dev/null || fail "the metainfo is not valid"
 # The command line of the package renames, undoes and speaks German (the installed catalogue).

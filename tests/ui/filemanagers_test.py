@@ -1,16 +1,21 @@
 #!/usr/bin/python3
 """"Rename files with Tavrix..." in the file managers' context menus.
 
-1. The files themselves: the KDE service menu (Dolphin) and both Nemo actions are key files with
-   what their file managers need, in every language the program speaks.
+1. The files themselves: the KDE service menus (Dolphin) and the Nemo actions are key files with
+   what their file managers need, in every language the program speaks: "Rename files with
+   Tavrix..." on one folder and on a folder's background, "Rename with Tavrix..." on one file and
+   on several entries of any kind (never on one folder alone, which has the first item), each
+   passing every chosen entry (%F).
 2. The Python extension for GNOME Files and Caja, loaded with the real Nautilus 4.0 and Caja 2.0
-   bindings (python3-nautilus, python3-caja) as each file manager loads it: it offers the item for
-   one local folder and on a folder's background, never for a file, several entries or a remote
-   folder; activating it starts "tavrix -- FOLDER" without a shell (a stand-in tavrix records its
-   arguments).
+   bindings (python3-nautilus, python3-caja) as each file manager loads it: it offers the folder
+   item for one local folder and on a folder's background, the selection item for one file and
+   for several entries, nothing for a remote folder or a selection with a remote entry;
+   activating an item starts "tavrix -- FOLDER" or "tavrix -- ENTRY..." without a shell (a
+   stand-in tavrix records its arguments).
 3. Each menu's command, expanded the way its file manager expands it for a folder whose name has
    blanks, an apostrophe, a "$" and a leading dash, opens the real window on that folder under
-   Xvfb: a rename driven over the accessibility bus renames that folder's files.
+   Xvfb: a rename driven over the accessibility bus renames that folder's files. Each selection
+   menu's command, expanded for two of three files of such a folder, renames those two alone.
 
 Usage: filemanagers_test.py PATH_TO_TAVRIX MENUS_FOLDER   (skips, 77, a part it cannot run here)
 """
@@ -27,6 +32,8 @@ from atspi_session import SKIP, Failed, Session, missing_tools, stop, wait_for
 
 LABELS = {"": "Rename files with Tavrix...", "de": "Dateien mit Tavrix umbenennen...",
           "fr": "Renommer des fichiers avec Tavrix..."}
+PICKED_LABELS = {"": "Rename with Tavrix...", "de": "Mit Tavrix umbenennen...",
+                 "fr": "Renommer avec Tavrix..."}
 # A folder name that a careless expansion would split, expand or take for an option.
 AWKWARD = "-my photos's $HOME"
 
@@ -57,43 +64,64 @@ def check_files(menus):
         if not ok:
             problems.append(what)
 
-    kde = key_file(os.path.join(menus, "tavrix-servicemenu.desktop"))
-    entry = kde["Desktop Entry"]
-    need(entry.get("Type") == "Service", "the service menu's Type is Service")
-    need("inode/directory" in entry.get("MimeType", "").split(";"),
-         "the service menu is for folders")
-    actions = [a for a in entry.get("Actions", "").split(";") if a]
-    need(len(actions) == 1, "the service menu has one action")
-    action = kde["Desktop Action " + actions[0]] if actions else {}
-    for language, label in LABELS.items():
-        key = "Name[%s]" % language if language else "Name"
-        need(action.get(key) == label, "the service menu's %s is %r" % (key, label))
-    need(action.get("Icon") == "tavrix", "the service menu shows Tavrix's icon")
-    # KIO replaces the argument %f by the folder's path, as one argument.
-    exec_line = shlex.split(action.get("Exec", ""))
-    need(exec_line.count("%f") == 1, "the service menu passes one folder (%f)")
-    commands.append(("Dolphin", lambda folder, line=exec_line:
-                     [folder if a == "%f" else a for a in line]))
+    # KIO offers a service menu when every chosen entry is of one of its MimeType (all/all:
+    # anything, all/allfiles: any file, not a folder) and their number is within its bounds.
+    # It replaces the argument %f by one path (one command for each entry), %F by every path,
+    # each one argument.
+    for name, kinds, fewest, most, labels, token in (
+            ("tavrix-servicemenu.desktop", "inode/directory;", None, "1", LABELS, "%f"),
+            ("tavrix-file-servicemenu.desktop", "all/allfiles;", None, "1", PICKED_LABELS, "%F"),
+            ("tavrix-selection-servicemenu.desktop", "all/all;", "2", None, PICKED_LABELS,
+             "%F")):
+        entry = key_file(os.path.join(menus, name))
+        main = entry["Desktop Entry"]
+        need(main.get("Type") == "Service", "%s's Type is Service" % name)
+        need(main.get("MimeType") == kinds, "%s is for MimeType=%s" % (name, kinds))
+        need(main.get("X-KDE-MinNumberOfUrls") == fewest,
+             "%s is for at least %s entries" % (name, fewest or 1))
+        need(main.get("X-KDE-MaxNumberOfUrls") == most,
+             "%s is for at most %s entries" % (name, most or "any number of"))
+        need(token == "%f" or main.get("X-KDE-Protocols") == "file",
+             "%s is for local entries" % name)
+        actions = [a for a in main.get("Actions", "").split(";") if a]
+        need(len(actions) == 1, "%s has one action" % name)
+        action = entry["Desktop Action " + actions[0]] if actions else {}
+        for language, label in labels.items():
+            key = "Name[%s]" % language if language else "Name"
+            need(action.get(key) == label, "%s's %s is %r" % (name, key, label))
+        need(action.get("Icon") == "tavrix", "%s shows Tavrix's icon" % name)
+        exec_line = shlex.split(action.get("Exec", ""))
+        need(exec_line.count(token) == 1 and exec_line[-2:] == ["--", token],
+             "%s passes %s after --" % (name, token))
+        what = "Dolphin" if token == "%f" else "Dolphin " + name.split("-")[1]
+        commands.append((what, token == "%F", lambda paths, line=exec_line, token=token:
+                         [p for a in line for p in (paths if a == token else [a])]))
 
-    for name, selection, extensions, token in (("tavrix.nemo_action", "s", "dir;", "%F"),
-                                               ("tavrix-background.nemo_action", "none", "any;",
-                                                "%P")):
+    for name, selection, extensions, token, labels in (
+            ("tavrix.nemo_action", "s", "dir;", "%F", LABELS),
+            ("tavrix-background.nemo_action", "none", "any;", "%P", LABELS),
+            ("tavrix-file.nemo_action", "s", "nodirs;", "%F", PICKED_LABELS),
+            ("tavrix-selection.nemo_action", "m", "any;", "%F", PICKED_LABELS)):
         nemo = key_file(os.path.join(menus, name))["Nemo Action"]
-        for language, label in LABELS.items():
+        for language, label in labels.items():
             key = "Name[%s]" % language if language else "Name"
             need(nemo.get(key) == label, "%s's %s is %r" % (name, key, label))
         need(nemo.get("Selection") == selection, "%s is for Selection=%s" % (name, selection))
         need(nemo.get("Extensions") == extensions, "%s is for Extensions=%s" % (name, extensions))
         need(nemo.get("Icon-Name") == "tavrix", "%s shows Tavrix's icon" % name)
         need(nemo.get("Dependencies") == "tavrix;", "%s hides itself without tavrix" % name)
-        # Nemo puts the path in the line, quoted as Quote says, then splits the line as a shell
-        # would (without expanding anything).
+        # Nemo puts the paths in the line, each quoted as Quote says, then splits the line as a
+        # shell would (without expanding anything).
         quote = {"double": '"', "single": "'"}.get(nemo.get("Quote", ""), "")
         line = nemo.get("Exec", "")
-        need(line.count(token) == 1, "%s passes the folder (%s)" % (name, token))
-        commands.append(("Nemo " + ("background" if token == "%P" else "folder"),
-                         lambda folder, line=line, token=token, quote=quote:
-                         shlex.split(line.replace(token, quote + folder + quote))))
+        need(line.count(token) == 1 and line.endswith("-- " + token),
+             "%s passes the entries (%s) after --" % (name, token))
+        picked = labels is PICKED_LABELS
+        what = {"tavrix.nemo_action": "Nemo folder", "tavrix-background.nemo_action":
+                "Nemo background"}.get(name, "Nemo " + name.split("-")[-1].split(".")[0])
+        commands.append((what, picked, lambda paths, line=line, token=token, quote=quote:
+                         shlex.split(line.replace(
+                             token, " ".join(quote + p + quote for p in paths)))))
     return problems, commands
 
 
@@ -133,7 +161,8 @@ def extension_offers_and_starts(menus, work, recorded):
     folder = os.path.join(work, AWKWARD)
     os.makedirs(folder)
     local = Info(Gio.File.new_for_path(folder))
-    a_file = Info(Gio.File.new_for_path(os.path.join(work, "args")), folder=False)
+    a_file = Info(Gio.File.new_for_path(os.path.join(work, "-a file's $HOME.txt")),
+                  folder=False)
     remote = Info(Gio.File.new_for_uri("sftp://example.org/photos"))
     ran = 0
     for manager, version, pass_window in (("Nautilus", "4.0", False), ("Caja", "2.0", True)):
@@ -159,29 +188,41 @@ def extension_offers_and_starts(menus, work, recorded):
         def background(info):
             return provider.get_background_items(*(window + [info]))
 
-        for what, items, expected in (("one folder", files(local), 1),
-                                      ("a file", files(a_file), 0),
-                                      ("two folders", files(local, local), 0),
-                                      ("a remote folder", files(remote), 0),
-                                      ("the background", background(local), 1),
-                                      ("a remote background", background(remote), 0)):
-            if len(items) != expected:
-                problems.append("%s offers %d items for %s, expected %d" %
-                                (manager, len(items), what, expected))
-        for language, label in LABELS.items():
+        # What is offered: the folder item (on one folder, on the background) or the
+        # selection item, by its label in English.
+        for what, items, expected in (("one folder", files(local), LABELS[""]),
+                                      ("a file", files(a_file), PICKED_LABELS[""]),
+                                      ("two folders", files(local, local), PICKED_LABELS[""]),
+                                      ("a file and a folder", files(a_file, local),
+                                       PICKED_LABELS[""]),
+                                      ("a remote folder", files(remote), None),
+                                      ("a file and a remote folder", files(a_file, remote), None),
+                                      ("the background", background(local), LABELS[""]),
+                                      ("a remote background", background(remote), None)):
+            labels = [i.props.label for i in items]
+            if labels != ([expected] if expected else []):
+                problems.append("%s offers %r for %s, expected %r" %
+                                (manager, labels, what, expected))
+        for language in LABELS:
             os.environ["LANGUAGE"] = language + "_XX.UTF-8" if language else "C"
-            item = files(local)[0]
-            if item.props.label != label:
-                problems.append("%s under %s: %r" % (manager, language or "C", item.props.label))
+            for item, label in ((files(local)[0], LABELS[language]),
+                                (files(a_file, local)[0], PICKED_LABELS[language])):
+                if item.props.label != label:
+                    problems.append("%s under %s: %r" % (manager, language or "C",
+                                                         item.props.label))
         del os.environ["LANGUAGE"]
-        for item in (files(local)[0], background(local)[0]):
+        a_path = os.fsencode(a_file.location.get_path())
+        for item, expected in ((files(local)[0], [os.fsencode(folder)]),
+                               (background(local)[0], [os.fsencode(folder)]),
+                               (files(a_file)[0], [a_path]),
+                               (files(a_file, local)[0], [a_path, os.fsencode(folder)])):
             if os.path.exists(recorded):
                 os.remove(recorded)
             item.activate()
             wait_for("the stand-in tavrix", lambda: os.path.exists(recorded) and
                      open(recorded, "rb").read().endswith(b"\0"), 60)
             args = open(recorded, "rb").read().split(b"\0")[:-1]
-            if args != [b"--", os.fsencode(folder)]:
+            if args != [b"--"] + expected:
                 problems.append("%s started tavrix with %r" % (manager, args))
         ran += 1
     return problems if ran else None
@@ -200,23 +241,29 @@ def check_commands(program, commands, work):
     with Session() as session:
         env = dict(os.environ, PATH=bin_folder + os.pathsep + os.environ["PATH"],
                    XDG_STATE_HOME=os.path.join(work, "state"))
-        for what, command in commands:
+        for what, picked, command in commands:
             parent = os.path.join(work, what.replace(" ", "-"))
             folder = os.path.join(parent, AWKWARD)
             os.makedirs(folder)
-            for name in ("a.txt", "b.txt"):
+            for name in ("a.txt", "b.txt", "c.txt"):
                 open(os.path.join(folder, name), "w").close()
+            # A folder's files all; of the chosen entries, those alone: one file for the menus
+            # on one file, two of the three for those on several.
+            chosen = ["a.txt", "b.txt"] if what.endswith("selection") else ["a.txt"]
+            paths = [os.path.join(folder, n) for n in chosen] if picked else [folder]
+            expected = sorted(n[:-4] + ".md" if n in chosen or not picked else n
+                              for n in ("a.txt", "b.txt", "c.txt"))
             try:
-                argv = command(folder)
+                argv = command(paths)
             except ValueError as e:  # shlex: the file manager could not split the line either
-                problems.append("%s: the command for %r does not split: %s" % (what, folder, e))
+                problems.append("%s: the command for %r does not split: %s" % (what, paths, e))
                 continue
             app, accessible = session.start_window(argv, elsewhere,
                                                    os.path.join(work, what + ".log"), env)
             try:
                 session.rename(accessible, "*.txt", "{$1}.md")
                 wait_for("%s: the renames in the folder" % what,
-                         lambda: sorted(os.listdir(folder)) == ["a.md", "b.md"], 120)
+                         lambda: sorted(os.listdir(folder)) == expected, 120)
             except TimeoutError:
                 problems.append("%s: %r left %s renamed nothing there (%s)" %
                                 (what, argv, sorted(os.listdir(folder)),

@@ -1,9 +1,10 @@
 """'Rename files with Tavrix...' in the context menu of GNOME Files (nautilus-python) and of Caja
 (caja-python), on a folder and on the background of the folder shown: opens Tavrix's window on
-that folder.
+that folder. 'Rename with Tavrix...' on any other selection (one file, or several files and
+folders): opens the window on exactly the entries chosen.
 
 The same file is installed in both extension folders; where it was loaded from tells which file
-manager runs it. Only local folders (with a path) are offered.
+manager runs it. Only local entries (with a path) are offered.
 """
 import os
 
@@ -26,21 +27,28 @@ _LABELS = {
     "fr": "Renommer des fichiers avec Tavrix...",
 }
 _ENGLISH = "Rename files with Tavrix..."
+# The item on a selection of entries.
+_PICKED_LABELS = {
+    "de": "Mit Tavrix umbenennen...",
+    "fr": "Renommer avec Tavrix...",
+}
+_PICKED_ENGLISH = "Rename with Tavrix..."
 
 
-def label():
+def label(labels=None, english=_ENGLISH):
     """The menu item's text in the user's language, chosen as gettext chooses it: the locale is
     the first of $LC_ALL, $LC_MESSAGES and $LANG that is set; unless it is exactly C or POSIX,
     the list in $LANGUAGE comes first. English otherwise."""
+    labels = _LABELS if labels is None else labels
     locale = next((os.environ[v] for v in ("LC_ALL", "LC_MESSAGES", "LANG")
                    if os.environ.get(v)), "C")
     if locale in ("C", "POSIX"):
-        return _ENGLISH
+        return english
     for value in os.environ.get("LANGUAGE", "").split(":") + [locale]:
         language = value.split(".")[0].split("@")[0].split("_")[0]
-        if language in _LABELS:
-            return _LABELS[language]
-    return _ENGLISH
+        if language in labels:
+            return labels[language]
+    return english
 
 
 def local_folder(info):
@@ -51,9 +59,22 @@ def local_folder(info):
     return location.get_path() if location is not None else None
 
 
-def open_window(_item, folder):
-    """Starts Tavrix on folder: no shell, the path as one argument, after "--"."""
-    GLib.spawn_async(["tavrix", "--", folder], flags=GLib.SpawnFlags.SEARCH_PATH)
+def local_path(info):
+    """The path of the file manager's item when it is local (a file or a folder), else None."""
+    location = info.get_location() if info is not None else None
+    return location.get_path() if location is not None else None
+
+
+def names(paths):
+    """The hint of the item on a selection: the first names chosen, and how many there are."""
+    shown = ", ".join(os.path.basename(p) for p in paths[:3])
+    return shown if len(paths) <= 3 else "%s, ... (%d)" % (shown, len(paths))
+
+
+def open_window(_item, paths):
+    """Starts Tavrix on paths (one folder, or the entries chosen): no shell, each path one
+    argument, after "--"."""
+    GLib.spawn_async(["tavrix", "--"] + list(paths), flags=GLib.SpawnFlags.SEARCH_PATH)
 
 
 class TavrixMenu(GObject.GObject, FileManager.MenuProvider):
@@ -63,13 +84,28 @@ class TavrixMenu(GObject.GObject, FileManager.MenuProvider):
             return []
         item = FileManager.MenuItem(name="Tavrix::" + name, label=label(),
                                     tip=folder, icon="tavrix")
-        item.connect("activate", open_window, folder)
+        item.connect("activate", open_window, [folder])
+        return [item]
+
+    def _picked_items(self, files):
+        """The item on a selection that is not one folder alone: every chosen entry, or none
+        when one of them is not local."""
+        paths = [local_path(info) for info in files]
+        if not paths or None in paths:
+            return []
+        item = FileManager.MenuItem(name="Tavrix::RenameSelection",
+                                    label=label(_PICKED_LABELS, _PICKED_ENGLISH),
+                                    tip=names(paths),
+                                    icon="tavrix")
+        item.connect("activate", open_window, paths)
         return [item]
 
     # Nautilus 43 and later pass (files); Caja and older Nautilus (window, files).
     def get_file_items(self, *args):
         files = args[-1]
-        return self._items("RenameFolder", files[0]) if len(files) == 1 else []
+        if len(files) == 1 and files[0].is_directory():
+            return self._items("RenameFolder", files[0])
+        return self._picked_items(files)
 
     # Nautilus 43 and later pass (folder); Caja and older Nautilus (window, folder).
     def get_background_items(self, *args):
