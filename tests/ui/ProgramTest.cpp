@@ -112,11 +112,12 @@ TEST(Program, HelpAndVersionToAFullDeviceAreAnError) {
 
 // A folder on the command line that cannot be opened: the box and, for a start from a terminal,
 // stderr say why; the window then opens on the current folder (here it waits for the box, which
-// nobody closes, so the program is ended by timeout).
+// nobody closes, so the program is ended by timeout). (One path that is an entry but no folder,
+// /dev/null, is a pick of that entry: tests/ui/PickedTest.cpp.)
 TEST(Program, AFolderThatCannotBeOpenedSaysWhy) {
     const std::pair<const char*, const char*> rows[] = {
         {"/no/such/folder", "there is no such folder"},
-        {"/dev/null", "it is not a folder"},
+        {"/dev/null/folder", "it is not a folder"},
     };
     for (const auto& [folder, why] : rows) {
         const auto r = tavrix::test::RunProcess({"/usr/bin/env", "QT_QPA_PLATFORM=offscreen",
