@@ -84,6 +84,7 @@ void TMain_Frm::OpenEntries(const std::vector<std::string>& Paths) {
     TPickedEntries picked = PickEntries(files_, Paths);
     // The tree shows the folder that holds them (this ends an earlier pick).
     if (!picked.Folder.empty()) DirectoryListBox->SetDirectoryBytes(picked.Folder);
+    pickShown_ = DirectoryListBox->DirectoryBytes();
     picked_ = std::move(picked);
     pickMoves_.clear();
     picking_ = true;
@@ -99,7 +100,14 @@ void TMain_Frm::EndPick() {
     ShowPicked();
 }
 
+void TMain_Frm::FolderChosen() {
+    // The folder the pick shows, put back by a question that keeps names typed in the preview,
+    // is no other folder.
+    if (picking_ && DirectoryListBox->DirectoryBytes() != pickShown_) EndPick();
+}
+
 void TMain_Frm::WholeFolder_BtnClick() {
+    if (!TypedNamesMayGo()) return;  // names typed for the picked entries are kept
     EndPick();
     PreviewInputsChanged();
     SearchPattern_Edt->setFocus(Qt::OtherFocusReason);

@@ -92,8 +92,6 @@ void TMain_Frm::ConnectHandlers() {
     connect(Execute_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Execute_BtnClick));
     connect(Undo_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::Undo_BtnClick));
     connect(WholeFolder_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::WholeFolder_BtnClick));
-    // A folder chosen (in the tree, by its path, on the drive box) ends a pick.
-    connect(DirectoryListBox, &TDirectoryListBox::DirectoryChanged, this, &TMain_Frm::EndPick);
 
     // The preview follows the folder, both patterns and the subfolder choice.
     previewer_ = new TPreviewer(files_, this);
@@ -113,6 +111,9 @@ void TMain_Frm::ConnectHandlers() {
     });
     connect(DirectoryListBox, &TDirectoryListBox::DirectoryChanged, this,
             &TMain_Frm::PreviewInputsChanged);
+    // A folder chosen (in the tree, by its path, on the drive box) ends a pick, after the
+    // question that may put the pick's folder back.
+    connect(DirectoryListBox, &TDirectoryListBox::DirectoryChanged, this, &TMain_Frm::FolderChosen);
     connect(SearchPattern_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(NewText_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
     connect(SubFolders_Chk, &QCheckBox::toggled, this, &TMain_Frm::PreviewInputsChanged);

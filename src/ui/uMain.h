@@ -150,6 +150,8 @@ class TMain_Frm : public QWidget {
     void CreatePickedControls();
     void ShowPicked();
     void EndPick();
+    // The folder tree chose a folder: a folder other than the pick's ends the pick.
+    void FolderChosen();
     // The picked entries under the names Rows (a run's report) gave them.
     void FollowRenames(const TPreviewRows& Rows);
     // After an undo: the picked entries under the names the undo gave back.
@@ -300,6 +302,7 @@ class TMain_Frm : public QWidget {
     // The window works on picked entries instead of the folder shown (OpenEntries).
     bool picking_ = false;
     TPickedEntries picked_;
+    std::string pickShown_;  // the folder the tree showed for the pick
     // The moves of the last run among the picked entries (old, new path), for an undo.
     std::vector<std::pair<std::string, std::string>> pickMoves_;
     std::string undoId_;  // the run the undo in hand takes back

@@ -187,6 +187,29 @@ class PickedTest : public QObject, public test::TWindowFixture {
                  (QStringList{"r.jpg", "xp/", "xp/out.jpg", "xp/xin.jpg", "xq.jpg"}));
     }
 
+    // A name typed in the preview's cell goes to Execute with the pick: only picked entries are
+    // renamed, the typed one to its typed name. A folder chosen then asks first; No keeps the
+    // typed name, the folder and the pick.
+    void aNameTypedInThePreview() {
+        TempTree files{"d/a.jpg", "d/b.jpg", "d/c.jpg", "e/"};
+        Pick(files, {"d/a.jpg", "d/b.jpg"});
+        TypePatterns("*.jpg", "x{$1}.jpg");
+        WaitForPreview();
+        auto* model = form->findChild<TPreviewModel*>("PreviewModel");
+        QVERIFY(model->setData(model->index(0, 1), "typed.jpg", Qt::EditRole));
+        answer = false;
+        ChooseFolder(files.Path("e"));
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(Control<QLabel>("Picked_Lab")->isVisible());
+        QTest::mouseClick(Control<QPushButton>("WholeFolder_Btn"), Qt::LeftButton);
+        QCOMPARE(questions.size(), 2);
+        QVERIFY(Control<QLabel>("Picked_Lab")->isVisible());
+        QCOMPARE(model->Edits().size(), size_t{1});
+        answer = true;
+        Execute();
+        QCOMPARE(Listed(files), (QStringList{"d/", "d/c.jpg", "d/typed.jpg", "d/xb.jpg", "e/"}));
+    }
+
     // What the command line's paths open: one folder as before; one file, or more than one
     // path (folders too), as a pick.
     void whatThePathsOpen_data() {
