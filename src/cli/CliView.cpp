@@ -38,6 +38,10 @@ const char* StatusWord(TOutcomeKind Kind) {
             return "skipped";
         case TOutcomeKind::Unreadable:
             return "unreadable";
+        case TOutcomeKind::FolderMade:
+            return "folder";
+        case TOutcomeKind::FolderRemoved:
+            return "folder-removed";
     }
     return "";
 }
@@ -74,7 +78,7 @@ void TCliView::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
     if (InterruptRequested()) stop_.request_stop();
     if (form_ != TOutputForm::Human) {
         Record(Outcome);
-        if (Outcome.Kind == TOutcomeKind::Renamed || Outcome.Kind == TOutcomeKind::Unchanged)
+        if (Outcome.Kind != TOutcomeKind::Skipped && Outcome.Kind != TOutcomeKind::Unreadable)
             return;
     }
     switch (Outcome.Kind) {
@@ -95,6 +99,17 @@ void TCliView::EntryDone(const TEntryOutcome& Outcome, const TTally&) {
         case TOutcomeKind::Unreadable:
             ClearStatus();
             Problem(_("unreadable"), Outcome);
+            break;
+        case TOutcomeKind::FolderMade:
+        case TOutcomeKind::FolderRemoved:
+            if (verbosity_ == TVerbosity::Quiet) break;
+            ClearStatus();
+            // "new folder: /photos/2024/" (a dry run: one it would make), or an undo's
+            // "removed folder: /photos/2024/".
+            AddToList(std::string(Outcome.Kind == TOutcomeKind::FolderMade ? _("new folder")
+                                                                           : _("removed folder")) +
+                      ": " + Printable(Outcome.Directory) + Printable(Outcome.Name) + "/\n");
+            if (lineByLine_ || listed_ >= kListBlock) FlushList();
             break;
     }
 }
@@ -181,18 +196,22 @@ void TCliView::Problem(const char* Kind, const TEntryOutcome& Outcome) {
 void TCliView::Record(const TEntryOutcome& Outcome) {
     if (listed_ != 0) FlushList();
     const bool unreadable = Outcome.Kind == TOutcomeKind::Unreadable;
+    // A folder made or removed: its path with "/", no new name.
+    const bool folder =
+        Outcome.Kind == TOutcomeKind::FolderMade || Outcome.Kind == TOutcomeKind::FolderRemoved;
+    const std::string path = folder ? Outcome.OldPath() + "/" : Outcome.OldPath();
     if (form_ == TOutputForm::Null) {
         std::fputs(StatusWord(Outcome.Kind), out_);
         std::fputc('\0', out_);
-        Write(Outcome.OldPath(), out_);
+        Write(path, out_);
         std::fputc('\0', out_);
         Write(Outcome.NewName, out_);
         std::fputc('\0', out_);
     } else {
         std::string line =
             "{\"status\": \"" + std::string(StatusWord(Outcome.Kind)) +
-            "\", \"path\": " + JsonString(Outcome.OldPath()) +
-            ", \"new\": " + (unreadable ? std::string("null") : JsonString(Outcome.NewName)) +
+            "\", \"path\": " + JsonString(path) + ", \"new\": " +
+            (unreadable || folder ? std::string("null") : JsonString(Outcome.NewName)) +
             ", \"reason\": " +
             (Outcome.Reason
                  ? JsonString(RefusalReason(Outcome.Reason) +

@@ -125,6 +125,7 @@ struct TEntryInfo {
     bool Folder = false;
     bool Placeholder = false;  // an empty regular file or an empty folder
     bool Exact = false;        // listed under exactly the name looked up (only when asked)
+    bool Link = false;         // a symbolic link (never followed)
     // What the entry is, to tell two names of one file (a hard link) from two files.
     uint64_t Device = 0;
     uint64_t Inode = 0;
@@ -169,6 +170,28 @@ class FileSystem {
     std::error_code MoveEntry(FolderHandle& Folder, const std::string& From,
                               const std::string& To) {
         return MoveEntry(Folder, From, To, nullptr);
+    }
+
+    // MoveEntry from one folder into another of the same mount: the entry From of Folder
+    // becomes To of Into, never replacing an existing entry, by the same tiers (a reservation
+    // is made in Into). Notes hear the names made in Into. EXDEV for another mount.
+    virtual std::error_code MoveEntryInto(FolderHandle& Folder, const std::string& From,
+                                          FolderHandle& Into, const std::string& To,
+                                          TMoveNotes* Notes) {
+        (void)Folder, (void)From, (void)Into, (void)To, (void)Notes;
+        return std::make_error_code(std::errc::not_supported);
+    }
+    // Makes the folder Name in Parent (mode 0777 less the umask): EEXIST when anything is
+    // there, a link included, which is never followed.
+    virtual std::error_code MakeFolder(FolderHandle& Parent, const std::string& Name) {
+        (void)Parent, (void)Name;
+        return std::make_error_code(std::errc::not_supported);
+    }
+    // Removes Name from Parent when it is an empty folder (never a link): ENOTEMPTY when it
+    // holds anything, ENOTDIR when it is no folder, ENOENT when nothing is there.
+    virtual std::error_code RemoveEmptyFolder(FolderHandle& Parent, const std::string& Name) {
+        (void)Parent, (void)Name;
+        return std::make_error_code(std::errc::not_supported);
     }
 
     // What MoveEntry(Folder, From, To) would answer now, without changing anything: no error,

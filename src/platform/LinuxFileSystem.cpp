@@ -76,6 +76,30 @@ class LinuxFileSystem final : public FileSystem {
         return err;
     }
 
+    std::error_code MoveEntryInto(FolderHandle& Folder, const std::string& From, FolderHandle& Into,
+                                  const std::string& To, TMoveNotes* Notes) override {
+        if (From.empty() || To.empty()) return ErrnoCode(ENOENT);
+        const dev_t device = LinuxFolderOf(Folder).Device();
+        if (LinuxFolderOf(Into).Device() != device) return ErrnoCode(EXDEV);
+        return mover_.MoveNoReplaceInto(FdOf(Folder), FdOf(Into), device, From, To, Notes);
+    }
+
+    std::error_code MakeFolder(FolderHandle& Parent, const std::string& Name) override {
+        if (Name.empty() || IsDotOrDotDot(Name)) return ErrnoCode(EINVAL);
+        return ErrnoCode(-calls_.MkdirAt(FdOf(Parent), Name.c_str(), 0777));
+    }
+
+    std::error_code RemoveEmptyFolder(FolderHandle& Parent, const std::string& Name) override {
+        if (Name.empty() || IsDotOrDotDot(Name)) return ErrnoCode(EINVAL);
+        struct stat st;
+        if (const int r = calls_.StatAt(FdOf(Parent), Name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+            r < 0)
+            return ErrnoCode(-r);
+        if (!S_ISDIR(st.st_mode)) return ErrnoCode(ENOTDIR);
+        const int r = calls_.UnlinkAt(FdOf(Parent), Name.c_str(), AT_REMOVEDIR);
+        return ErrnoCode(r == -EEXIST ? ENOTEMPTY : -r);
+    }
+
     std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                    const std::string& To) override {
         return CheckMoveEntry(Folder, From, To, 0);
@@ -168,6 +192,7 @@ class LinuxFileSystem final : public FileSystem {
         Info.Device = static_cast<uint64_t>(st.st_dev);
         Info.Inode = static_cast<uint64_t>(st.st_ino);
         Info.Links = static_cast<uint64_t>(st.st_nlink);
+        Info.Link = S_ISLNK(st.st_mode);
         if (S_ISREG(st.st_mode)) Info.Placeholder = st.st_size == 0;
         if (Info.Folder) {
             std::error_code error;

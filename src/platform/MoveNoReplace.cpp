@@ -39,20 +39,21 @@ bool MayBeCaseVariants(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::error_code TMover::MoveNotMade(int Errno, int Dir, dev_t Device, const std::string& From,
-                                    const std::string& To, TMoveNotes* Notes) {
+std::error_code TMover::MoveNotMade(int Errno, int FromDir, int ToDir, dev_t Device,
+                                    const std::string& From, const std::string& To,
+                                    TMoveNotes* Notes) {
     if (!IsFlagRefused(Errno)) return ErrnoCode(Errno);
     mounts_.NoteFlagRefused(Device);
-    return MoveWithoutFlag(Dir, From, To, Notes);
+    return MoveWithoutFlag(FromDir, ToDir, From, To, Notes);
 }
 
 // The link is tried first: a file, the common case, costs two calls (two round trips on a
 // network), and only a failed link asks what the entry is.
-std::error_code TMover::MoveWithoutFlag(int Dir, const std::string& From, const std::string& To,
-                                        TMoveNotes* Notes) {
-    const int linked = calls_.LinkAt(Dir, From.c_str(), Dir, To.c_str(), 0);
+std::error_code TMover::MoveWithoutFlag(int FromDir, int Dir, const std::string& From,
+                                        const std::string& To, TMoveNotes* Notes) {
+    const int linked = calls_.LinkAt(FromDir, From.c_str(), Dir, To.c_str(), 0);
     if (linked == 0) {
-        const int unlinked = calls_.UnlinkAt(Dir, From.c_str(), 0);
+        const int unlinked = calls_.UnlinkAt(FromDir, From.c_str(), 0);
         if (unlinked == 0) return {};
         // Take the new name back, so the entry keeps only its old one.
         if (calls_.UnlinkAt(Dir, To.c_str(), 0) == 0) return ErrnoCode(-unlinked);
@@ -60,15 +61,16 @@ std::error_code TMover::MoveWithoutFlag(int Dir, const std::string& From, const 
     }
     // A folder cannot be linked (EPERM), whatever the file system.
     struct stat st;
-    if (const int r = calls_.StatAt(Dir, From.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
+    if (const int r = calls_.StatAt(FromDir, From.c_str(), &st, AT_SYMLINK_NOFOLLOW); r < 0)
         return ErrnoCode(-r);
-    if (S_ISDIR(st.st_mode)) return MoveOntoReservation(Dir, From, To, true, Notes);
+    if (S_ISDIR(st.st_mode)) return MoveOntoReservation(FromDir, Dir, From, To, true, Notes);
     if (!IsLinkImpossible(-linked)) return ErrnoCode(-linked);
-    return MoveOntoReservation(Dir, From, To, false, Notes);
+    return MoveOntoReservation(FromDir, Dir, From, To, false, Notes);
 }
 
-std::error_code TMover::MoveOntoReservation(int Dir, const std::string& From, const std::string& To,
-                                            bool Folder, TMoveNotes* Notes) {
+// Dir is the folder of To, FromDir that of From (the same folder for a rename in place).
+std::error_code TMover::MoveOntoReservation(int FromDir, int Dir, const std::string& From,
+                                            const std::string& To, bool Folder, TMoveNotes* Notes) {
     // The reservation: an empty file or folder of our own under the new name. Creating it fails
     // when the name is taken, so no entry of anyone else can be replaced below.
     if (Notes != nullptr) Notes->Reservation(To);
@@ -83,7 +85,7 @@ std::error_code TMover::MoveOntoReservation(int Dir, const std::string& From, co
     struct stat reserved;
     if (const int r = calls_.StatAt(Dir, To.c_str(), &reserved, AT_SYMLINK_NOFOLLOW); r < 0)
         return ErrnoCode(-r);  // removed at once by someone else: nothing of ours is left
-    const int r = calls_.RenameAt2(Dir, From.c_str(), Dir, To.c_str(), 0);
+    const int r = calls_.RenameAt2(FromDir, From.c_str(), Dir, To.c_str(), 0);
     if (r == 0) return {};
     // Remove the reservation, if it is still ours.
     struct stat now;

@@ -42,10 +42,21 @@ class TMover {
     [[gnu::always_inline]] std::error_code MoveNoReplace(int Dir, dev_t Device,
                                                          const std::string& From,
                                                          const std::string& To, TMoveNotes* Notes) {
-        if (mounts_.FlagRefusedOn(Device)) return MoveWithoutFlag(Dir, From, To, Notes);
+        if (mounts_.FlagRefusedOn(Device)) return MoveWithoutFlag(Dir, Dir, From, To, Notes);
         const int r = calls_.RenameAt2(Dir, From.c_str(), Dir, To.c_str(), RENAME_NOREPLACE);
         if (r == 0) return {};
-        return MoveNotMade(-r, Dir, Device, From, To, Notes);
+        return MoveNotMade(-r, Dir, Dir, Device, From, To, Notes);
+    }
+
+    // The same move from the folder FromDir into another folder ToDir of the same mount:
+    // From of FromDir becomes To of ToDir, never replacing, by the same tiers (a reservation is
+    // made in ToDir).
+    std::error_code MoveNoReplaceInto(int FromDir, int ToDir, dev_t Device, const std::string& From,
+                                      const std::string& To, TMoveNotes* Notes) {
+        if (mounts_.FlagRefusedOn(Device)) return MoveWithoutFlag(FromDir, ToDir, From, To, Notes);
+        const int r = calls_.RenameAt2(FromDir, From.c_str(), ToDir, To.c_str(), RENAME_NOREPLACE);
+        if (r == 0) return {};
+        return MoveNotMade(-r, FromDir, ToDir, Device, From, To, Notes);
     }
 
     // Changes From's spelling to To, which the file system takes for From itself: From to a
@@ -62,15 +73,15 @@ class TMover {
 
   private:
     // renameat2 answered Errno: the answer, or tiers 2 and 3 when the flag was refused.
-    [[gnu::noinline]] std::error_code MoveNotMade(int Errno, int Dir, dev_t Device,
+    [[gnu::noinline]] std::error_code MoveNotMade(int Errno, int FromDir, int ToDir, dev_t Device,
                                                   const std::string& From, const std::string& To,
                                                   TMoveNotes* Notes);
     // Tier 2 (a link, then an unlink), or tier 3 where no link can be made.
-    std::error_code MoveWithoutFlag(int Dir, const std::string& From, const std::string& To,
-                                    TMoveNotes* Notes);
+    std::error_code MoveWithoutFlag(int FromDir, int ToDir, const std::string& From,
+                                    const std::string& To, TMoveNotes* Notes);
     // Tier 3: a reservation under To, From renamed onto it.
-    std::error_code MoveOntoReservation(int Dir, const std::string& From, const std::string& To,
-                                        bool Folder, TMoveNotes* Notes);
+    std::error_code MoveOntoReservation(int FromDir, int ToDir, const std::string& From,
+                                        const std::string& To, bool Folder, TMoveNotes* Notes);
 
     SysCalls& calls_;
     TKnownMounts& mounts_;

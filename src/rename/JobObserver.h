@@ -40,6 +40,9 @@ void Count(TCounts& Counts, TOutcomeKind Kind) {
         case TOutcomeKind::Unreadable:
             ++Counts.Unreadable;
             break;
+        case TOutcomeKind::FolderMade:
+        case TOutcomeKind::FolderRemoved:
+            break;
     }
 }
 

@@ -50,6 +50,15 @@ bool IsAcceptedDirectory(std::string_view Directory) {
     return true;
 }
 
+// A plain name, or plain names parted by "/" (a move into a folder below: "2024/05/a.jpg").
+bool IsPlainPath(std::string_view Path) {
+    if (Path.empty() || Path.back() == '/') return false;
+    const size_t slash = Path.rfind('/');
+    if (slash == std::string_view::npos) return IsAcceptedName(std::string(Path));
+    return IsPlainDirectory(Path.substr(0, slash + 1)) &&
+           IsAcceptedName(std::string(Path.substr(slash + 1)));
+}
+
 bool NeedsEscape(char c) {
     const auto u = static_cast<unsigned char>(c);
     return u < 0x20 || u == 0x7f || c == '\\';
@@ -492,9 +501,23 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
             return "a damaged folder line";
         return {};
     }
+    if (text[0] == 'M' || text[0] == 'X') {
+        // A folder made by the run (an undo of an undo: made again), or removed by an undo.
+        TJournalMove& made =
+            part_ == TJournalPart::Whole ? journal_.Moves.emplace_back() : scratch_;
+        made = TJournalMove{directory_, {}, {}, text[0], {}, {}};
+        if (!JournalUnescape(rest, made.NewName) || made.NewName.empty() ||
+            !IsPlainDirectory(made.NewName))
+            return "a damaged folder line";
+        last_ = nullptr;
+        if (part_ == TJournalPart::Whole && !journal_.Notes.empty())
+            journal_.Notes.back().EndLine = static_cast<uint32_t>(journal_.Moves.size());
+        return {};
+    }
     if (text[0] == 'T' || text[0] == 'R') {
         std::string name;
-        if (last_ == nullptr || !JournalUnescape(rest, name) || !IsAcceptedName(name))
+        if (last_ == nullptr || !JournalUnescape(rest, name) ||
+            !(text[0] == 'T' ? IsAcceptedName(name) : IsPlainPath(name)))
             return "a damaged name line";
         (text[0] == 'T' ? last_->Temporaries : last_->Reservations).push_back(std::move(name));
         return {};
@@ -507,8 +530,8 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
     move.Temporaries.clear();
     move.Reservations.clear();
     if (tab == std::string_view::npos || !JournalUnescape(rest.substr(0, tab), move.OldName) ||
-        !JournalUnescape(rest.substr(tab + 1), move.NewName) || !IsAcceptedName(move.OldName) ||
-        !IsAcceptedName(move.NewName))
+        !JournalUnescape(rest.substr(tab + 1), move.NewName) || !IsPlainPath(move.OldName) ||
+        !IsPlainPath(move.NewName))
         return "a damaged move line";
     last_ = &move;
     if (move.State == '+') ++journal_.MadeCount;

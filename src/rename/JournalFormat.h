@@ -5,7 +5,9 @@
 // relative to the chosen folder) followed by one line a move in it ("S OLD<tab>NEW"), where S is
 // "?" while the move is under way, then "+" when it was made or "-" when it was not. A move that
 // makes a name of its own first says so on the next lines: "T NAME" for a temporary name, "R
-// NAME" for a reservation. An undo that went through every move ends with the line "end". Names
+// NAME" for a reservation. "M SUB/" says that the run is about to make the folder SUB/ (below
+// the line's folder), "X SUB/" that an undo is about to remove it again. An undo that went
+// through every move ends with the line "end". Names
 // are exact bytes; a backslash, a tab, a newline and the other control characters are written as
 // \\, \t, \n and \xHH.
 //
@@ -84,7 +86,12 @@ struct TJournalMove {
     std::string Directory;  // relative to the chosen folder: "" or "sub/dir/"
     std::string OldName;
     std::string NewName;
-    char State = '?';  // '?' under way (or the process was killed), '+' made, '-' not made
+    char State = '?';  // '?' under way (or the process was killed), '+' made, '-' not made;
+                       // 'M' the folder NewName ("2024/05/") made, written before it was made;
+                       // 'X' that folder removed by an undo, written before it was removed
+    // (A move into a folder below has a path as its new name, "2024/05/a.jpg"; its undo one
+    // as its old name.)
+    bool Folder() const { return State == 'M' || State == 'X'; }
     std::vector<std::string> Temporaries;   // names the entry was moved to on the way
     std::vector<std::string> Reservations;  // placeholders made to rename onto
 };

@@ -136,6 +136,22 @@ bool TJournalWriter::CountCycleStep(size_t Record, bool Made) {
     return true;
 }
 
+void TJournalWriter::Folder(std::string_view Directory, std::string_view Path, bool Removed) {
+    const auto lock = Guard();
+    if (!file_ || error_) return;
+    if (!directoryWritten_ || !SameName(Directory, directory_)) {
+        directory_.assign(Directory);
+        directoryWritten_ = true;
+        if (!Write("D ./" + JournalEscape(Directory) + "\n")) return;
+    }
+    line_.assign(Removed ? "X " : "M ");
+    AppendJournalEscaped(line_, Path);
+    line_ += '\n';
+    // A folder line counts as a line of the run: its journal is kept even if nothing moves.
+    if (Write(line_)) ++moves_;
+    last_ = kNoRecord;
+}
+
 void TJournalWriter::Note(char Kind, std::string_view Name) {
     if (!file_ || error_ || moves_ == 0) return;
     line_.assign(1, Kind);

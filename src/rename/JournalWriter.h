@@ -49,6 +49,10 @@ class TJournalWriter {
         const auto lock = Guard();
         return IntendHeld(Directory, OldName, NewName, Plain);
     }
+    // Before the folder Path ("2024/05/", below Directory) is made (Removed: removed by an
+    // undo): "M PATH" ("X PATH"). A run killed after this line and before or after the folder
+    // was made leaves its undo something to look at, never a folder it does not know.
+    void Folder(std::string_view Directory, std::string_view Path, bool Removed = false);
     // Before the move intended last makes a name of its own (TMoveNotes).
     void Temporary(std::string_view Name);
     void Reservation(std::string_view Name);
@@ -220,6 +224,19 @@ class TJournalNotes final : public TMoveNotes {
     size_t record_;
     std::unique_lock<std::mutex> held_;  // from the first note to the end of the move (shared)
     bool holding_ = false;               // a note was written: the move ends under held_
+};
+
+// The names a move into another folder makes of its own there, told on to Inner below the
+// move's folder ("2024/05/NAME"), as the journal's move line names the entry.
+class TNotesBelow final : public TMoveNotes {
+  public:
+    TNotesBelow(TMoveNotes& Inner, const std::string& Folders) : inner_(Inner), folders_(Folders) {}
+    void Temporary(const std::string& Name) override { inner_.Temporary(folders_ + Name); }
+    void Reservation(const std::string& Name) override { inner_.Reservation(folders_ + Name); }
+
+  private:
+    TMoveNotes& inner_;
+    const std::string& folders_;
 };
 
 // Makes a move by calling Move(TMoveNotes*) (which answers with its error), written to Journal

@@ -75,6 +75,17 @@ class RefusalCategoryImpl final : public std::error_category {
                 return N_("the path names no entry of a folder");
             case TRefusal::GroupHeldBack:
                 return N_("a file of its group cannot be renamed, so none of the group is");
+            case TRefusal::LeavesFolder:
+                return N_("the new name leads out of the folder (\"..\" or a \"/\" at the start)");
+            case TRefusal::EmptyFolderName:
+                return N_(
+                    "the new name has an empty folder name (\"//\", \".\" or a \"/\" at the end)");
+            case TRefusal::LinkInPath:
+                return N_("a folder of the new name is a symbolic link, which is never followed");
+            case TRefusal::FolderMovedByRun:
+                return N_("the folder of the new name is an entry that this run renames");
+            case TRefusal::FolderNotEmpty:
+                return N_("the folder made by the run is not empty");
             case TRefusal::DeviceName:
                 return N_(
                     "the file system of this folder keeps this name for a device (CON, PRN, "
@@ -110,6 +121,22 @@ std::error_code CheckNewName(const std::string& NewName) {
         return {};
     if (NewName.find('/') != std::string::npos) return TRefusal::Separator;
     return TRefusal::Nul;
+}
+
+std::error_code CheckNewPath(const std::string& NewName) {
+    if (!IsNewPath(NewName)) return CheckNewName(NewName);
+    if (NewName.find('\0') != std::string::npos) return TRefusal::Nul;
+    if (NewName.front() == '/') return TRefusal::LeavesFolder;
+    std::error_code found;
+    for (size_t begin = 0; begin <= NewName.size();) {
+        size_t slash = NewName.find('/', begin);
+        if (slash == std::string::npos) slash = NewName.size();
+        const std::string_view part(NewName.data() + begin, slash - begin);
+        if (part == "..") return TRefusal::LeavesFolder;  // whatever else is wrong
+        if ((part.empty() || part == ".") && !found) found = TRefusal::EmptyFolderName;
+        begin = slash + 1;
+    }
+    return found;
 }
 
 std::error_code CheckNameRules(TNameRules Rules, const std::string& NewName) {

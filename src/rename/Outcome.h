@@ -46,6 +46,12 @@ enum class TRefusal {
     NoContent,         // {hash:ALGO}: no file whose content can be read
     NotAnEntry,        // a listed path that names no entry of a folder ("", ".", "..")
     GroupHeldBack,     // --with-sidecars: another file of its group cannot be renamed
+    // Extended mode, a new name with "/" (a move into a folder below the entry's own):
+    LeavesFolder,      // it begins with "/" or holds "..": it would lead out of the folder
+    EmptyFolderName,   // it has an empty folder name ("a//b", a "/" at the end) or "."
+    LinkInPath,        // a folder on its way is a symbolic link, which is never followed
+    FolderMovedByRun,  // its first folder is the name of an entry that the run moves (or gives)
+    FolderNotEmpty,    // undo: a folder that the run made holds entries again: it stays
 };
 
 const std::error_category& RefusalCategory();
@@ -53,6 +59,14 @@ std::error_code make_error_code(TRefusal Refusal);
 
 // The refusal for a new name, or no error when it is a name that stays in its folder.
 std::error_code CheckNewName(const std::string& NewName);
+// The refusal for a new name of the extended mode, which may be a path below the entry's folder
+// ("2024/05/IMG_1.JPG"): every part a name that CheckNewName takes, never "..", "." or empty,
+// never absolute; or no error.
+std::error_code CheckNewPath(const std::string& NewName);
+// Whether NewName is a path (holds a "/"), and where its folders end.
+inline bool IsNewPath(std::string_view NewName) {
+    return NewName.find('/') != std::string_view::npos;
+}
 // CheckNewName for a new name made only of a listed name's bytes and of text that holds neither
 // "/" nor a NUL byte (the default mode's new pattern without them): it cannot hold one either,
 // so only an empty name, "." and ".." are refused.
@@ -104,6 +118,11 @@ enum class TOutcomeKind {
     Unchanged,   // the patterns gave it its own name back: nothing to do, nothing counted
     Skipped,     // left as it is; Reason says why
     Unreadable,  // a folder that could not be listed (Directory; Name is empty); Reason says why
+    // A folder made by the run for the entries it moves into it (a dry run: that it would
+    // make): Directory + Name, NewName empty. Not counted.
+    FolderMade,
+    // An undo removed a folder that its run made, now empty again (Directory + Name).
+    FolderRemoved,
 };
 
 // One handled entry, or one folder that could not be read. The views point into the run's own

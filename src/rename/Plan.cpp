@@ -44,6 +44,32 @@ void SettleCollisions(const std::vector<TPlanEntry>& Entries, std::vector<TEntry
     }
 }
 
+// A move into a folder below ("2024/a.jpg") whose first folder is the present name of a moving
+// entry, or the name another entry is given in place: which folder it would end in depends on
+// the order of the moves, so it is skipped (FolderMovedByRun, with that entry as the other).
+void SettleFolders(const std::vector<TPlanEntry>& Entries, std::vector<TEntryPlan>& Plan) {
+    const auto intoFolder = [&](size_t I) {
+        return Moves(Entries[I], Plan[I]) && IsNewPath(Entries[I].NewName);
+    };
+    size_t i = 0;
+    while (i < Entries.size() && !intoFolder(i)) ++i;
+    if (i == Entries.size()) return;
+    std::unordered_map<std::string_view, size_t> named;  // names the run takes away or gives
+    for (size_t j = 0; j < Entries.size(); ++j) {
+        if (!Moves(Entries[j], Plan[j])) continue;
+        named.emplace(Entries[j].Name, j);
+        if (!IsNewPath(Entries[j].NewName)) named.emplace(Entries[j].NewName, j);
+    }
+    for (; i < Entries.size(); ++i) {
+        if (!intoFolder(i)) continue;
+        const std::string_view path = Entries[i].NewName;
+        if (const auto found = named.find(path.substr(0, path.find('/'))); found != named.end()) {
+            Plan[i].Refusal = TRefusal::FolderMovedByRun;
+            Plan[i].Other = found->second;
+        }
+    }
+}
+
 // A group moves whole or not at all: one whose entry is refused, or would take a name that
 // stays (Kept, or an entry that does not move), keeps every name; its names then stay too, which
 // may hold back the next group.
@@ -97,9 +123,12 @@ void HoldBackGroups(const std::vector<TPlanEntry>& Entries,
 }  // namespace
 
 std::string SuffixedName(std::string_view Name, int64_t N, bool Folder) {
+    // Only the last name of a path ("2024.05/photo") has the extension.
+    const size_t slash = Name.rfind('/');
+    const size_t leaf = slash == std::string_view::npos ? 0 : slash + 1;
     const size_t dot = Folder ? std::string_view::npos : Name.rfind('.');
     const std::string suffix = " (" + std::to_string(N) + ")";
-    if (dot == std::string_view::npos || dot == 0) return std::string(Name) + suffix;
+    if (dot == std::string_view::npos || dot <= leaf) return std::string(Name) + suffix;
     return std::string(Name.substr(0, dot)) + suffix + std::string(Name.substr(dot));
 }
 
@@ -130,6 +159,7 @@ std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries,
     const size_t n = Entries.size();
     std::vector<TEntryPlan> plan(n);
     for (size_t i = 0; i < n; ++i) plan[i].Refusal = Entries[i].Refusal;
+    SettleFolders(Entries, plan);
     SettleCollisions(Entries, plan);
 
     // The units that move as one: an entry alone, or a group (members in the entries' order),

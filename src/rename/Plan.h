@@ -24,8 +24,14 @@
 // names it takes, and its steps come one after another, a stop before the first only; groups in
 // a cycle step aside together (each moving entry to a temporary name) and come back last.
 //
+// A new name may be a path below the folder ("2024/05/a.jpg": a move into that folder, made when
+// missing). The plan sees the whole path: two entries given one path collide like any two, and
+// an entry that stays holds its name there as here (the file system refuses the move). A path
+// whose first folder is the present name of a moving entry, or the name another entry is given,
+// is skipped (FolderMovedByRun): where it would end depends on the order of the moves.
+//
 // A new way to settle a collision (a suffix such as " (2)" instead of a skip) belongs in
-// SettleCollisions; a move into a subfolder would be a new kind of step.
+// SettleCollisions.
 #pragma once
 
 #include <cstddef>
@@ -72,11 +78,11 @@ struct TSuffixEntry {
 };
 
 // Each entry whose new name is taken, by a name in Others (the folder's names that the plan
-// does not move), by an entry that keeps its name, or by an earlier entry of Entries (in their
-// order), gets " (2)", " (3)", ... before its extension ("photo (2).jpg"; a folder, or a name
-// without a dot after its first character, at the end): the first number that makes it free.
-// A name that a moving entry holds now is free (it leaves it). Decided here, never by trying
-// names on the disk.
+// does not move, and "SUB/NAME" for those of a folder that new names go into), by an entry that
+// keeps its name, or by an earlier entry of Entries (in their order), gets " (2)", " (3)", ...
+// before its extension ("photo (2).jpg"; a folder, or a name without a dot after its first
+// character, at the end): the first number that makes it free. A name that a moving entry holds now
+// is free (it leaves it). Decided here, never by trying names on the disk.
 void SuffixTakenNames(std::vector<TSuffixEntry>& Entries, const std::vector<std::string>& Others);
 // Name with " (N)" as SuffixTakenNames puts it.
 std::string SuffixedName(std::string_view Name, int64_t N, bool Folder);

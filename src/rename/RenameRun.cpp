@@ -122,7 +122,8 @@ void TRenameRun::ChooseSubFolders(const TFolderWork& W, const std::string& Direc
         std::sort(Names.begin(), Names.end(),
                   [](const std::string& A, const std::string& B) { return NaturalLess(A, B); });
     std::erase_if(Names, [&](const std::string& Name) {
-        return !MayEnter(W, Directory, Name) || (filtering_ && !MayEnterFiltered(Directory, Name));
+        return !MayEnter(W, Directory, Name) ||
+               (filtering_ && !MayEnterFiltered(Directory, Name)) || MovedIn(Directory, Name);
     });
 }
 
@@ -247,6 +248,7 @@ void TRenameRun::EnterFolder(TFolderWork& W, const std::string& Directory, Folde
 std::error_code TRenameRun::Move(TFolderWork& W, FolderHandle& Folder, const std::string& Directory,
                                  const TSearchRec& Entry, const std::string& Name,
                                  const std::string& NewName, bool Plain) {
+    if (extended_ && IsNewPath(NewName)) return MoveInto(W, Folder, Directory, Name, NewName);
     if (const std::error_code refused =
             composedNames_ ? CheckComposedName(NewName) : CheckNewName(NewName))
         return refused;
@@ -301,7 +303,8 @@ void TRenameRun::HandleFoundEntry(TFolderWork& W, const TWalkEntry& Found) {
     if ((SearchRec.Attr & faDirectory) && IsDotOrDotDot(name)) return;
     if (filtering_ && !Chosen(SearchRec)) return;
     if (extended_) {
-        W.Gathered.push_back(SearchRec);  // handled when the folder's listing has ended
+        if (MovedIn(Found.Directory, name)) return;  // moved here from above by this run
+        W.Gathered.push_back(SearchRec);             // handled when the folder's listing has ended
         return;
     }
     // Each listing is one folder's, and the finder numbers them: the folder is asked about

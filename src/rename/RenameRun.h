@@ -36,6 +36,7 @@
 // (Plan.h), carrying it out through the journal (Move, StepAside), the reports (the observer).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <set>
@@ -102,6 +103,8 @@ class TRenameRun {
         // Folders renamed (dry run: planned), with "/", and their new paths: never entered.
         std::set<std::string> RenamedFolders;
         std::set<std::string> ProducedFolders;
+        // Dry run: folders it would make for moves into them (absolute, with "/").
+        std::set<std::string> PlannedFolders;
     };
     // Counts what it passes on to the run's observer, in the order it is told: the run's tally,
     // whichever worker made the report. The tallies that reports carry in are ignored.
@@ -209,6 +212,20 @@ class TRenameRun {
                          const std::string& NewName, bool Plain);
     std::error_code PlanMove(TFolderWork& W, FolderHandle& Folder, const TSearchRec& Entry,
                              const std::string& NewName);
+    // Extended mode (RunMoveInto.cpp): Name of Folder into the folder below that NewName, a
+    // path, names; the folders on the way opened without links, the missing ones made (each
+    // journaled first, and reported); a dry run makes nothing and reports what it would make.
+    std::error_code MoveInto(TFolderWork& W, FolderHandle& Folder, const std::string& Directory,
+                             const std::string& Name, const std::string& NewName);
+    // Why the folder Name of Parent on a new name's way could not be opened (Error).
+    std::error_code FolderOnTheWay(FolderHandle& Parent, const std::string& Name,
+                                   std::error_code Error);
+    // Whether the entry Directory + Name was moved there by this run (from a folder above).
+    bool MovedIn(const std::string& Directory, const std::string& Name) const;
+    // --on-conflict suffix: the names already in the folders that Plan's paths go into, as
+    // "SUB/NAME", to Others.
+    void AddNamesBelow(FolderHandle& Folder, const std::vector<TPlanned>& Plan,
+                       std::vector<std::string>& Others);
     static void Report(TFolderWork& W, TOutcomeKind Kind, const std::string& Directory,
                        const std::string& Name, const std::string& NewName, std::error_code Reason,
                        std::string_view Other = {}, bool Plain = false);
@@ -249,6 +266,11 @@ class TRenameRun {
     bool Chosen(const TSearchRec& Entry) const;  // files-only, folders-only, exclude
     bool MayEnterFiltered(const std::string& Directory, const std::string& Name) const;
     TFolderWork work_;  // one folder at a time
+
+    // Entries moved into folders below (absolute paths), which the walk may list later.
+    std::set<std::string> movedIn_;
+    mutable std::mutex movedInLock_;
+    std::atomic<bool> anyMovedIn_{false};
 
     // Extended mode
     std::unique_ptr<TExtendedPattern> extended_;  // null in the default mode

@@ -200,6 +200,7 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
         }
     }
     if (x.SuffixOnConflict) {
+        AddNamesBelow(Folder, plan, others);
         std::vector<TSuffixEntry> suffixed;
         suffixed.reserve(plan.size());
         for (TPlanned& p : plan)

@@ -288,9 +288,102 @@ void TUndoRun::Decide(uint32_t Index, TUndoDecision Decision) {
 
 std::error_code TUndoRun::MoveJournaledBack(FolderHandle& Folder, const std::string& Directory,
                                             const std::string& From, const std::string& To) {
+    if (!IsNewPath(From) && !IsNewPath(To))
+        return MoveJournaled(undoJournal_, view_, Directory, From, To, [&](TMoveNotes* Notes) {
+            return files_.MoveEntry(Folder, From, To, Notes);
+        });
+    // A move into a folder below, or back out of it: between the two folders.
+    std::string fromLeaf, toLeaf;
+    std::unique_ptr<FolderHandle> fromHeld, toHeld;
+    std::error_code err;
+    FolderHandle* from = FolderOf(Folder, From, fromLeaf, fromHeld, err);
+    if (from == nullptr) return err;
+    FolderHandle* to = FolderOf(Folder, To, toLeaf, toHeld, err);
+    if (to == nullptr) return err;
+    const std::string toFolders = To.substr(0, To.size() - toLeaf.size());
     return MoveJournaled(undoJournal_, view_, Directory, From, To, [&](TMoveNotes* Notes) {
-        return files_.MoveEntry(Folder, From, To, Notes);
+        if (Notes == nullptr) return files_.MoveEntryInto(*from, fromLeaf, *to, toLeaf, nullptr);
+        TNotesBelow below(*Notes, toFolders);
+        return files_.MoveEntryInto(*from, fromLeaf, *to, toLeaf, &below);
     });
+}
+
+FolderHandle* TUndoRun::FolderOf(FolderHandle& Folder, const std::string& Path, std::string& Leaf,
+                                 std::unique_ptr<FolderHandle>& Held, std::error_code& Error) {
+    const size_t last = Path.rfind('/');
+    if (last == std::string::npos) {
+        Leaf = Path;
+        return &Folder;
+    }
+    Leaf = Path.substr(last + 1);
+    for (size_t begin = 0; begin < last;) {
+        const size_t slash = Path.find('/', begin);
+        auto next =
+            files_.OpenSubFolder(Held ? *Held : Folder, Path.substr(begin, slash - begin), Error);
+        if (!next) return nullptr;
+        Held = std::move(next);
+        begin = slash + 1;
+    }
+    return Held.get();
+}
+
+bool TUndoRun::LookUpPath(FolderHandle& Folder, const std::string& Path, bool Exact,
+                          TEntryInfo& Info) {
+    std::string leaf;
+    std::unique_ptr<FolderHandle> held;
+    std::error_code err;
+    FolderHandle* in = FolderOf(Folder, Path, leaf, held, err);
+    return in != nullptr && !files_.LookUp(*in, leaf, Exact, Info);
+}
+
+void TUndoRun::UndoFolder(FolderHandle& Folder, const TUndoStep& Step) {
+    const uint32_t i = Step.Move;
+    const TJournalMove& m = plan_.Moves[i];
+    if (Step.Decided) return;  // an earlier undo saw to it
+    const std::string path = m.NewName.substr(0, m.NewName.size() - 1);  // without its "/"
+    std::string leaf;
+    std::unique_ptr<FolderHandle> held;
+    std::error_code err;
+    FolderHandle* parent = FolderOf(Folder, path, leaf, held, err);
+    const std::string where = rootPath_ + m.Directory + path.substr(0, path.size() - leaf.size());
+    TEntryInfo info;
+    const bool there = parent != nullptr && !files_.LookUp(*parent, leaf, false, info);
+    if (m.State == 'X') {
+        // An undo removed it; taking that undo back makes it again, for the entries to come.
+        if (parent == nullptr || there) {
+            Decide(i, TUndoDecision::Nothing);
+            return;
+        }
+        Decide(i, TUndoDecision::Moves);
+        if (undoJournal_ != nullptr) undoJournal_->Folder(m.Directory, m.NewName);
+        if (!files_.MakeFolder(*parent, leaf))
+            view_.EntryDone(TEntryOutcome{TOutcomeKind::FolderMade, where, leaf, {}, {}, {}},
+                            tally_);
+        return;
+    }
+    // Not there: the run was killed before it made it (or someone removed it since).
+    if (!there || !info.Folder || info.Link) {
+        Decide(i, TUndoDecision::Nothing);
+        return;
+    }
+    if (!info.Placeholder) {
+        Decide(i, TUndoDecision::Nothing);
+        view_.Warning(where + leaf + "/: " + RefusalReason(TRefusal::FolderNotEmpty) +
+                      ", and stays");
+        return;
+    }
+    Decide(i, TUndoDecision::Moves);
+    // Written before it is removed: an undo of this undo makes it again.
+    if (undoJournal_ != nullptr) undoJournal_->Folder(m.Directory, m.NewName, true);
+    err = files_.RemoveEmptyFolder(*parent, leaf);
+    if (!err)
+        view_.EntryDone(TEntryOutcome{TOutcomeKind::FolderRemoved, where, leaf, {}, {}, {}},
+                        tally_);
+    else
+        view_.Warning(where + leaf + "/: " +
+                      (err == std::errc::directory_not_empty
+                           ? RefusalReason(TRefusal::FolderNotEmpty) + ", and stays"
+                           : "cannot be removed: " + err.message()));
 }
 
 std::string TUndoRun::AsideKey(const TJournalMove& Move) const {
@@ -313,12 +406,14 @@ TUndoRun::TWhere TUndoRun::Locate(FolderHandle& Folder, const TJournalMove& Move
         return std::find(reservations.begin(), reservations.end(), Name) != reservations.end();
     };
     TEntryInfo oldInfo, newInfo, info;
-    const bool oldHere = !files_.LookUp(Folder, Move.OldName, true, oldInfo) && oldInfo.Exact;
-    const bool newHere = !files_.LookUp(Folder, Move.NewName, true, newInfo) && newInfo.Exact;
+    const bool oldHere = LookUpPath(Folder, Move.OldName, true, oldInfo) && oldInfo.Exact;
+    const bool newHere = LookUpPath(Folder, Move.NewName, true, newInfo) && newInfo.Exact;
     // One file under both names: a move by link and unlink cut short between the two. (Under
     // both names as two files, the entry is the one under the old name; a reservation of the
-    // move's own under the new name goes below.)
-    if (oldHere && newHere && !oldInfo.Folder && !newInfo.Folder &&
+    // move's own under the new name goes below.) Between two folders the second name stays
+    // where it is: the entry is under its old name.
+    const bool across = IsNewPath(Move.OldName) || IsNewPath(Move.NewName);
+    if (oldHere && newHere && !across && !oldInfo.Folder && !newInfo.Folder &&
         oldInfo.Device == newInfo.Device && oldInfo.Inode == newInfo.Inode)
         return {TWhere::Twice, {}};
     std::string hidden;
@@ -347,10 +442,14 @@ TUndoRun::TWhere TUndoRun::Locate(FolderHandle& Folder, const TJournalMove& Move
     // the entry.
     for (const std::string& name : reservations) {
         TEntryInfo found;
-        if (name != where.Name && name != Move.OldName &&
+        std::string leaf;
+        std::unique_ptr<FolderHandle> held;
+        std::error_code err;
+        FolderHandle* in = FolderOf(Folder, name, leaf, held, err);
+        if (in != nullptr && name != where.Name && name != Move.OldName &&
             !(where.Kind == TWhere::Gone && name == Move.NewName) &&
-            !files_.LookUp(Folder, name, true, found) && found.Exact && found.Placeholder)
-            files_.RemovePlaceholder(Folder, name);
+            !files_.LookUp(*in, leaf, true, found) && found.Exact && found.Placeholder)
+            files_.RemovePlaceholder(*in, leaf);
     }
     return where;
 }
@@ -433,6 +532,10 @@ void TUndoRun::TakeBack(FolderHandle& Folder, uint32_t Index, const std::string&
 void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
     const uint32_t i = Step.Move;
     const TJournalMove& m = plan_.Moves[i];
+    if (m.Folder()) {
+        UndoFolder(Folder, Step);
+        return;
+    }
     const bool cycleLast = AsideOf(i) != nullptr;
     std::string from;
     const TJournalMove* e = Step.Decided ? Step.Earlier : nullptr;

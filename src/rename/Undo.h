@@ -111,6 +111,16 @@ class TUndoRun {
     void TakeBack(FolderHandle& Folder, uint32_t Index, const std::string& From);
     std::error_code MoveJournaledBack(FolderHandle& Folder, const std::string& Directory,
                                       const std::string& From, const std::string& To);
+    // The folder that holds Path ("2024/05/a.jpg") below Folder, each of its folders opened
+    // without following a link (Held keeps it open); Folder itself for a plain name. Leaf gets
+    // the last name. Null when a folder cannot be opened (Error says why).
+    FolderHandle* FolderOf(FolderHandle& Folder, const std::string& Path, std::string& Leaf,
+                           std::unique_ptr<FolderHandle>& Held, std::error_code& Error);
+    // LookUp of a path below Folder (FolderOf): whether anything is there.
+    bool LookUpPath(FolderHandle& Folder, const std::string& Path, bool Exact, TEntryInfo& Info);
+    // A folder that the run made ("M"): removed when it is empty again; one that an undo
+    // removed ("X", an undo of an undo): made again.
+    void UndoFolder(FolderHandle& Folder, const TUndoStep& Step);
     void Decide(uint32_t Index, TUndoDecision Decision);
     // The move whose entry this cycle step (a move from a temporary name) took on, its aside.
     const TJournalMove* AsideOf(uint32_t Index) const;

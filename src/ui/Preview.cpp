@@ -43,6 +43,8 @@ int64_t SkippedForEachOther(const TPreviewRows& Rows) {
 TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root) {
     TPreviewRow row;
     row.Path.assign(BelowFolder(Outcome.Directory, Root)).append(Outcome.Name);
+    if (Outcome.Kind == TOutcomeKind::FolderMade || Outcome.Kind == TOutcomeKind::FolderRemoved)
+        row.Path += '/';
     row.NewName.assign(Outcome.NewName);
     row.Kind = Outcome.Kind;
     row.Taken = Outcome.Kind == TOutcomeKind::Skipped && Outcome.Reason == std::errc::file_exists;
@@ -164,6 +166,10 @@ QString TPreviewModel::OutcomeText(const TPreviewRow& Row, bool After) {
             return Tr("skipped: %1").arg(DisplayName(Row.Reason));  // it may name an entry
         case TOutcomeKind::Unreadable:
             return Tr("folder not read: %1").arg(DisplayName(Row.Reason));
+        case TOutcomeKind::FolderMade:  // for the entries moved into it
+            return After ? Tr("new folder made") : Tr("new folder will be made");
+        case TOutcomeKind::FolderRemoved:
+            return Tr("folder removed");
     }
     return {};
 }

@@ -35,6 +35,10 @@ QString OutcomeWord(const TPreviewRow& Row, bool After) {
             return Tr("skipped");
         case TOutcomeKind::Unreadable:
             return Tr("folder not read");
+        case TOutcomeKind::FolderMade:
+            return After ? Tr("new folder made") : Tr("new folder will be made");
+        case TOutcomeKind::FolderRemoved:
+            return Tr("folder removed");
     }
     return {};
 }

@@ -37,6 +37,17 @@ class GatedFileSystem final : public FileSystem {
                               TMoveNotes* Notes) override;
     std::error_code CheckMoveEntry(FolderHandle& Folder, const std::string& From,
                                    const std::string& To) override;
+    std::error_code MoveEntryInto(FolderHandle& Folder, const std::string& From, FolderHandle& Into,
+                                  const std::string& To, TMoveNotes* Notes) override {
+        Pass();
+        return inner_.MoveEntryInto(Folder, From, Into, To, Notes);
+    }
+    std::error_code MakeFolder(FolderHandle& Parent, const std::string& Name) override {
+        return inner_.MakeFolder(Parent, Name);
+    }
+    std::error_code RemoveEmptyFolder(FolderHandle& Parent, const std::string& Name) override {
+        return inner_.RemoveEmptyFolder(Parent, Name);
+    }
     std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
                                                     std::error_code& Error) override;
     std::error_code Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override;
