@@ -874,5 +874,17 @@ Nein behält sie, und den Ordner, die Muster und die Optionen, wie sie waren.</n
         <source>The names typed in the preview are kept.</source>
         <translation>Die in der Vorschau eingegebenen Namen bleiben.</translation>
     </message>
+    <message>
+        <source>new folder made</source>
+        <translation>neuer Ordner angelegt</translation>
+    </message>
+    <message>
+        <source>new folder will be made</source>
+        <translation>neuer Ordner wird angelegt</translation>
+    </message>
+    <message>
+        <source>folder removed</source>
+        <translation>Ordner entfernt</translation>
+    </message>
 </context>
 </TS>

@@ -874,5 +874,17 @@ Non les garde, ainsi que le dossier, les motifs et les options tels qu'ils étai
         <source>The names typed in the preview are kept.</source>
         <translation>Les noms saisis dans l’aperçu sont gardés.</translation>
     </message>
+    <message>
+        <source>new folder made</source>
+        <translation>nouveau dossier créé</translation>
+    </message>
+    <message>
+        <source>new folder will be made</source>
+        <translation>nouveau dossier sera créé</translation>
+    </message>
+    <message>
+        <source>folder removed</source>
+        <translation>dossier supprimé</translation>
+    </message>
 </context>
 </TS>

@@ -141,14 +141,14 @@ bool EditNames(TCliOptions& Options, FileSystem& Files, std::FILE* Out, std::FIL
     for (const TEditChange& c : reading.Changes) {
         const std::string& old = paths[c.Index];
         const std::string_view folder = FolderPart(old);
-        if (!c.NewPath.starts_with(folder) ||
-            c.NewPath.find('/', folder.size()) != std::string::npos) {
-            std::fprintf(
-                Err,
-                _("tavrix-cli: line %zu of the list, %s: a new name cannot hold '/' (moving an "
-                  "entry to another folder is not possible with --edit); nothing was "
-                  "renamed\n"),
-                c.Line, Printable(c.NewPath).c_str());
+        // A new name with '/' moves the entry into a folder below its own, as in the
+        // extended mode (the run refuses "..", empty folder names and links on the way).
+        if (!c.NewPath.starts_with(folder) || c.NewPath.size() == folder.size()) {
+            std::fprintf(Err,
+                         _("tavrix-cli: line %zu of the list, %s: an entry stays in its folder "
+                           "or goes into a folder below it (%s); nothing was renamed\n"),
+                         c.Line, Printable(c.NewPath).c_str(),
+                         folder.empty() ? "./" : Printable(folder).c_str());
             Exit = kExitUsage;
             return false;
         }

@@ -230,6 +230,15 @@ class FileSystem {
     virtual std::error_code RemoveSecondName(FolderHandle& Folder, const std::string& Name,
                                              const std::string& Other) = 0;
 
+    // RemoveSecondName where the two names are in two folders: Name of Folder goes when it is
+    // a second name of the file Other of OtherFolder (a move between folders by link and
+    // unlink cut short between the two).
+    virtual std::error_code RemoveSecondNameIn(FolderHandle& Folder, const std::string& Name,
+                                               FolderHandle& OtherFolder,
+                                               const std::string& Other) {
+        (void)Folder, (void)Name, (void)OtherFolder, (void)Other;
+        return std::make_error_code(std::errc::not_supported);
+    }
     // Fills F (Name = the last component, Attr, Size, Time) for the entry at Path, without
     // following a final symbolic link.
     virtual std::error_code StatEntry(const std::string& Path, TSearchRec& F) = 0;

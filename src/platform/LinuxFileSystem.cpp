@@ -216,16 +216,24 @@ class LinuxFileSystem final : public FileSystem {
 
     std::error_code RemoveSecondName(FolderHandle& Folder, const std::string& Name,
                                      const std::string& Other) override {
+        return RemoveSecondNameIn(Folder, Name, Folder, Other);
+    }
+
+    std::error_code RemoveSecondNameIn(FolderHandle& Folder, const std::string& Name,
+                                       FolderHandle& OtherFolder,
+                                       const std::string& Other) override {
         const int dir = FdOf(Folder);
+        const int otherDir = FdOf(OtherFolder);
         struct stat name, other;
         if (const int r = calls_.StatAt(dir, Name.c_str(), &name, AT_SYMLINK_NOFOLLOW); r < 0)
             return ErrnoCode(-r);
-        if (const int r = calls_.StatAt(dir, Other.c_str(), &other, AT_SYMLINK_NOFOLLOW); r < 0)
+        if (const int r = calls_.StatAt(otherDir, Other.c_str(), &other, AT_SYMLINK_NOFOLLOW);
+            r < 0)
             return ErrnoCode(-r);
         // Two spellings of one name on a file system that ignores case are one name, not two.
         if (!S_ISREG(name.st_mode) || name.st_dev != other.st_dev || name.st_ino != other.st_ino ||
             name.st_nlink < 2 || !ListedExactly(calls_, dir, Name) ||
-            !ListedExactly(calls_, dir, Other))
+            !ListedExactly(calls_, otherDir, Other))
             return ErrnoCode(EINVAL);
         if (const int r = calls_.UnlinkAt(dir, Name.c_str(), 0); r < 0) return ErrnoCode(-r);
         return {};

@@ -327,6 +327,20 @@ FolderHandle* TUndoRun::FolderOf(FolderHandle& Folder, const std::string& Path, 
     return Held.get();
 }
 
+void TUndoRun::RemoveSecondName(FolderHandle& Folder, const std::string& Name,
+                                const std::string& Other) {
+    if (!IsNewPath(Name) && !IsNewPath(Other)) {
+        files_.RemoveSecondName(Folder, Name, Other);
+        return;
+    }
+    std::string nameLeaf, otherLeaf;
+    std::unique_ptr<FolderHandle> nameHeld, otherHeld;
+    std::error_code err;
+    FolderHandle* in = FolderOf(Folder, Name, nameLeaf, nameHeld, err);
+    FolderHandle* otherIn = in ? FolderOf(Folder, Other, otherLeaf, otherHeld, err) : nullptr;
+    if (otherIn != nullptr) files_.RemoveSecondNameIn(*in, nameLeaf, *otherIn, otherLeaf);
+}
+
 bool TUndoRun::LookUpPath(FolderHandle& Folder, const std::string& Path, bool Exact,
                           TEntryInfo& Info) {
     std::string leaf;
@@ -339,7 +353,9 @@ bool TUndoRun::LookUpPath(FolderHandle& Folder, const std::string& Path, bool Ex
 void TUndoRun::UndoFolder(FolderHandle& Folder, const TUndoStep& Step) {
     const uint32_t i = Step.Move;
     const TJournalMove& m = plan_.Moves[i];
-    if (Step.Decided) return;  // an earlier undo saw to it
+    // An earlier undo found nothing to do. (One that was about to make or remove it, and was
+    // perhaps killed before it did, is gone on from by what is on disk, as below.)
+    if (Step.Decided && Step.Decision != TUndoDecision::Moves) return;
     const std::string path = m.NewName.substr(0, m.NewName.size() - 1);  // without its "/"
     std::string leaf;
     std::unique_ptr<FolderHandle> held;
@@ -410,10 +426,8 @@ TUndoRun::TWhere TUndoRun::Locate(FolderHandle& Folder, const TJournalMove& Move
     const bool newHere = LookUpPath(Folder, Move.NewName, true, newInfo) && newInfo.Exact;
     // One file under both names: a move by link and unlink cut short between the two. (Under
     // both names as two files, the entry is the one under the old name; a reservation of the
-    // move's own under the new name goes below.) Between two folders the second name stays
-    // where it is: the entry is under its old name.
-    const bool across = IsNewPath(Move.OldName) || IsNewPath(Move.NewName);
-    if (oldHere && newHere && !across && !oldInfo.Folder && !newInfo.Folder &&
+    // move's own under the new name goes below.)
+    if (oldHere && newHere && !oldInfo.Folder && !newInfo.Folder &&
         oldInfo.Device == newInfo.Device && oldInfo.Inode == newInfo.Inode)
         return {TWhere::Twice, {}};
     std::string hidden;
@@ -542,8 +556,7 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
     if (Step.Decided && Step.Decision != TUndoDecision::Moves) {
         // An earlier undo decided already: the same decision again, never a new one.
         if (Step.Decision == TUndoDecision::Gone) Skip(m, TRefusal::EntryGone);
-        if (Step.Decision == TUndoDecision::Twice)
-            files_.RemoveSecondName(Folder, m.NewName, m.OldName);
+        if (Step.Decision == TUndoDecision::Twice) RemoveSecondName(Folder, m.NewName, m.OldName);
         return;
     }
     if (e != nullptr) {
@@ -558,7 +571,7 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
                 case TWhere::Twice:
                     // Linked, not yet unlinked: the move is finished by removing the name it
                     // came from.
-                    files_.RemoveSecondName(Folder, e->OldName, e->NewName);
+                    RemoveSecondName(Folder, e->OldName, e->NewName);
                     [[fallthrough]];
                 case TWhere::New: {
                     from = e->NewName;
@@ -605,7 +618,7 @@ void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
                 return;
             case TWhere::Twice:
                 Decide(i, TUndoDecision::Twice);
-                files_.RemoveSecondName(Folder, m.NewName, m.OldName);
+                RemoveSecondName(Folder, m.NewName, m.OldName);
                 return;
             case TWhere::Gone:
                 Decide(i, TUndoDecision::Gone);

@@ -116,6 +116,8 @@ class TUndoRun {
     // the last name. Null when a folder cannot be opened (Error says why).
     FolderHandle* FolderOf(FolderHandle& Folder, const std::string& Path, std::string& Leaf,
                            std::unique_ptr<FolderHandle>& Held, std::error_code& Error);
+    // RemoveSecondName of two paths below Folder (FolderOf).
+    void RemoveSecondName(FolderHandle& Folder, const std::string& Name, const std::string& Other);
     // LookUp of a path below Folder (FolderOf): whether anything is there.
     bool LookUpPath(FolderHandle& Folder, const std::string& Path, bool Exact, TEntryInfo& Info);
     // A folder that the run made ("M"): removed when it is empty again; one that an undo

@@ -63,7 +63,9 @@ struct KillRow {
     Strings tree;        // paths, each file holding its own path
     Strings run;         // tavrix-cli's arguments, the folder as "DIR"
     Strings always;      // injections for every process (the way round a refused flag)
-    std::string killAt;  // the call killed: "renameat2" or "unlinkat"
+    std::string killAt;  // the call killed: "renameat2", "unlinkat" or "mkdirat"
+    int firstKill;       // its first call that is the run's own (mkdirat makes the journal's
+                         // folders first)
 };
 
 class KilledEverywhere : public ::testing::TestWithParam<KillRow> {
@@ -85,7 +87,7 @@ Strings WithFolder(Strings Args, const std::string& Folder) {
 TEST_P(KilledEverywhere, ComesBackExactly) {
     const KillRow& r = GetParam();
     int rounds = 0;
-    for (int runKill = 1; runKill < 64; ++runKill) {
+    for (int runKill = r.firstKill; runKill < 64; ++runKill) {
         bool runEnded = false;
         for (int undoKill = 1; undoKill < 64; ++undoKill) {
             SCOPED_TRACE("run killed at call " + std::to_string(runKill) + ", undo at " +
@@ -95,6 +97,7 @@ TEST_P(KilledEverywhere, ComesBackExactly) {
             TempTree tree(std::initializer_list<std::string>{});
             for (const std::string& p : r.tree) tree.Add(p);
             const Strings before = tree.Contents();
+            const Strings folders = tree.List();
             Strings inject = r.always;
             inject.push_back(r.killAt + ":signal=KILL:when=" + std::to_string(runKill));
             const ProcessResult run = Injected(inject, WithFolder(r.run, tree.Folder()));
@@ -118,6 +121,7 @@ TEST_P(KilledEverywhere, ComesBackExactly) {
                 EXPECT_EQ(last.out.find(".tavrix-"), std::string::npos) << last.out;
             }
             EXPECT_EQ(tree.Contents(), before);
+            EXPECT_EQ(tree.List(), folders) << "a folder made by the run is left, or one lost";
             for (const std::string& name : tree.List())
                 EXPECT_EQ(name.find(".tavrix-"), std::string::npos) << name;
             const std::string runs = Cli({"--runs"}).out;
@@ -138,26 +142,51 @@ INSTANTIATE_TEST_SUITE_P(
                 {"x1_101", "x101_1", "x2_102", "x102_2"},
                 {"--regex", "DIR", "^x(\\d+)_(\\d+)$", "x{$2}_{$1}"},
                 {},
-                "renameat2"},
+                "renameat2",
+                1},
         // A cycle of three, and a chain in a subfolder.
         // (1-2-3 -> 2-3-1 -> 3-1-2 -> 1-2-3 is a cycle; 9-7-8 -> 7-8-9 -> 8-9-7 a chain.)
         KillRow{"ACycleOfThreeAndAChain",
                 {"1-2-3", "2-3-1", "3-1-2", "s/7-8-9", "s/9-7-8"},
                 {"-r", "--regex", "DIR", "^(\\d)-(\\d)-(\\d)$", "{$2}-{$3}-{$1}"},
                 {},
-                "renameat2"},
+                "renameat2",
+                1},
         // Where renames cannot refuse to replace (sshfs, ntfs-3g), each move is a hard link
         // and an unlink: killed between the two, one file has two names.
         KillRow{"LinkThenUnlink",
                 {"f1", "f2", "f3", "g1"},
                 {"DIR", "f*", "f{$1}x"},
                 {"renameat2:error=EINVAL"},
-                "unlinkat"},
+                "unlinkat",
+                1},
+        // Moves into folders made by the run: killed before or after a folder is made (its
+        // journal line is written first), before or after an entry goes in; the undo's own
+        // kills fall where it moves back and removes the folders (rmdir is an unlinkat).
+        KillRow{"IntoNewFoldersKilledAtMkdir",
+                {"a.txt", "b.txt", "c.txt"},
+                {"-x", "DIR", "*.txt", "y/{$1}/{$0}"},
+                {},
+                "mkdirat",
+                3},
+        KillRow{"IntoNewFoldersKilledAtTheMove",
+                {"a.txt", "b.txt", "s/c.txt"},
+                {"-x", "-r", "DIR", "*.txt", "y/{$1}/{$0}"},
+                {},
+                "renameat2",
+                1},
+        KillRow{"IntoNewFoldersKilledAtUnlink",
+                {"a.txt", "b.txt"},
+                {"-x", "DIR", "*.txt", "y/{$1}/{$0}"},
+                {"renameat2:error=EINVAL"},
+                "unlinkat",
+                1},
         KillRow{"LinkThenUnlinkInACycle",
                 {"x1_101", "x101_1"},
                 {"--regex", "DIR", "^x(\\d+)_(\\d+)$", "x{$2}_{$1}"},
                 {"renameat2:error=EINVAL"},
-                "unlinkat"}),
+                "unlinkat",
+                1}),
     test::RowName());
 
 // --undo right after a killed run takes back that run, never an older one in its place.

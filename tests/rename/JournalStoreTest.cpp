@@ -70,7 +70,7 @@ TEST(JournalStore, AJournalThatCannotBeReadIsListedAsRefused) {
     const std::string good = "20261215-125531-000001";
     const std::string bad = "20261215-125531-000002";
     state.Write(good + ".journal", JournalText(good, "/f", "D ./\n+ a\tb\n"));
-    state.Write(bad + ".journal", JournalText(bad, "/f", "D ./\n+ a/b\tc\n"));
+    state.Write(bad + ".journal", JournalText(bad, "/f", "D ./\n+ a\t../c\n"));
     TProblem problem;
     const auto folder = OpenJournalFolder(state.Folder(), false, problem);
     ASSERT_TRUE(folder) << problem.Words;

@@ -48,6 +48,11 @@ class GatedFileSystem final : public FileSystem {
     std::error_code RemoveEmptyFolder(FolderHandle& Parent, const std::string& Name) override {
         return inner_.RemoveEmptyFolder(Parent, Name);
     }
+    std::error_code RemoveSecondNameIn(FolderHandle& Folder, const std::string& Name,
+                                       FolderHandle& OtherFolder,
+                                       const std::string& Other) override {
+        return inner_.RemoveSecondNameIn(Folder, Name, OtherFolder, Other);
+    }
     std::unique_ptr<FolderHandle> OpenFolderExactly(const std::string& Path,
                                                     std::error_code& Error) override;
     std::error_code Identify(FolderHandle& Folder, TFolderId& Id, std::string* Path) override;
