@@ -51,11 +51,11 @@ bool IsAcceptedDirectory(std::string_view Directory) {
 }
 
 // A plain name, or plain names parted by "/" (a move into a folder below: "2024/05/a.jpg").
-bool IsPlainPath(std::string_view Path) {
+bool IsAcceptedPath(std::string_view Path) {
     if (Path.empty() || Path.back() == '/') return false;
     const size_t slash = Path.rfind('/');
     if (slash == std::string_view::npos) return IsAcceptedName(std::string(Path));
-    return IsPlainDirectory(Path.substr(0, slash + 1)) &&
+    return IsAcceptedDirectory(Path.substr(0, slash + 1)) &&
            IsAcceptedName(std::string(Path.substr(slash + 1)));
 }
 
@@ -507,7 +507,7 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
             part_ == TJournalPart::Whole ? journal_.Moves.emplace_back() : scratch_;
         made = TJournalMove{directory_, {}, {}, text[0], {}, {}};
         if (!JournalUnescape(rest, made.NewName) || made.NewName.empty() ||
-            !IsPlainDirectory(made.NewName))
+            !IsAcceptedDirectory(made.NewName))
             return "a damaged folder line";
         last_ = nullptr;
         if (part_ == TJournalPart::Whole && !journal_.Notes.empty())
@@ -517,7 +517,7 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
     if (text[0] == 'T' || text[0] == 'R') {
         std::string name;
         if (last_ == nullptr || !JournalUnescape(rest, name) ||
-            !(text[0] == 'T' ? IsAcceptedName(name) : IsPlainPath(name)))
+            !(text[0] == 'T' ? IsAcceptedName(name) : IsAcceptedPath(name)))
             return "a damaged name line";
         (text[0] == 'T' ? last_->Temporaries : last_->Reservations).push_back(std::move(name));
         return {};
@@ -530,8 +530,8 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
     move.Temporaries.clear();
     move.Reservations.clear();
     if (tab == std::string_view::npos || !JournalUnescape(rest.substr(0, tab), move.OldName) ||
-        !JournalUnescape(rest.substr(tab + 1), move.NewName) || !IsPlainPath(move.OldName) ||
-        !IsPlainPath(move.NewName))
+        !JournalUnescape(rest.substr(tab + 1), move.NewName) || !IsAcceptedPath(move.OldName) ||
+        !IsAcceptedPath(move.NewName))
         return "a damaged move line";
     last_ = &move;
     if (move.State == '+') ++journal_.MadeCount;
