@@ -135,8 +135,16 @@ TEST_F(CliUndo, AJournalThatCannotBeCreatedIsSaidFirstAndTheRunGoesOn) {
 // A run killed with SIGKILL at a random point, then undone: the tree is exactly as before.
 // Sized for a busy machine of two cores under the sanitizers: the run cannot get ahead of the
 // kill by more than what the output pipe holds (the test stops reading at the chosen line), so
-// the points are drawn well before the last line, whatever the machine's speed.
+// the points are drawn well before the last line, whatever the machine's speed. That bound holds
+// for the walk one folder at a time, which this test asks for: with folders side by side the
+// workers go on renaming while the output waits for the reader, so a kill after a few lines may
+// come when every move is made (tests/cli/CliUndoKillTest.cpp and tests/filesystems/inflight.sh
+// kill that walk at each of its moves).
 TEST_F(CliUndo, RunKilledAtRandomPointsIsUndoneCompletely) {
+    struct OneFolderAtATime {
+        OneFolderAtATime() { setenv("TAVRIX_IN_FLIGHT", "1", 1); }
+        ~OneFolderAtATime() { unsetenv("TAVRIX_IN_FLIGHT"); }
+    } oneAtATime;
     std::mt19937 random(20261215);
     constexpr int kFolders = 10;
     constexpr int kPerFolder = 600;
