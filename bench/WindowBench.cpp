@@ -7,15 +7,29 @@
 //   undo     a click on "Undo" (question answered yes) to its finished box;
 //   stop     a second run, "Stop" ticked 100 ms after the click, to its finished box, then
 //            undone again;
+//   stop     a second run (Execute right after the undo), "Stop" ticked 100 ms after the click,
+//            to its finished box;
+//   unstop   the stopped run undone;
 //   close    a third run, the window closed 100 ms after the click: how long the close took.
 //
 // Usage: QT_QPA_PLATFORM=offscreen window_bench FOLDER OLD_PATTERN NEW_PATTERN [--subfolders]
 // Prints "STEP seconds S", "STEP cpu seconds S", "STEP longest pause ms M" and the boxes' texts.
+// On X (QT_QPA_PLATFORM=xcb) with TAVRIX_PING_PROBE naming bench's ping_probe, the window is also
+// measured from outside: the probe pings it every 2 ms (_NET_WM_PING, answered by its event
+// loop), and "STEP longest ping ms M" is the longest answer to a ping sent during the step.
 #include <sys/resource.h>
+#include <time.h>
+
+#include <csignal>
+#include <map>
+#include <vector>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 
@@ -34,10 +48,20 @@ double CpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+long long MonotonicNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// Each step's start and end on the probe's clock.
+std::vector<std::pair<const char*, std::pair<long long, long long>>> spans;
+
 // Times one step: wall, CPU and the longest pause of the event loop while Step and the loop run.
 class Step {
   public:
     explicit Step(const char* Name) : name_(Name) {
+        start_ = MonotonicNs();
         cpu_ = CpuSeconds();
         pauses_.Start();
         clock_.start();
@@ -48,10 +72,12 @@ class Step {
         const double pause = pauses_.StopMs();
         std::printf("%s seconds %.3f\n%s cpu seconds %.3f\n%s longest pause ms %.1f\n", name_,
                     seconds, name_, cpu, name_, pause);
+        spans.push_back({name_, {start_, MonotonicNs()}});
     }
 
   private:
     const char* name_;
+    long long start_;
     double cpu_;
     PauseMeter pauses_;
     QElapsedTimer clock_;
@@ -68,6 +94,16 @@ int main(int argc, char** argv) {
     tavrix::TMain_Frm form;
     form.show();
     RunUntil([&] { return form.isVisible(); });
+    // The probe from outside, on X only.
+    QProcess probe;
+    QTemporaryDir probeDir;
+    const QString probeOut = probeDir.filePath(QStringLiteral("pings"));
+    const QString probePath = qEnvironmentVariable("TAVRIX_PING_PROBE");
+    if (!probePath.isEmpty()) {
+        probe.start(probePath, {QString::number(form.winId()), QStringLiteral("2"), probeOut});
+        RunUntil([&] { return probe.canReadLine() || probe.state() == QProcess::NotRunning; });
+        if (!probe.canReadLine()) qFatal("the ping probe got no answer");
+    }
     QStringList boxes;
     tavrix::SetInformationBox([&](QWidget*, const QString& text, const QString&) {
         boxes << QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -114,8 +150,11 @@ int main(int argc, char** argv) {
         QTimer::singleShot(100, stop, [stop] { stop->setChecked(true); });
         RunUntil(idle);
     }
-    undo->click();  // unticks "Stop" and takes the stopped run back
-    RunUntil(idle);
+    {
+        Step step("unstop");
+        undo->click();  // unticks "Stop" and takes the stopped run back
+        RunUntil(idle);
+    }
     {
         Step step("close");
         execute->click();
@@ -128,6 +167,24 @@ int main(int argc, char** argv) {
             std::printf("close took ms %.1f\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
         });
         RunUntil([&] { return closed; });
+    }
+    if (probe.state() != QProcess::NotRunning) {
+        ::kill(static_cast<pid_t>(probe.processId()), SIGTERM);
+        probe.waitForFinished(5000);
+        QFile pings(probeOut);
+        if (!pings.open(QIODevice::ReadOnly)) qFatal("the ping probe wrote nothing");
+        std::map<const char*, long long> longest;
+        for (const QByteArray& line : pings.readAll().split('\n')) {
+            const QList<QByteArray> two = line.split(' ');
+            if (two.size() != 2) continue;
+            const long long sent = two[0].toLongLong(), answered = two[1].toLongLong();
+            for (const auto& [name, span] : spans)
+                if (sent >= span.first && sent <= span.second)
+                    longest[name] = std::max(longest[name], answered - sent);
+        }
+        for (const auto& [name, span] : spans)
+            std::printf("%s longest ping ms %.1f\n", name,
+                        static_cast<double>(longest[name]) / 1e6);
     }
     for (const QString& box : boxes) std::printf("box: %s\n", box.toUtf8().constData());
     return boxes.size() == 5 ? 0 : 1;

@@ -45,16 +45,18 @@ class PauseMeter {
         timer_.setInterval(2);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            if (last_ >= 0 && now - last_ > longest_) {
+            if (now - last_ > longest_) {
                 longest_ = now - last_;
                 at_ = last_;
             }
             last_ = now;
         });
     }
+    // The first gap counts from Start, so that work done right after it (a click handled at once)
+    // is measured too.
     void Start() {
         longest_ = 0;
-        last_ = -1;
+        last_ = 0;
         clock_.start();
         timer_.start();
     }
@@ -68,7 +70,7 @@ class PauseMeter {
   private:
     QTimer timer_;
     QElapsedTimer clock_;
-    qint64 last_ = -1;
+    qint64 last_ = 0;
     qint64 longest_ = 0;
     qint64 at_ = 0;
 };

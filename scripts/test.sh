@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ clang \
     libgtest-dev libbenchmark-dev qt6-base-dev qt6-tools-dev qt6-l10n-tools \
-    libpcre2-dev libexiv2-dev libunistring-dev libicu-dev libtag1-dev libpoppler-cpp-dev nettle-dev libxxhash-dev \
+    libpcre2-dev libexiv2-dev libunistring-dev libicu-dev libtag1-dev libpoppler-cpp-dev nettle-dev libxxhash-dev libx11-dev \
     qt6-translations-l10n gettext fonts-dejavu-core \
     dpkg-dev debhelper pkgconf desktop-file-utils appstream zsh fish \
     ntfs-3g exfat-fuse exfatprogs dosfstools fusefat btrfs-progs xfsprogs fuse3 libfuse3-dev \

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "Tr.h"
+#include "Worker.h"
 
 namespace tavrix {
 
@@ -70,7 +71,7 @@ void TLinesMemo::AppendLines(const QStringList& Lines) {
 }
 
 void TLinesMemo::clear() {
-    lines_.clear();
+    FreeAside(lines_);
     characters_ = 0;
     widest_ = 0;
     longest_ = 0;

@@ -9,6 +9,7 @@
 
 #include "Bytes.h"
 #include "Tr.h"
+#include "Worker.h"
 #include "patterns/EditList.h"
 #include "platform/Messages.h"
 #include "platform/Path.h"
@@ -23,21 +24,27 @@ TPreviewCounts CountRows(const TPreviewRows& Rows) {
 }
 
 int64_t SkippedForEachOther(const TPreviewRows& Rows) {
-    std::unordered_set<std::string_view> moving;
-    for (const TPreviewRow& r : Rows)
-        if (r.Kind == TOutcomeKind::Renamed || r.Kind == TOutcomeKind::Skipped)
-            moving.insert(r.Path);
+    // The skipped rows' targets first (few, as a rule), then one look at every moving row: no
+    // set of every path, which costs tens of milliseconds on the window's thread at 300,000 rows.
+    std::unordered_set<std::string> targets;
     int64_t skipped = 0;
-    std::string target;
     for (const TPreviewRow& r : Rows) {
         if (r.Kind != TOutcomeKind::Skipped) continue;
         if (!r.Taken) return 0;
         const size_t slash = r.Path.rfind('/');
-        target.assign(r.Path, 0, slash == std::string::npos ? 0 : slash + 1).append(r.NewName);
-        if (target == r.Path || !moving.contains(target)) return 0;
+        std::string target(r.Path, 0, slash == std::string::npos ? 0 : slash + 1);
+        target.append(r.NewName);
+        if (target == r.Path) return 0;
+        targets.insert(std::move(target));
         ++skipped;
     }
-    return skipped;
+    if (skipped == 0) return 0;
+    size_t found = 0;
+    for (const TPreviewRow& r : Rows)
+        if ((r.Kind == TOutcomeKind::Renamed || r.Kind == TOutcomeKind::Skipped) &&
+            targets.contains(r.Path) && ++found == targets.size())
+            return skipped;
+    return 0;
 }
 
 TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root) {
@@ -66,6 +73,7 @@ void TPreviewModel::SetRows(TPreviewRows Rows, bool After) {
         for (auto& [row, name] : edits_)
             typed.emplace(rows_[static_cast<size_t>(row)].Path, std::move(name));
     beginResetModel();
+    FreeAside(rows_);
     rows_ = std::move(Rows);
     after_ = After;
     outdated_ = false;

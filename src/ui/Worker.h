@@ -13,6 +13,20 @@
 
 namespace tavrix {
 
+// Frees a big container (a million rows take tens of milliseconds to free) on a thread of its
+// own, so that the window's thread does not wait for it; Value is left empty. Small ones are
+// cleared at once.
+template <typename T>
+void FreeAside(T& Value) {
+    constexpr size_t kBig = 20000;
+    if (Value.size() < kBig) {
+        Value.clear();
+        return;
+    }
+    std::thread([gone = std::move(Value)]() mutable { T last = std::move(gone); }).detach();
+    Value.clear();  // a moved-from container is valid; now also empty
+}
+
 class TWorker {
   public:
     // Results are delivered on Context's thread; the worker must not outlive Context.

@@ -8,6 +8,7 @@
 #include "support/TempTree.h"
 #include "ui/LinkLabel.h"
 #include "ui/PatternWarnings.h"
+#include "ui/Preview.h"
 
 using namespace tavrix;
 using test::Q;
@@ -56,6 +57,42 @@ class WarningsTest : public QObject, public test::TWindowFixture {
         QStringList found;
         for (const std::string& t : ExtendedTokensWhileOff(options)) found << Q(t);
         QCOMPARE(found, tokens);
+    }
+
+    // Rows as "K path>new": K is R (renamed), S (skipped, name taken), s (skipped otherwise),
+    // U (unchanged).
+    void skippedForEachOther_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("count");
+        QTest::newRow("nothing skipped") << QStringList{"R a>b", "R c>d"} << 0;
+        QTest::newRow("a swap") << QStringList{"S a-b>b-a", "S b-a>a-b"} << 2;
+        QTest::newRow("in a subfolder") << QStringList{"S x/a-b>b-a", "S x/b-a>a-b", "R c>d"} << 2;
+        QTest::newRow("same name in another folder") << QStringList{"S x/a>b", "R y/b>c"} << 0;
+        QTest::newRow("taken by one the run leaves") << QStringList{"S a>b", "U b>b"} << 0;
+        QTest::newRow("taken by one renamed") << QStringList{"S a>b", "R b>c"} << 1;
+        QTest::newRow("one skip for another reason") << QStringList{"S a>b", "R b>c", "s d>e"} << 0;
+        QTest::newRow("its own name") << QStringList{"S a>a", "R b>c"} << 0;
+        QTest::newRow("two onto one that moves") << QStringList{"S a>c", "S b>c", "R c>d"} << 2;
+        QTest::newRow("one of two targets stays")
+            << QStringList{"S a>c", "S b>e", "R c>d", "U e>e"} << 0;
+    }
+    void skippedForEachOther() {
+        QFETCH(QStringList, rows);
+        QFETCH(int, count);
+        TPreviewRows list;
+        for (const QString& r : rows) {
+            TPreviewRow row;
+            const QStringList two = r.mid(2).split(QLatin1Char('>'));
+            row.Path = two[0].toStdString();
+            row.NewName = two[1].toStdString();
+            const QChar k = r[0];
+            row.Kind = k == QLatin1Char('R')   ? TOutcomeKind::Renamed
+                       : k == QLatin1Char('U') ? TOutcomeKind::Unchanged
+                                               : TOutcomeKind::Skipped;
+            row.Taken = k == QLatin1Char('S');
+            list.push_back(row);
+        }
+        QCOMPARE(SkippedForEachOther(list), int64_t{count});
     }
 
     void executeAsksWhenTheSummaryWarns_data() {

@@ -4,7 +4,9 @@
 #include <QTest>
 #include <QThread>
 #include <atomic>
+#include <deque>
 #include <thread>
+#include <utility>
 
 #include "ui/Worker.h"
 
@@ -32,7 +34,51 @@ class WorkerTest : public QObject {
         };
     }
 
+    // Counts its destructions, and those that ran on the test's own thread.
+    struct Tracked {
+        static inline std::atomic<int> gone{0};
+        static inline std::atomic<int> goneHere{0};
+        static inline std::thread::id here;
+        bool live = true;
+        Tracked() = default;
+        Tracked(Tracked&& o) noexcept : live(std::exchange(o.live, false)) {}
+        Tracked& operator=(Tracked&&) = delete;
+        ~Tracked() {
+            if (!live) return;
+            ++gone;
+            if (std::this_thread::get_id() == here) ++goneHere;
+        }
+    };
+
   private slots:
+    // A big list is freed on another thread, a small one at once; either way the caller's is
+    // left empty and every element is freed exactly once.
+    void freeAside_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("aside");
+        QTest::newRow("empty") << 0 << false;
+        QTest::newRow("small") << 100 << false;
+        QTest::newRow("just under the bar") << 19999 << false;
+        QTest::newRow("at the bar") << 20000 << true;
+        QTest::newRow("big") << 300000 << true;
+    }
+    void freeAside() {
+        QFETCH(int, size);
+        QFETCH(bool, aside);
+        Tracked::gone = 0;
+        Tracked::goneHere = 0;
+        Tracked::here = std::this_thread::get_id();
+        std::deque<Tracked> list(static_cast<size_t>(size));
+        FreeAside(list);
+        QVERIFY(list.empty());
+        QTRY_COMPARE(Tracked::gone.load(), size);
+        QCOMPARE(Tracked::goneHere.load(), aside ? 0 : size);
+        list.resize(3);  // still usable
+        QCOMPARE(list.size(), size_t{3});
+        list.clear();
+        QCOMPARE(Tracked::gone.load(), size + 3);
+    }
+
     void init() {
         delivered_.clear();
         onWindowThread_.clear();
