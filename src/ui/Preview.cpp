@@ -266,7 +266,12 @@ void TPreviewer::Request(const TRunOptions& Options) {
         [this, options](std::stop_token stop) {
             CollectingView view(WithTrailingSlash(options.Folder), checked_);
             TRenameJob(options, files_).Run(view, std::move(stop));
-            return std::make_shared<TPreviewRows>(std::move(view.rows));
+            // Rows never delivered (a preview cancelled or superseded) are freed aside too.
+            return std::shared_ptr<TPreviewRows>(new TPreviewRows(std::move(view.rows)),
+                                                 [](TPreviewRows* Rows) {
+                                                     FreeAside(*Rows);
+                                                     delete Rows;
+                                                 });
         },
         [this](std::shared_ptr<TPreviewRows> rows) { emit Ready(std::move(rows)); });
 }
