@@ -98,12 +98,12 @@ void TFileFinder::ListingFailed(const std::string& Path, std::error_code Error) 
     visitor_->ListingError(Path, Error);
 }
 
-std::vector<std::string> TFileFinder::ListFolder(const std::string& Path, FolderHandle& Folder,
-                                                 TWalkVisitor& Visitor, std::stop_token Stop) {
+std::vector<TSubFolder> TFileFinder::ListFolder(const std::string& Path, FolderHandle& Folder,
+                                                TWalkVisitor& Visitor, std::stop_token Stop) {
     stop_ = std::move(Stop);
     stopped_ = stop_.stop_requested();
     visitor_ = &Visitor;
-    std::vector<std::string> subFolders;
+    std::vector<TSubFolder> subFolders;
     ListOnly(Path, Folder, subFolders);
     stop_ = {};
     visitor_ = nullptr;
@@ -111,7 +111,7 @@ std::vector<std::string> TFileFinder::ListFolder(const std::string& Path, Folder
 }
 
 void TFileFinder::ListOnly(const std::string& Path, FolderHandle& Folder,
-                           std::vector<std::string>& SubFolders) {
+                           std::vector<TSubFolder>& SubFolders) {
     TWalkVisitor& visitor = *visitor_;
     TSearchRec rec;
     std::error_code result;
@@ -134,7 +134,7 @@ void TFileFinder::ListOnly(const std::string& Path, FolderHandle& Folder,
             // to. Such folders are still reported, and renamed when their own name matches.
             if ((rec.Attr & faDirectory) && next != TWalkState::Skip &&
                 (rec.Name[0] != '.' || (hiddenFolders_ && rec.Name != "." && rec.Name != "..")))
-                SubFolders.push_back(rec.Name);
+                SubFolders.push_back({rec.Name, {}});
             result = listing->FindNext(rec);
             if (result && !AtEnd(result)) ListingFailed(Path, result);
             visitor.Walked(Path);
@@ -159,12 +159,12 @@ void TFileFinder::SearchFolder(const std::string& Path, FolderHandle& Folder) {
     // Subfolders are entered after this folder's listing is closed, so only one listing is ever
     // open; the names of the pending ones wait here. Each is opened through this folder's
     // handle, never through a link, so the walk stays below its root whatever is swapped in.
-    std::vector<std::string> subFolders;
+    std::vector<TSubFolder> subFolders;
     ListOnly(Path, Folder, subFolders);
     for (size_t i = 0; subFolders_ && i < subFolders.size() && !stopped_; ++i) {
-        const std::string subPath = Path + subFolders[i] + "/";
+        const std::string subPath = Path + subFolders[i].PathName() + "/";
         std::error_code error;
-        if (const auto sub = files_->OpenSubFolder(Folder, subFolders[i], error))
+        if (const auto sub = files_->OpenSubFolder(Folder, subFolders[i].Name, error))
             SearchFolder(subPath, *sub);
         else
             ListingFailed(subPath, error);

@@ -93,8 +93,8 @@ class TFileFinder {
     // subfolders that a walk would go on with (hidden ones left out, as Visitor left them),
     // without entering any; Stopped() tells whether a stop cut the listing short. A caller that
     // walks folders side by side lists each with a finder of its own.
-    std::vector<std::string> ListFolder(const std::string& Path, FolderHandle& Folder,
-                                        TWalkVisitor& Visitor, std::stop_token Stop = {});
+    std::vector<TSubFolder> ListFolder(const std::string& Path, FolderHandle& Folder,
+                                       TWalkVisitor& Visitor, std::stop_token Stop = {});
 
     // The folder whose listing is being reported: set during OnFileFound, null otherwise. A
     // callback moves the reported entry through it (FileSystem::MoveEntry), never by path.
@@ -114,7 +114,7 @@ class TFileFinder {
 
     void SearchFolder(const std::string& Path, FolderHandle& Folder);
     void ListOnly(const std::string& Path, FolderHandle& Folder,
-                  std::vector<std::string>& SubFolders);
+                  std::vector<TSubFolder>& SubFolders);
     void ListingFailed(const std::string& Path, std::error_code Error);
 
     int32_t fileAttr_ = faAnyFile;

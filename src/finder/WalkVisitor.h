@@ -41,6 +41,15 @@ struct TNameFacts {
     bool Ascii = false;
 };
 
+// A subfolder the walk is about to enter: opened by Name through its parent's handle, and walked
+// as Directory + Called + "/" (Called empty: Name). A visitor calls it otherwise where the folder
+// is to be known by another name (a dry run walks a folder under the name it would be given).
+struct TSubFolder {
+    std::string Name;
+    std::string Called;
+    const std::string& PathName() const { return Called.empty() ? Name : Called; }
+};
+
 // One listed entry, as a visitor gets it. Valid during the call only.
 struct TWalkEntry {
     const std::string& Directory;  // the folder listed, ending in "/" (Root and names below it)
@@ -74,10 +83,11 @@ class TWalkVisitor {
         (void)Error;
     }
     // Directory's listing has ended (broken off or not); Folder is still open. SubFolders: the
-    // names of the subfolders to enter next, in listing order, which the visitor may reorder or
-    // thin out. Called for every folder that could be opened.
+    // subfolders to enter next, as listed, in listing order, which the visitor may reorder, thin
+    // out or rename (a folder it renamed is opened by its new name). Called for every folder
+    // that could be opened.
     virtual TWalkState Listed(const std::string& Directory, FolderHandle& Folder,
-                              std::vector<std::string>& SubFolders) {
+                              std::vector<TSubFolder>& SubFolders) {
         (void)Directory;
         (void)Folder;
         (void)SubFolders;

@@ -78,6 +78,7 @@ void TRenameRun::SetUpExtendedMode() {
     }
     work_.Pattern = extended_.get();
     keepOtherNames_ = x.SuffixOnConflict;
+    walkRenamed_ = options_.SubFolders && !options_.Listed;
     // Times and sizes only when the order or a token uses them (one lstat an entry).
     finder_.SetReadDetails(extended_->UsesModified() || extended_->UsesSize() ||
                            x.Sort == TSortKey::Modified || x.Sort == TSortKey::Size);
@@ -102,7 +103,7 @@ TWalkState TRenameRun::TFolderVisitor::Visit(const TWalkEntry& Entry) {
 }
 
 TWalkState TRenameRun::TFolderVisitor::Listed(const std::string& Directory, FolderHandle& Folder,
-                                              std::vector<std::string>& SubFolders) {
+                                              std::vector<TSubFolder>& SubFolders) {
     if (run_.extended_) run_.HandleListedFolder(work_, Directory, Folder);
     run_.ChooseSubFolders(work_, Directory, SubFolders);
     return TWalkState::Continue;
@@ -116,15 +117,45 @@ bool TRenameRun::NamePasses(TFolderWork& W, const std::string& Name, TNameFacts&
     return W.Finder->NamePasses(Name, Facts);
 }
 
-void TRenameRun::ChooseSubFolders(const TFolderWork& W, const std::string& Directory,
-                                  std::vector<std::string>& Names) const {
+void TRenameRun::ChooseSubFolders(TFolderWork& W, const std::string& Directory,
+                                  std::vector<TSubFolder>& Names) const {
     if (extended_)
-        std::sort(Names.begin(), Names.end(),
-                  [](const std::string& A, const std::string& B) { return NaturalLess(A, B); });
-    std::erase_if(Names, [&](const std::string& Name) {
-        return !MayEnter(W, Directory, Name) ||
-               (filtering_ && !MayEnterFiltered(Directory, Name)) || MovedIn(Directory, Name);
+        std::sort(Names.begin(), Names.end(), [](const TSubFolder& A, const TSubFolder& B) {
+            return NaturalLess(A.Name, B.Name);
+        });
+    if (!walkRenamed_) {
+        std::erase_if(Names, [&](const TSubFolder& Sub) {
+            return !MayEnter(W, Directory, Sub.Name) ||
+                   (filtering_ && !MayEnterFiltered(Directory, Sub.Name)) ||
+                   MovedIn(Directory, Sub.Name);
+        });
+        return;
+    }
+    // The folder's moves are all made (its listing was closed first), so the names listed are
+    // the names before them: a renamed folder is now under its new name (a dry run: would be).
+    std::erase_if(Names, [&](TSubFolder& Sub) {
+        if ((filtering_ && !MayEnterFiltered(Directory, Sub.Name)) || MovedIn(Directory, Sub.Name))
+            return true;
+        const auto renamed = W.FolderNewNames.find(Sub.Name);
+        if (renamed == W.FolderNewNames.end()) return false;
+        const std::string& now = renamed->second;
+        // Moved elsewhere (a new name with "/"), or hidden now: not walked, as such folders are
+        // not.
+        if (now.find('/') != std::string::npos ||
+            (!now.empty() && now[0] == '.' && !options_.Filters.Hidden))
+            return true;
+        Sub.Called = now;
+        if (!options_.DryRun) Sub.Name = now;
+        return false;
     });
+    W.FolderNewNames.clear();
+}
+
+void TRenameRun::FolderRenamed(TFolderWork& W, const std::string& Directory,
+                               const std::string& Name, const std::string& NewName) const {
+    W.RenamedFolders.insert(Directory + Name + "/");
+    W.ProducedFolders.insert(Directory + NewName + "/");
+    if (walkRenamed_) W.FolderNewNames[Name] = NewName;
 }
 
 std::unique_ptr<TExtendedPattern> TRenameRun::MakeExtendedPattern(TPatternError& Error) const {
@@ -365,10 +396,7 @@ void TRenameRun::HandleEntry(TFolderWork& W, const std::string& Directory, const
             !(fixedEndFails_ && W.Replacer->LastEndedWithFixedEnd()) &&
             W.Finder->NamePasses(NewName))
             W.Produced.Insert(TNameSet::Hash(NewName));  // a dry run's PlanMove did its own
-        if (Entry.Attr & faDirectory) {
-            W.RenamedFolders.insert(Directory + name + "/");
-            W.ProducedFolders.insert(Directory + NewName + "/");
-        }
+        if (Entry.Attr & faDirectory) FolderRenamed(W, Directory, name, NewName);
         Report(W, TOutcomeKind::Renamed, Directory, name, NewName, {}, {}, Plain);
     }
 }

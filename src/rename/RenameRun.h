@@ -105,6 +105,8 @@ class TRenameRun {
         std::set<std::string> ProducedFolders;
         // Dry run: folders it would make for moves into them (absolute, with "/").
         std::set<std::string> PlannedFolders;
+        // Extended mode with subfolders: the new names of the folders renamed in Directory.
+        std::unordered_map<std::string, std::string> FolderNewNames;
     };
     // Counts what it passes on to the run's observer, in the order it is told: the run's tally,
     // whichever worker made the report. The tallies that reports carry in are ignored.
@@ -199,8 +201,13 @@ class TRenameRun {
     // The extended pattern of the run's options (each worker has one of its own).
     std::unique_ptr<TExtendedPattern> MakeExtendedPattern(TPatternError& Error) const;
     // The subfolders of Directory to enter next, in the run's order.
-    void ChooseSubFolders(const TFolderWork& W, const std::string& Directory,
-                          std::vector<std::string>& Names) const;
+    // Extended mode with subfolders: a folder this run renamed (a dry run: would rename) is
+    // entered under its new name, so that its contents are renamed too.
+    void ChooseSubFolders(TFolderWork& W, const std::string& Directory,
+                          std::vector<TSubFolder>& Names) const;
+    // Entry, a folder of Directory, now under NewName.
+    void FolderRenamed(TFolderWork& W, const std::string& Directory, const std::string& Name,
+                       const std::string& NewName) const;
     // Never a folder that this run renamed (a dry run: would rename), neither under its old
     // name, which is gone, nor under its new one, which a listing can show again.
     static bool MayEnter(const TFolderWork& W, const std::string& Directory,
@@ -258,6 +265,8 @@ class TRenameRun {
     bool plainNewNames_ = false;
     // Extended mode, --on-conflict suffix: the names failing the name test are kept per folder.
     bool keepOtherNames_ = false;
+    // Extended mode with subfolders: renamed folders are walked under their new names.
+    bool walkRenamed_ = false;
     // Filters (Options.Filters), only asked when some is set.
     bool filtering_ = false;
     std::vector<std::unique_ptr<TFileFinder>> excluded_;  // each --exclude GLOB's name test
@@ -291,7 +300,7 @@ class TRenameRun::TFolderVisitor final : public TWalkVisitor {
         run_.HandleListingError(work_, Directory, Error);
     }
     TWalkState Listed(const std::string& Directory, FolderHandle& Folder,
-                      std::vector<std::string>& SubFolders) override;
+                      std::vector<TSubFolder>& SubFolders) override;
 
   private:
     TRenameRun& run_;

@@ -436,10 +436,8 @@ void TRenameRun::CarryOutGroup(TFolderWork& W, const std::string& Directory, Fol
                        ? std::string_view(p.Other)
                        : std::string_view(Directory + Plan[step.Other].Entry->Name));
         } else if (failed == kNoEntry) {
-            if (p.Entry->Attr & faDirectory) {  // an entry alone in a cycle with a group
-                W.RenamedFolders.insert(Directory + name + "/");
-                W.ProducedFolders.insert(Directory + p.NewName + "/");
-            }
+            if (p.Entry->Attr & faDirectory)  // an entry alone in a cycle with a group
+                FolderRenamed(W, Directory, name, p.NewName);
             Report(W, SameName(p.NewName, name) ? TOutcomeKind::Unchanged : TOutcomeKind::Renamed,
                    Directory, name, p.NewName, {});
         } else if (const auto at = left.find(step.Entry); at != left.end()) {

@@ -68,7 +68,7 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
             if (!folder) return HandleListingError(W, Folder.Directory, error);
         }
         TFolderVisitor visitor(*this, W);
-        const std::vector<std::string> names =
+        const std::vector<TSubFolder> names =
             Finder.ListFolder(Folder.Directory, *folder, visitor, halt.get_token());
         if (Finder.Stopped()) {
             const std::lock_guard<std::mutex> held(queue.Lock());
@@ -76,7 +76,7 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
             return;
         }
         for (uint32_t i = 0; i < names.size(); ++i)
-            Children.push_back(Folder.Child(names[i], i, folder));
+            Children.push_back(Folder.Child(names[i].Name, i, folder, names[i].Called));
     };
 
     // A worker: a thread with a finder, a replacer, an extended pattern and a TFolderWork of its

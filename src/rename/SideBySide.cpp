@@ -6,9 +6,10 @@
 namespace tavrix {
 
 std::unique_ptr<TSideFolder> TSideFolder::Child(const std::string& SubName, uint32_t Index,
-                                                std::shared_ptr<FolderHandle> Folder) const {
+                                                std::shared_ptr<FolderHandle> Folder,
+                                                const std::string& As) const {
     auto child = std::make_unique<TSideFolder>();
-    child->Directory = Directory + SubName + "/";
+    child->Directory = Directory + (As.empty() ? SubName : As) + "/";
     child->Name = SubName;
     child->Parent = std::move(Folder);
     child->Position = Position;

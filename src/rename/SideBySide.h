@@ -63,8 +63,10 @@ struct TSideFolder {
     std::vector<std::unique_ptr<TSideFolder>> Children;
 
     // A subfolder Name, found as the Index-th to enter, opened through Folder.
+    // Walked as Directory + As + "/" when As is given.
     std::unique_ptr<TSideFolder> Child(const std::string& SubName, uint32_t Index,
-                                       std::shared_ptr<FolderHandle> Folder) const;
+                                       std::shared_ptr<FolderHandle> Folder,
+                                       const std::string& As = {}) const;
 };
 
 class TFolderQueue {

@@ -205,12 +205,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "*",
                  "n{$1}",
                  {{"a.txt", "na.txt"}, {"d/b.txt", "nb.txt"}}},
+        // The renamed folder is walked under its new name, and its own folder renamed too.
         TokenRow{"FoldersOnlyExtended",
                  {"-x", "-r", "--folders-only"},
                  {"a.txt", "d/", "d/e/"},
                  "*",
                  "n{$1}",
-                 {{"d", "nd"}}},
+                 {{"d", "nd"}, {"nd/e", "ne"}}},
         TokenRow{"MaxDepth",
                  {"-r", "--max-depth", "1"},
                  {"a.txt", "d/b.txt", "d/e/c.txt"},
@@ -476,7 +477,8 @@ TEST(CliPresets, SavedListedUsedRefusedAndDeleted) {
     }
     const ProcessResult refused = Cli({"--preset", "trip", fresh.Folder()});
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_NE(refused.err.find("the preset trip cannot be used: line 17: an unknown key 'colour'"), std::string::npos)
+    EXPECT_NE(refused.err.find("the preset trip cannot be used: line 17: an unknown key 'colour'"),
+              std::string::npos)
         << refused.err;
     EXPECT_EQ(fresh.List(), Strings{"IMG 3.JPG"});
     EXPECT_EQ(Cli({"--presets"}).exitCode, 3);

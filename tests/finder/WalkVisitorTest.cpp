@@ -36,6 +36,7 @@ struct Answering final : TWalkVisitor {
     TWalkState answer = TWalkState::Continue;
     bool reverse = false;  // Listed: enter the subfolders in reverse order
     std::string drop;      // Listed: leave this subfolder out
+    std::string call;      // Listed: walk the subfolder a as this
     Strings visited;       // "folder|name", passing or not
     Strings walked;        // folders, one an entry
     TWalkState Visit(const TWalkEntry& E) override {
@@ -44,9 +45,12 @@ struct Answering final : TWalkVisitor {
         return here == at ? answer : TWalkState::Continue;
     }
     void Walked(const std::string& Directory) override { walked.push_back(Directory); }
-    TWalkState Listed(const std::string& Directory, FolderHandle&, Strings& SubFolders) override {
+    TWalkState Listed(const std::string& Directory, FolderHandle&,
+                      std::vector<TSubFolder>& SubFolders) override {
         if (reverse) std::reverse(SubFolders.begin(), SubFolders.end());
-        std::erase(SubFolders, drop);
+        std::erase_if(SubFolders, [&](const TSubFolder& S) { return S.Name == drop; });
+        for (TSubFolder& s : SubFolders)
+            if (s.Name == "a") s.Called = call;
         return Directory == at ? answer : TWalkState::Continue;
     }
 };
@@ -157,7 +161,9 @@ TEST(WalkVisitor, ListFolderGivesBackTheSubfoldersTheVisitorChose) {
     ASSERT_TRUE(root);
     Answering v;
     v.reverse = true;
-    EXPECT_EQ(finder.ListFolder("/r/", *root, v), (Strings{"b", "a"}));
+    Strings names;
+    for (const TSubFolder& s : finder.ListFolder("/r/", *root, v)) names.push_back(s.Name);
+    EXPECT_EQ(names, (Strings{"b", "a"}));
     v.at = "/r/";
     v.answer = TWalkState::Skip;
     EXPECT_TRUE(finder.ListFolder("/r/", *root, v).empty());
@@ -168,6 +174,23 @@ TEST(WalkVisitor, ListFolderGivesBackTheSubfoldersTheVisitorChose) {
     finder.ListFolder("/r/", *root, v);
     EXPECT_TRUE(finder.Stopped());
     EXPECT_EQ(v.visited, (Strings{"/r/|a", "/r/|f"}));
+}
+
+TEST(WalkVisitor, ASubfolderCalledOtherwiseIsOpenedByItsNameAndWalkedUnderTheOther) {
+    ScriptedFileSystem fs;
+    MakeTree(fs);
+    TFileFinder finder;
+    finder.SetFiles(fs);
+    finder.SetRoot("/r/");
+    finder.SetFuzzySearch(true);
+    finder.SetFilename("*");
+    Answering v;
+    v.call = "x";
+    finder.Start(v);
+    EXPECT_EQ(fs.Opened, kAll) << "opened by the names listed";
+    EXPECT_EQ(std::count(v.visited.begin(), v.visited.end(), "/r/x/|in"), 1);
+    EXPECT_EQ(std::count(v.visited.begin(), v.visited.end(), "/r/a/|in"), 0);
+    EXPECT_EQ(std::count(v.walked.begin(), v.walked.end(), "/r/x/"), 2);
 }
 
 // Tests names itself: only names beginning with "a" or "i" pass; records what passed and what
