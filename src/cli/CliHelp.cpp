@@ -214,8 +214,9 @@ const char* const kCliEditHelp =
        "                    (a line deleted or commented out with '#' changes\n"
        "                    nothing); names are escaped as above and \\ is \\\\; swaps\n"
        "                    and cycles are planned, -n shows the plan, the run is\n"
-       "                    journaled; a number twice, one not given out, a line that\n"
-       "                    cannot be read or a '/' in a new name renames nothing\n"
+       "                    journaled; a number twice, one not given out or a line\n"
+       "                    that cannot be read renames nothing; a '/' in a new name\n"
+       "                    moves the entry into a folder below its own (below)\n"
        "      --yes         --edit on a terminal: rename without showing the plan and\n"
        "                    asking first\n");
 
@@ -231,6 +232,17 @@ const char* const kCliSidecarHelp =
        "                    an entry that matches OLD_PATTERN but belongs with an\n"
        "                    earlier one moves in that one's group, with no number\n"
        "  tavrix-cli -x --with-sidecars ~/P '*.JPG' '{date:%Y-%m-%d}_{#:3}.jpg'\n");
+
+const char* const kCliFoldersHelp =
+    N_("\n"
+       "New names with '/' (with -x, and in --edit's list) move each entry into that\n"
+       "folder below its own folder, making the folders that are missing:\n"
+       "  tavrix-cli -x ~/Photos '*.jpg' '{date:%Y}/{date:%m}/{$0}'\n"
+       "A name that begins with '/' or holds '..' or an empty folder name, and a\n"
+       "symbolic link on the way, are refused; nothing is ever replaced, and two\n"
+       "entries given one name in the new folder are a clash like any other. The dry\n"
+       "run lists the folders it would make; --undo moves the entries back and removes\n"
+       "the folders the run made once they are empty again.\n");
 
 namespace {
 
@@ -289,7 +301,7 @@ std::string FitHelpLines(std::string_view Text, size_t Width) {
 std::string CliHelpText() {
     std::string text;
     for (const char* part : {kCliUsage, kCliHelp, kCliListHelp, kCliExtendedHelp,
-                             kCliTransformsHelp, kCliEditHelp, kCliSidecarHelp})
+                             kCliTransformsHelp, kCliEditHelp, kCliSidecarHelp, kCliFoldersHelp})
         text += _(part);
     text += "\n";
     text += Format(_("Report bugs to: %s\n"), "<support@tavrix.example.org>");

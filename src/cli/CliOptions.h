@@ -62,6 +62,8 @@ extern const char* const kCliTransformsHelp;
 extern const char* const kCliEditHelp;
 // --with-sidecars, after kCliEditHelp.
 extern const char* const kCliSidecarHelp;
+// New names with '/', after kCliSidecarHelp.
+extern const char* const kCliFoldersHelp;
 // The whole of --help: the texts above in the user's language, each after the one before, then
 // where to report bugs and the home page.
 std::string CliHelpText();
