@@ -8,8 +8,9 @@ two builds in turns.
    (the builds' order alternating each round): `tavrix-cli --runs`, and `tavrix-cli --undo` of
    the small run (made again before each round, not timed). Prints the median wall time and CPU
    time (user + system) of each.
-2. With --memory N: a tree of N empty files on tmpfs, renamed by each build, then undone with
-   /usr/bin/time -f %M: the peak resident size of the undo, and in bytes an entry.
+2. With --memory N: a tree of N empty files on tmpfs, renamed by each build, then undone, each
+   under /usr/bin/time -f %M: the peak resident size of the undo, in bytes an entry, and that of
+   the run; the undo must bring every file back.
 
 Usage: bench/history.py [--rounds N] [--files N] [--journal-mb N] [--small N]
                         [--build DIR] [--against DIR] [--memory N]
@@ -124,8 +125,8 @@ def memory(args):
     try:
         template = os.path.join(work, "template")
         make_files(template, args.memory)
-        print("| build | entries | undo peak resident | bytes an entry |")
-        print("|---|---|---|---|")
+        print("| build | entries | undo peak resident | bytes an entry | the run's peak |")
+        print("|---|---|---|---|---|")
         for r in range(args.rounds):
             for name in (list(builds) if r % 2 == 0 else list(builds)[::-1]):
                 cli = builds[name]
@@ -133,13 +134,22 @@ def memory(args):
                 state = os.path.join(work, "state")
                 subprocess.check_call(["cp", "-a", template, tree])
                 os.makedirs(state)
-                run(cli, state, ["-q", tree, "*.txt", "{$1}.ini"])
                 env = dict(os.environ, XDG_STATE_HOME=state, LC_ALL="C")
-                p = subprocess.run(["/usr/bin/time", "-f", "%M", cli, "-q", "--undo"], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True)
-                kib = int(p.stderr.decode().strip().splitlines()[-1])
-                print("| %s | %s | %.1f MiB | %.0f |" % (name, format(args.memory, ","),
-                                                        kib / 1024, kib * 1024 / args.memory))
+
+                def peak(command):
+                    p = subprocess.run(["/usr/bin/time", "-f", "%M", cli, "-q"] + command,
+                                       env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                       check=True)
+                    return int(p.stderr.decode().strip().splitlines()[-1])
+
+                ran = peak([tree, "*.txt", "{$1}.ini"])
+                kib = peak(["--undo"])
+                back = sum(1 for n in os.listdir(tree) if n.endswith(".txt"))
+                if back != args.memory:
+                    sys.exit("%s: the undo brought back %d of %d" % (name, back, args.memory))
+                print("| %s | %s | %.1f MiB | %.0f | %.1f MiB |" % (
+                    name, format(args.memory, ","), kib / 1024, kib * 1024 / args.memory,
+                    ran / 1024))
                 shutil.rmtree(tree)
                 shutil.rmtree(state)
     finally:

@@ -143,6 +143,14 @@ class MappedAppendFile final : public AppendFile {
         while (capacity < Needed) capacity += capacity == 0 ? kFirstBlock : kBlock;
         if (const int err = posix_fallocate(fd_, 0, static_cast<off_t>(capacity)); err != 0)
             return err;
+        // What lies a block or more behind the end is written: its pages leave this process
+        // (they stay in the page cache, dirty, and come back should a byte there be
+        // overwritten), so that a long journal does not grow the process by its size.
+        if (const size_t written = Size() > kBlock ? (Size() - kBlock) & ~(kPage - 1) : 0;
+            written > dropped_) {
+            madvise(Bytes() + dropped_, written - dropped_, MADV_DONTNEED);
+            dropped_ = written;
+        }
         void* map = mapped_ == 0
                         ? mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0)
                         : mremap(Bytes(), mapped_, capacity, MREMAP_MAYMOVE);
@@ -156,6 +164,7 @@ class MappedAppendFile final : public AppendFile {
     }
 
     static constexpr size_t kFirstBlock = 64 * 1024;
+    static constexpr size_t kPage = 4096;  // (a multiple of the page size: the start of a map)
     static constexpr size_t kBlock = 1024 * 1024;
 #ifdef MADV_POPULATE_WRITE
     static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
@@ -163,7 +172,8 @@ class MappedAppendFile final : public AppendFile {
     static constexpr int kPopulateWrite = 23;  // the kernel's value, for older headers
 #endif
     int fd_;
-    size_t mapped_ = 0;  // the map's length (0: none)
+    size_t mapped_ = 0;   // the map's length (0: none)
+    size_t dropped_ = 0;  // bytes from the start no longer resident
     std::error_code failed_;
 };
 

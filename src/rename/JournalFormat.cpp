@@ -488,7 +488,7 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
         decided_ = true;
         counting_ = note.Decision == TUndoDecision::Moves;
         if (part_ == TJournalPart::Whole) {
-            note.FirstLine = note.EndLine = static_cast<uint32_t>(journal_.Moves.size());
+            note.FirstLine = note.EndLine = MovesSoFar();
             journal_.Notes.push_back(note);
         }
         return {};
@@ -519,12 +519,15 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
         if (last_ == nullptr || !JournalUnescape(rest, name) ||
             !(text[0] == 'T' ? IsAcceptedName(name) : IsAcceptedPath(name)))
             return "a damaged name line";
+        if (list_ != nullptr && text[0] == 'T') list_->AddTemporary(name);
+        if (list_ != nullptr && text[0] == 'R') list_->AddReservation(name);
         (text[0] == 'T' ? last_->Temporaries : last_->Reservations).push_back(std::move(name));
         return {};
     }
     if (text[0] != '?' && text[0] != '+' && text[0] != '-') return "a damaged line";
     const size_t tab = rest.find('\t');
-    TJournalMove& move = part_ == TJournalPart::Whole ? journal_.Moves.emplace_back() : scratch_;
+    TJournalMove& move =
+        part_ == TJournalPart::Whole && list_ == nullptr ? journal_.Moves.emplace_back() : scratch_;
     move.Directory = directory_;
     move.State = text[0];
     move.Temporaries.clear();
@@ -534,10 +537,11 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
         !IsAcceptedPath(move.NewName))
         return "a damaged move line";
     last_ = &move;
+    if (list_ != nullptr && part_ == TJournalPart::Whole) list_->Add(move);
     if (move.State == '+') ++journal_.MadeCount;
     if (move.State == '?') ++journal_.UnderWayCount;
     if (part_ == TJournalPart::Whole && !journal_.Notes.empty())
-        journal_.Notes.back().EndLine = static_cast<uint32_t>(journal_.Moves.size());
+        journal_.Notes.back().EndLine = MovesSoFar();
     if (decided_) {
         if (counting_ && move.State == '+') ++journal_.Entries;
         counting_ = false;
@@ -560,6 +564,137 @@ int32_t RestoredBy(const TJournal& Undo) {
             note.FirstLine < Undo.Moves.size() && Undo.Moves[note.FirstLine].State == '+')
             ++restored;
     return restored;
+}
+
+namespace {
+
+constexpr char kStates[] = {'?', '+', '-'};
+
+uint32_t StateCode(char State) {
+    return State == '+' ? 1 : State == '-' ? 2 : 0;
+}
+
+}  // namespace
+
+TMoveList::TMoveList(const std::vector<TJournalMove>& Moves) {
+    for (const TJournalMove& m : Moves) Add(m);
+}
+
+void TMoveList::Reserve(size_t Bytes) {
+    // A move line is at least 6 bytes ("+ a\tb\n"), and holds its names (escaped, so no
+    // fewer bytes than they have). Pages never written to cost nothing.
+    moves_.reserve(moves_.size() + Bytes / 6 + 1);
+    names_.reserve(names_.size() + Bytes);
+}
+
+void TMoveList::Add(const TJournalMove& Move) {
+    const std::string_view o = Move.OldName;
+    const std::string_view n = Move.NewName;
+    TPacked p{};
+    p.State = StateCode(Move.State);
+    p.Cycle = IsCycleName(o) || IsCycleName(n);
+    if (directories_.empty() || directories_.back() != Move.Directory)
+        directories_.push_back(Move.Directory);
+    const size_t directory = directories_.size() - 1;
+    // (Other states, such as a folder's, are kept whole.)
+    const bool fits = (Move.State == '?' || Move.State == '+' || Move.State == '-') &&
+                      o.size() <= 255 && n.size() <= 255 && directory < (1u << 28) &&
+                      names_.size() + o.size() + n.size() <= UINT32_MAX &&
+                      Move.Temporaries.empty() && Move.Reservations.empty();
+    p.Directory = static_cast<uint32_t>(fits ? directory : 0);
+    if (!fits) {
+        p.Whole = 1;
+        whole_.emplace_back(static_cast<uint32_t>(moves_.size()), Move);
+        moves_.push_back(p);
+        return;
+    }
+    size_t prefix = 0;
+    while (prefix < o.size() && prefix < n.size() && o[prefix] == n[prefix]) ++prefix;
+    size_t suffix = 0;
+    while (suffix < o.size() - prefix && suffix < n.size() - prefix &&
+           o[o.size() - 1 - suffix] == n[n.size() - 1 - suffix])
+        ++suffix;
+    p.At = static_cast<uint32_t>(names_.size());
+    p.OldSize = static_cast<uint8_t>(o.size());
+    p.Prefix = static_cast<uint8_t>(prefix);
+    p.Suffix = static_cast<uint8_t>(suffix);
+    p.Own = static_cast<uint8_t>(n.size() - prefix - suffix);
+    names_.append(o);
+    names_.append(n.substr(prefix, p.Own));
+    moves_.push_back(p);
+}
+
+void TMoveList::MakeWhole() {
+    TPacked& p = moves_.back();
+    if (p.Whole) return;
+    TJournalMove move = (*this)[moves_.size() - 1];
+    names_.resize(p.At);  // the last names in the buffer are its own
+    p.Whole = 1;
+    whole_.emplace_back(static_cast<uint32_t>(moves_.size() - 1), std::move(move));
+}
+
+void TMoveList::AddTemporary(std::string Name) {
+    MakeWhole();
+    whole_.back().second.Temporaries.push_back(std::move(Name));
+}
+
+void TMoveList::AddReservation(std::string Name) {
+    MakeWhole();
+    whole_.back().second.Reservations.push_back(std::move(Name));
+}
+
+TJournalMove TMoveList::operator[](size_t I) const {
+    const TPacked& p = moves_[I];
+    if (p.Whole) {
+        const auto found =
+            std::lower_bound(whole_.begin(), whole_.end(), I,
+                             [](const auto& W, size_t Index) { return W.first < Index; });
+        return found->second;
+    }
+    TJournalMove move;
+    move.Directory = directories_[p.Directory];
+    move.OldName.assign(names_, p.At, p.OldSize);
+    move.NewName.reserve(p.Prefix + p.Own + p.Suffix);
+    move.NewName.assign(names_, p.At, p.Prefix);
+    move.NewName.append(names_, p.At + p.OldSize, p.Own);
+    move.NewName.append(names_, p.At + p.OldSize - p.Suffix, p.Suffix);
+    move.State = kStates[p.State];
+    return move;
+}
+
+char TMoveList::State(size_t I) const {
+    if (!moves_[I].Whole) return kStates[moves_[I].State];
+    const auto found = std::lower_bound(whole_.begin(), whole_.end(), I,
+                                        [](const auto& W, size_t Index) { return W.first < Index; });
+    return found->second.State;
+}
+
+std::string_view TMoveList::OldName(size_t I) const {
+    const TPacked& p = moves_[I];
+    if (!p.Whole) return std::string_view(names_).substr(p.At, p.OldSize);
+    const auto found =
+        std::lower_bound(whole_.begin(), whole_.end(), I,
+                         [](const auto& W, size_t Index) { return W.first < Index; });
+    return found->second.OldName;
+}
+
+const std::string& TMoveList::Directory(size_t I) const {
+    const TPacked& p = moves_[I];
+    if (!p.Whole) return directories_[p.Directory];
+    const auto found =
+        std::lower_bound(whole_.begin(), whole_.end(), I,
+                         [](const auto& W, size_t Index) { return W.first < Index; });
+    return found->second.Directory;
+}
+
+bool TMoveList::NewNameIs(size_t I, std::string_view Name) const {
+    const TPacked& p = moves_[I];
+    if (p.Whole) return (*this)[I].NewName == Name;
+    const std::string_view names(names_);
+    return Name.size() == size_t{p.Prefix} + p.Own + p.Suffix &&
+           Name.substr(0, p.Prefix) == names.substr(p.At, p.Prefix) &&
+           Name.substr(p.Prefix, p.Own) == names.substr(p.At + p.OldSize, p.Own) &&
+           Name.substr(p.Prefix + p.Own) == names.substr(p.At + p.OldSize - p.Suffix, p.Suffix);
 }
 
 void TEntryCount::Add(const TJournalMove& Move) {

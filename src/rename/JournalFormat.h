@@ -96,6 +96,53 @@ struct TJournalMove {
     std::vector<std::string> Reservations;  // placeholders made to rename onto
 };
 
+// Moves held compactly, as an undo holds every move of its run: the names in one buffer (a new
+// name as what it puts between the beginning and the end it shares with the old one), each
+// folder once, 12 bytes a move besides. A move with notes (temporary names, reservations) or
+// with names too long for that is kept whole beside them.
+class TMoveList {
+  public:
+    TMoveList() = default;
+    explicit TMoveList(const std::vector<TJournalMove>& Moves);
+    // Room for the moves of a journal of Bytes bytes, claimed but not touched.
+    void Reserve(size_t Bytes);
+    void Add(const TJournalMove& Move);
+    // A name the last move made of its own (see TJournalMove).
+    void AddTemporary(std::string Name);
+    void AddReservation(std::string Name);
+
+    size_t size() const { return moves_.size(); }
+    bool empty() const { return moves_.empty(); }
+    // The move I, whole.
+    TJournalMove operator[](size_t I) const;
+    char State(size_t I) const;
+    std::string_view OldName(size_t I) const;
+    const std::string& Directory(size_t I) const;
+    // Whether move I's new name is Name.
+    bool NewNameIs(size_t I, std::string_view Name) const;
+    // Whether move I goes from or to a cycle's temporary name (IsCycleName).
+    bool CycleStep(size_t I) const { return moves_[I].Cycle; }
+
+  private:
+    struct TPacked {
+        uint32_t At;  // its old name in names_, then the new name's own part
+        uint32_t Directory : 28;
+        uint32_t State : 2;  // '?', '+', '-'
+        uint32_t Whole : 1;  // kept in whole_
+        uint32_t Cycle : 1;  // from or to a cycle's temporary name
+        uint8_t OldSize;
+        uint8_t Prefix;  // bytes of the old name that the new one begins with
+        uint8_t Suffix;  // and ends with
+        uint8_t Own;     // bytes of the new name between them
+    };
+    static_assert(sizeof(TPacked) == 12);
+    void MakeWhole();
+    std::string names_;
+    std::vector<std::string> directories_;
+    std::vector<TPacked> moves_;
+    std::vector<std::pair<uint32_t, TJournalMove>> whole_;  // by index, in order
+};
+
 struct TJournal {
     std::string Path;
     TJournalHeader Header;
@@ -175,6 +222,8 @@ class TJournalParser {
     int LinesTaken() const { return number_; }
     // Whether the lines taken so far ended the header.
     bool HeaderDone() const { return !header_; }
+    // The moves go to Moves instead of the journal's (read whole).
+    void MovesInto(TMoveList& Moves) { list_ = &Moves; }
 
   private:
     // "" or what is wrong; OtherVersion set for a first line of another version.
@@ -193,7 +242,11 @@ class TJournalParser {
     std::string directory_;
     TJournalMove* last_ = nullptr;
     TJournalMove scratch_;
+    TMoveList* list_ = nullptr;
     bool lostSeen_ = false;
+    uint32_t MovesSoFar() const {
+        return static_cast<uint32_t>(list_ != nullptr ? list_->size() : journal_.Moves.size());
+    }
 };
 
 }  // namespace tavrix

@@ -168,7 +168,7 @@ bool Settled(const LineFile& File, const TWriterProcess& Writer, bool& Own) {
 // the journal's stamp and counts when the index may keep them.
 TProblem ReadJournalFile(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
                          TJournal& Journal, const TIndexEntry* Known,
-                         std::optional<TIndexEntry>* Learned) {
+                         std::optional<TIndexEntry>* Learned, TMoveList* Moves = nullptr) {
     std::error_code err;
     const auto file = Folder.OpenFile(Name, err);
     if (!file)
@@ -178,6 +178,10 @@ TProblem ReadJournalFile(const PrivateFolder& Folder, const std::string& Name, T
     Journal = TJournal{};
     Journal.Path = Folder.Path() + "/" + Name;
     TJournalParser parser(Journal, Name, Part);
+    if (Moves != nullptr) {
+        parser.MovesInto(*Moves);
+        Moves->Reserve(file->Stamp().Size);
+    }
     std::string line;
     bool asked = Learned == nullptr;
     bool settled = false;
@@ -219,6 +223,11 @@ TProblem ReadJournalFile(const PrivateFolder& Folder, const std::string& Name, T
 TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
                      TJournal& Journal) {
     return ReadJournalFile(Folder, Name, Part, Journal, nullptr, nullptr);
+}
+
+TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TMoveList& Moves,
+                     TJournal& Journal) {
+    return ReadJournalFile(Folder, Name, TJournalPart::Whole, Journal, nullptr, nullptr, &Moves);
 }
 
 void RememberJournal(const PrivateFolder& Folder, const std::string& Name,

@@ -31,6 +31,9 @@ void PruneJournals(PrivateFolder& Folder, int Keep);
 // refuses the whole journal, naming the line: TJournalFault::Damaged).
 TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TJournalPart Part,
                      TJournal& Journal);
+// The same, read whole with its moves into Moves (compactly) instead of Journal.Moves.
+TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TMoveList& Moves,
+                     TJournal& Journal);
 // The same for the journal at Path (its folder must be private).
 TProblem ReadJournal(const std::string& Path, TJournal& Journal);
 

@@ -44,9 +44,9 @@ struct TEarlier {
 // The earlier undos' decisions and move lines, by the run's move they are about. An undo names
 // the move it decides about ("U K"); an undo of the older form did not, and each of its lines
 // is the move back of the run's move with the same folder and names, newest first.
-std::vector<TEarlier> EarlierOf(const std::vector<TJournalMove>& Moves,
-                                const std::vector<TJournal>& Undos) {
-    std::vector<TEarlier> earlier(Moves.size());
+// (None without earlier undos.)
+std::vector<TEarlier> EarlierOf(const TMoveList& Moves, const std::vector<TJournal>& Undos) {
+    std::vector<TEarlier> earlier(Undos.empty() ? 0 : Moves.size());
     std::map<std::string, std::vector<uint32_t>> byKey;  // newest first
     std::map<std::string, size_t> takenOfKey;
     bool keyed = false;
@@ -69,9 +69,10 @@ std::vector<TEarlier> EarlierOf(const std::vector<TJournalMove>& Moves,
         }
         if (!keyed) {
             for (uint32_t i = static_cast<uint32_t>(Moves.size()); i-- > 0;)
-                if (Moves[i].State != '-')
-                    byKey[UndoKey(Moves[i].Directory, Moves[i].NewName, Moves[i].OldName)]
-                        .push_back(i);
+                if (Moves.State(i) != '-') {
+                    const TJournalMove m = Moves[i];
+                    byKey[UndoKey(m.Directory, m.NewName, m.OldName)].push_back(i);
+                }
             keyed = true;
         }
         for (const TJournalMove& m : undo.Moves) {
@@ -92,58 +93,81 @@ std::vector<TEarlier> EarlierOf(const std::vector<TJournalMove>& Moves,
 
 }  // namespace
 
-TUndoPlan PlanUndo(TJournal Run, std::vector<TJournal> EarlierUndos) {
-    TUndoPlan plan;
-    plan.Header = std::move(Run.Header);
-    plan.Moves = std::move(Run.Moves);
-    plan.EarlierUndos = std::move(EarlierUndos);
-    plan.RunIncomplete = Run.Incomplete;
-    plan.RunLost = Run.Lost;
+namespace {
+
+// Plans the undo of Plan's run (its header, moves and earlier undos given).
+void PlanSteps(TUndoPlan& plan) {
     const auto n = static_cast<uint32_t>(plan.Moves.size());
     TEntryCount total;
-    for (const TJournalMove& m : plan.Moves) total.Add(m);
-    plan.Total = total.Entries();
+    // (A made move that is no cycle's step is one entry; TEntryCount tells the others.)
+    int32_t plain = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        if (plan.Moves.CycleStep(i))
+            total.Add(plan.Moves[i]);
+        else
+            plain += plan.Moves.State(i) == '+';
+    }
+    plan.Total = total.Entries() + plain;
     for (const TJournal& undo : plan.EarlierUndos) plan.RestoredBefore += RestoredBy(undo);
     plan.RestoredBefore = std::min(plan.RestoredBefore, plan.Total);
 
     // A cycle's steps: the step aside to a temporary name, and the later moves from that name
     // in the same folder (on to the entry's new name, or back to its old one).
-    plan.AsideOf.assign(n, -1);
-    std::map<std::string, int32_t> asides;
+    plan.AsideOf.clear();
+    std::map<std::string, uint32_t> asides;
     for (uint32_t i = 0; i < n; ++i) {
-        const TJournalMove& m = plan.Moves[i];
-        if (m.State == '-') continue;
+        if (!plan.Moves.CycleStep(i) || plan.Moves.State(i) == '-') continue;
+        const TJournalMove m = plan.Moves[i];
         if (IsCycleName(m.OldName))
             if (const auto found = asides.find(m.Directory + '/' + m.OldName);
                 found != asides.end())
                 plan.AsideOf[i] = found->second;
-        if (IsCycleName(m.NewName)) asides[m.Directory + '/' + m.NewName] = static_cast<int32_t>(i);
+        if (IsCycleName(m.NewName)) asides[m.Directory + '/' + m.NewName] = i;
     }
 
     const std::vector<TEarlier> earlier = EarlierOf(plan.Moves, plan.EarlierUndos);
     // Taken back already: an earlier undo's last move for it brought the entry to its old name.
     // The later steps of a cycle whose aside is taken back are done with it.
-    std::vector<char> takenBack(n, 0);
-    for (uint32_t i = 0; i < n; ++i) {
+    // (Nothing is, without earlier undos.)
+    std::vector<char> takenBack(earlier.empty() ? 0 : n, 0);
+    for (uint32_t i = 0; i < takenBack.size(); ++i) {
         const TEarlier& e = earlier[i];
         takenBack[i] = e.Decided && e.Decision == TUndoDecision::Moves && e.Last != nullptr &&
-                       e.Last->State == '+' && e.Last->NewName == plan.Moves[i].OldName;
+                       e.Last->State == '+' && e.Last->NewName == plan.Moves.OldName(i);
     }
+    if (!takenBack.empty())
+        for (const auto& [step, aside] : plan.AsideOf)
+            if (takenBack[aside]) takenBack[step] = 1;
+    const TEarlier none;
+    size_t left = 0;
     for (uint32_t i = 0; i < n; ++i)
-        if (plan.AsideOf[i] >= 0 && takenBack[static_cast<uint32_t>(plan.AsideOf[i])])
-            takenBack[i] = 1;
-    plan.Steps.reserve(n);
+        left += plan.Moves.State(i) != '-' && (takenBack.empty() || !takenBack[i]);
+    plan.Steps.reserve(left);
     for (uint32_t i = n; i-- > 0;) {
-        if (plan.Moves[i].State == '-' || takenBack[i]) continue;
-        const TEarlier* e = &earlier[i];
+        if (plan.Moves.State(i) == '-' || (!takenBack.empty() && takenBack[i])) continue;
+        const TEarlier* e = earlier.empty() ? &none : &earlier[i];
         // A cycle's entry is where the earlier undo's last move of it left it: the cycle's first
         // step is taken back after its last, so its lines, when there are any, come later.
-        if (const int32_t aside = plan.AsideOf[i]; aside >= 0) {
-            const TEarlier& first = earlier[static_cast<uint32_t>(aside)];
+        if (const auto aside = plan.AsideOf.find(i);
+            aside != plan.AsideOf.end() && !earlier.empty()) {
+            const TEarlier& first = earlier[aside->second];
             if (first.Decided && first.Last != nullptr) e = &first;
         }
-        plan.Steps.push_back({i, e->Last, e->Decided, e->Decision});
+        plan.Steps.push_back({e->Last, i, e->Decided, e->Decision});
     }
+}
+
+}  // namespace
+
+TUndoPlan PlanUndo(TJournal Run, std::vector<TJournal> EarlierUndos) {
+    TUndoPlan plan;
+    plan.Header = std::move(Run.Header);
+    plan.Moves = TMoveList(Run.Moves);
+    Run.Moves.clear();
+    plan.EarlierUndos = std::move(EarlierUndos);
+    plan.RunIncomplete = Run.Incomplete;
+    plan.RunLost = Run.Lost;
+    PlanSteps(plan);
     return plan;
 }
 
@@ -199,7 +223,8 @@ TProblem PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& J
             return beingUndone;
     }
     TJournal run;
-    if (TProblem problem = ReadJournal(Folder, name, TJournalPart::Whole, run))
+    TMoveList moves;
+    if (TProblem problem = ReadJournal(Folder, name, moves, run))
         return {problem.Code, "the journal of run " + Id + " is refused: " + problem.Words};
     std::vector<TJournal> earlier;
     for (auto it = Journals.rbegin(); it != Journals.rend(); ++it) {
@@ -212,7 +237,13 @@ TProblem PrepareUndo(const PrivateFolder& Folder, const std::vector<TJournal>& J
                     "the journal of its undo " + it->Header.Id + " is refused: " + problem.Words};
         earlier.push_back(std::move(undo));
     }
-    Plan = PlanUndo(std::move(run), std::move(earlier));
+    Plan = TUndoPlan();
+    Plan.Header = std::move(run.Header);
+    Plan.Moves = std::move(moves);
+    Plan.EarlierUndos = std::move(earlier);
+    Plan.RunIncomplete = run.Incomplete;
+    Plan.RunLost = run.Lost;
+    PlanSteps(Plan);
     Plan.Hold = std::move(hold);
     return {};
 }
@@ -406,9 +437,9 @@ std::string TUndoRun::AsideKey(const TJournalMove& Move) const {
     return Move.Directory + '/' + (IsCycleName(Move.OldName) ? Move.OldName : Move.NewName);
 }
 
-const TJournalMove* TUndoRun::AsideOf(uint32_t Index) const {
-    const int32_t aside = plan_.AsideOf[Index];
-    return aside >= 0 ? &plan_.Moves[static_cast<uint32_t>(aside)] : nullptr;
+int64_t TUndoRun::AsideOf(uint32_t Index) const {
+    const auto aside = plan_.AsideOf.find(Index);
+    return aside != plan_.AsideOf.end() ? int64_t{aside->second} : -1;
 }
 
 // Where the entry of Move (a move cut short, of the run or of an earlier undo) is now, by what is
@@ -473,9 +504,10 @@ TUndoRun::TWhere TUndoRun::Locate(FolderHandle& Folder, const TJournalMove& Move
 // of the cycle can take their old names back; the cycle's first step then takes it home. Until
 // then the cycle is open, and the undo does not stop.
 void TUndoRun::StepAside(FolderHandle& Folder, uint32_t Index, const std::string& From) {
-    const TJournalMove& m = plan_.Moves[Index];
+    const TJournalMove m = plan_.Moves[Index];
     const std::string key = AsideKey(m);
-    if (From == AsideOf(Index)->OldName) return;  // home already: an earlier undo took it back
+    if (From == plan_.Moves.OldName(static_cast<uint32_t>(AsideOf(Index))))
+        return;  // home already: an earlier undo took it back
     if (IsCycleName(From)) {
         // Aside already: this undo goes on from where an earlier one left it (stepped aside
         // from the name the run gave it).
@@ -499,7 +531,7 @@ void TUndoRun::StepAside(FolderHandle& Folder, uint32_t Index, const std::string
 // entry that cannot take its old name goes back to where it was before this undo moved it
 // aside; the report names where it is left.
 void TUndoRun::TakeBack(FolderHandle& Folder, uint32_t Index, const std::string& From) {
-    const TJournalMove& m = plan_.Moves[Index];
+    const TJournalMove m = plan_.Moves[Index];
     std::string from = From;
     std::string before;
     // The user's entry as the report names it: from the name the run gave it to its old one.
@@ -545,12 +577,12 @@ void TUndoRun::TakeBack(FolderHandle& Folder, uint32_t Index, const std::string&
 
 void TUndoRun::Undo(FolderHandle& Folder, const TUndoStep& Step) {
     const uint32_t i = Step.Move;
-    const TJournalMove& m = plan_.Moves[i];
+    const TJournalMove m = plan_.Moves[i];
     if (m.Folder()) {
         UndoFolder(Folder, Step);
         return;
     }
-    const bool cycleLast = AsideOf(i) != nullptr;
+    const bool cycleLast = AsideOf(i) >= 0;
     std::string from;
     const TJournalMove* e = Step.Decided ? Step.Earlier : nullptr;
     if (Step.Decided && Step.Decision != TUndoDecision::Moves) {
@@ -659,10 +691,9 @@ TJobResult TUndoRun::Execute() {
             result.Stopped = true;
             break;
         }
-        const TJournalMove& move = plan_.Moves[step.Move];
-        FolderHandle* folder = OpenDirectory(*root_, move.Directory);
+        FolderHandle* folder = OpenDirectory(*root_, plan_.Moves.Directory(step.Move));
         if (folder == nullptr) {
-            Skip(move, TRefusal::FolderGone);
+            Skip(plan_.Moves[step.Move], TRefusal::FolderGone);
         } else {
             Undo(*folder, step);
         }

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <stop_token>
+#include <unordered_map>
 
 #include "JobObserver.h"
 #include "Journal.h"
@@ -37,11 +38,11 @@ TJournalHeader UndoHeader(const TJournal& Journal);
 
 // One move of the run to take back, and what earlier undos of it did about it.
 struct TUndoStep {
-    uint32_t Move = 0;  // the run's move ('+' or '?'): its index in TUndoPlan::Moves
     // The last move line of the earlier undos for this move (their own move, from the name they
     // found the entry under to the name they took it to), with the names that move made; or
     // null.
     const TJournalMove* Earlier = nullptr;
+    uint32_t Move = 0;  // the run's move ('+' or '?'): its index in TUndoPlan::Moves
     // What the earlier undos decided about this move, when one did (docs/journal.md): the undo
     // goes on from that decision instead of deciding again.
     bool Decided = false;
@@ -50,12 +51,12 @@ struct TUndoStep {
 
 struct TUndoPlan {
     TJournalHeader Header;               // the run's
-    std::vector<TJournalMove> Moves;     // the run's moves, as journaled
+    TMoveList Moves;                     // the run's moves, as journaled
     std::vector<TJournal> EarlierUndos;  // read whole: the lines that steps point to
     std::vector<TUndoStep> Steps;        // what is left to take back, newest first
-    // For each move of the run: the index of the move whose entry stepped aside to the
-    // temporary name this move takes the entry on from (a cycle's last step), or -1.
-    std::vector<int32_t> AsideOf;
+    // For the moves of the run that take an entry on from a temporary name (a cycle's last
+    // step): the index of the move whose entry stepped aside to that name.
+    std::unordered_map<uint32_t, uint32_t> AsideOf;
     int32_t Total = 0;           // entries the run renamed
     int32_t RestoredBefore = 0;  // taken back by earlier undos
     bool RunIncomplete = false;  // the run's journal stopped growing during the run
@@ -124,8 +125,9 @@ class TUndoRun {
     // removed ("X", an undo of an undo): made again.
     void UndoFolder(FolderHandle& Folder, const TUndoStep& Step);
     void Decide(uint32_t Index, TUndoDecision Decision);
-    // The move whose entry this cycle step (a move from a temporary name) took on, its aside.
-    const TJournalMove* AsideOf(uint32_t Index) const;
+    // The move whose entry this cycle step (a move from a temporary name) took on, its aside;
+    // -1 for any other move.
+    int64_t AsideOf(uint32_t Index) const;
     std::string AsideKey(const TJournalMove& Move) const;
     void Restored(const TJournalMove& Move);
     void Skip(const TJournalMove& Move, std::error_code Reason, std::string_view Other = {});

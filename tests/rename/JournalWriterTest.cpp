@@ -205,6 +205,32 @@ TEST(Journal, AFileThatCannotGrowTakesNothingMore) {
     EXPECT_TRUE(read->Rest() == appended) << read->Rest().size() << " bytes";
 }
 
+// A long file leaves this process's memory behind its end as it grows; every byte stays in the
+// file, also one overwritten far back after that.
+TEST(Journal, ALongFileKeepsEveryByteItLeftBehind) {
+    TempTree state;
+    TProblem problem;
+    const auto folder = OpenJournalFolder(state.Folder(), false, problem);
+    ASSERT_TRUE(folder) << problem.Words;
+    std::error_code error;
+    auto file = folder->Create("long", 0600, error);
+    ASSERT_TRUE(file) << error.message();
+    std::string expected;
+    for (int i = 0; expected.size() < 5 * 1024 * 1024; ++i) {
+        const std::string line = "? line " + std::to_string(i) + "\n";
+        ASSERT_FALSE(file->Append(line));
+        expected += line;
+    }
+    file->Overwrite(0, '+');  // on a page that has left
+    expected[0] = '+';
+    file->Overwrite(3 * 1024 * 1024 + 1, '#');
+    expected[3 * 1024 * 1024 + 1] = '#';
+    ASSERT_FALSE(file->Append("end\n"));
+    expected += "end\n";
+    ASSERT_FALSE(file->Close());
+    EXPECT_TRUE(state.Read("long") == expected) << state.Read("long").size() << " bytes";
+}
+
 // A journal is made under a name no file has: an existing file is never taken over.
 TEST(Journal, AFileIsCreatedOnlyWhereNoneIs) {
     TempTree state;
