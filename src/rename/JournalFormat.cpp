@@ -664,8 +664,9 @@ TJournalMove TMoveList::operator[](size_t I) const {
 
 char TMoveList::State(size_t I) const {
     if (!moves_[I].Whole) return kStates[moves_[I].State];
-    const auto found = std::lower_bound(whole_.begin(), whole_.end(), I,
-                                        [](const auto& W, size_t Index) { return W.first < Index; });
+    const auto found =
+        std::lower_bound(whole_.begin(), whole_.end(), I,
+                         [](const auto& W, size_t Index) { return W.first < Index; });
     return found->second.State;
 }
 
