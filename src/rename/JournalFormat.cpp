@@ -503,15 +503,17 @@ std::string TJournalParser::Take(std::string_view text, bool& OtherVersion) {
     }
     if (text[0] == 'M' || text[0] == 'X') {
         // A folder made by the run (an undo of an undo: made again), or removed by an undo.
-        TJournalMove& made =
-            part_ == TJournalPart::Whole ? journal_.Moves.emplace_back() : scratch_;
+        TJournalMove& made = part_ == TJournalPart::Whole && list_ == nullptr
+                                 ? journal_.Moves.emplace_back()
+                                 : scratch_;
         made = TJournalMove{directory_, {}, {}, text[0], {}, {}};
         if (!JournalUnescape(rest, made.NewName) || made.NewName.empty() ||
             !IsAcceptedDirectory(made.NewName))
             return "a damaged folder line";
         last_ = nullptr;
+        if (list_ != nullptr && part_ == TJournalPart::Whole) list_->Add(made);
         if (part_ == TJournalPart::Whole && !journal_.Notes.empty())
-            journal_.Notes.back().EndLine = static_cast<uint32_t>(journal_.Moves.size());
+            journal_.Notes.back().EndLine = MovesSoFar();
         return {};
     }
     if (text[0] == 'T' || text[0] == 'R') {
