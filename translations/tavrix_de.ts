@@ -711,24 +711,8 @@ Nein behält sie, und den Ordner, die Muster und die Optionen, wie sie waren.</n
         <translation>Das Fenster kann diese Vorlage nicht zeigen: %1 (tavrix-cli --preset kann sie verwenden).</translation>
     </message>
     <message>
-        <source>a counter for each new name apart</source>
-        <translation>ein eigener Zähler für jeden neuen Namen</translation>
-    </message>
-    <message>
-        <source>a taken name gets &quot; (2)&quot;, &quot; (3)&quot;, …</source>
-        <translation>ein vergebener Name erhält &quot; (2)&quot;, &quot; (3)&quot;, …</translation>
-    </message>
-    <message>
-        <source>characters the folder cannot hold are replaced by %1</source>
-        <translation>Zeichen, die der Ordner nicht fassen kann, werden durch %1 ersetzt</translation>
-    </message>
-    <message>
         <source>A preset keeps both patterns, the further rules and the options of this page.</source>
         <translation>Eine Vorlage bewahrt beide Muster, die weiteren Regeln und die Optionen dieser Seite.</translation>
-    </message>
-    <message>
-        <source>This preset also asks for what only tavrix-cli shows: %1.</source>
-        <translation>Diese Vorlage verlangt auch, was nur tavrix-cli zeigt: %1.</translation>
     </message>
     <message>
         <source>%1 cannot name a preset: a preset&apos;s name is a plain name, with no &quot;/&quot; and no control character, not &quot;.&quot; or &quot;..&quot;, and at most 200 bytes long.</source>
@@ -867,10 +851,6 @@ Nein behält sie, und den Ordner, die Muster und die Optionen, wie sie waren.</n
         <translation>Regel %1, altes Muster: %2, bei Zeichen %3.</translation>
     </message>
     <message>
-        <source>the files named after an entry move with it</source>
-        <translation>die nach einem Eintrag benannten Dateien gehen mit ihm</translation>
-    </message>
-    <message>
         <source>The names typed in the preview are kept.</source>
         <translation>Die in der Vorschau eingegebenen Namen bleiben.</translation>
     </message>
@@ -885,6 +865,26 @@ Nein behält sie, und den Ordner, die Muster und die Optionen, wie sie waren.</n
     <message>
         <source>folder removed</source>
         <translation>Ordner entfernt</translation>
+    </message>
+    <message>
+        <source>Number each new name on &amp;its own</source>
+        <translation>&amp;Jeden neuen Namen für sich zählen</translation>
+    </message>
+    <message>
+        <source>A ta&amp;ken name gets &quot; (2)&quot;, &quot; (3)&quot;, … instead of being skipped</source>
+        <translation>E&amp;in vergebener Name erhält „ (2)“, „ (3)“, … statt übersprungen</translation>
+    </message>
+    <message>
+        <source>Files named after an entry move alon&amp;g with it</source>
+        <translation>Nach einem Eintrag benannte &amp;Dateien gehen mit ihm</translation>
+    </message>
+    <message>
+        <source>Replace what the folder cannot hold in a name b&amp;y</source>
+        <translation>Was der Ordner in einem Namen nicht fassen kann, ersetzen durc&amp;h</translation>
+    </message>
+    <message>
+        <source>Replacement character</source>
+        <translation>Ersatzzeichen</translation>
     </message>
 </context>
 </TS>

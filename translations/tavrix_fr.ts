@@ -711,24 +711,8 @@ Non les garde, ainsi que le dossier, les motifs et les options tels qu'ils étai
         <translation>La fenêtre ne peut pas afficher ce préréglage : %1 (tavrix-cli --preset peut l’utiliser).</translation>
     </message>
     <message>
-        <source>a counter for each new name apart</source>
-        <translation>un compteur propre à chaque nouveau nom</translation>
-    </message>
-    <message>
-        <source>a taken name gets &quot; (2)&quot;, &quot; (3)&quot;, …</source>
-        <translation>un nom déjà pris reçoit « (2) », « (3) », …</translation>
-    </message>
-    <message>
-        <source>characters the folder cannot hold are replaced by %1</source>
-        <translation>les caractères que le dossier ne peut pas contenir sont remplacés par %1</translation>
-    </message>
-    <message>
         <source>A preset keeps both patterns, the further rules and the options of this page.</source>
         <translation>Un préréglage garde les deux modèles, les autres règles et les options de cette page.</translation>
-    </message>
-    <message>
-        <source>This preset also asks for what only tavrix-cli shows: %1.</source>
-        <translation>Ce préréglage demande aussi ce que seul tavrix-cli affiche : %1.</translation>
     </message>
     <message>
         <source>%1 cannot name a preset: a preset&apos;s name is a plain name, with no &quot;/&quot; and no control character, not &quot;.&quot; or &quot;..&quot;, and at most 200 bytes long.</source>
@@ -867,10 +851,6 @@ Non les garde, ainsi que le dossier, les motifs et les options tels qu'ils étai
         <translation>Règle %1, ancien modèle : %2, au caractère %3.</translation>
     </message>
     <message>
-        <source>the files named after an entry move with it</source>
-        <translation>les fichiers nommés d’après une entrée la suivent</translation>
-    </message>
-    <message>
         <source>The names typed in the preview are kept.</source>
         <translation>Les noms saisis dans l’aperçu sont gardés.</translation>
     </message>
@@ -885,6 +865,26 @@ Non les garde, ainsi que le dossier, les motifs et les options tels qu'ils étai
     <message>
         <source>folder removed</source>
         <translation>dossier supprimé</translation>
+    </message>
+    <message>
+        <source>Number each new name on &amp;its own</source>
+        <translation>Num&amp;éroter chaque nouveau nom à part</translation>
+    </message>
+    <message>
+        <source>A ta&amp;ken name gets &quot; (2)&quot;, &quot; (3)&quot;, … instead of being skipped</source>
+        <translation>Un nom dé&amp;jà pris reçoit « (2) », « (3) », … au lieu d&apos;être sauté</translation>
+    </message>
+    <message>
+        <source>Files named after an entry move alon&amp;g with it</source>
+        <translation>Les fichiers nommés d&apos;après une entrée la suivent, s&apos;il &amp;y en a</translation>
+    </message>
+    <message>
+        <source>Replace what the folder cannot hold in a name b&amp;y</source>
+        <translation>Remplacer par ce caract&amp;ère ce que le dossier refuse dans un nom</translation>
+    </message>
+    <message>
+        <source>Replacement character</source>
+        <translation>Caractère de remplacement</translation>
     </message>
 </context>
 </TS>

@@ -6,12 +6,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QValidator>
 
 #include "Bytes.h"
 #include "FileControls.h"
 #include "PresetBox.h"
 #include "RulesList.h"
 #include "Tr.h"
+#include "rename/Outcome.h"
 #include "uMain.h"
 
 namespace tavrix {
@@ -20,6 +22,17 @@ namespace {
 
 constexpr int kRight = 458;  // the page's right edge for its controls
 constexpr int kRowHeight = 24;
+
+// One character that every file system can hold in a name (IsReplacement); less, while typed.
+class TReplacementValidator : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& Input, int&) const override {
+        if (Input.isEmpty()) return Intermediate;
+        if (IsReplacement(Bytes(Input))) return Acceptable;
+        return Input.size() == 1 && Input[0].isHighSurrogate() ? Intermediate : Invalid;
+    }
+};
 
 }  // namespace
 
@@ -40,12 +53,31 @@ void TMain_Frm::CreateRulesAndPresets() {
     PresetExtras_Lab->setObjectName(QStringLiteral("PresetExtras_Lab"));
     PresetExtras_Lab->setWordWrap(true);
     PresetExtras_Lab->setGeometry(boxAt, 8 + kRowHeight + 2, kRight - boxAt, 30);
-    ShowPresetExtras();
+    PresetExtras_Lab->setText(
+        Tr("A preset keeps both patterns, the further rules and the options of this page."));
     const int top = PresetExtras_Lab->geometry().bottom() + 6 - 8;
+
+    // The extended mode's last settings, under its counter's, as tavrix-cli's
+    // --counter-per-name, --on-conflict suffix and --with-sidecars.
+    const auto box = [this](const QString& Text, const char* Name, int At) {
+        auto* b = new QCheckBox(Text, Options_TS);
+        b->setObjectName(QLatin1String(Name));
+        b->setGeometry(28, At, kRight - 28, 22);
+        b->setEnabled(Extended_Chk->isChecked());
+        connect(Extended_Chk, &QCheckBox::toggled, b, &QWidget::setEnabled);
+        connect(b, &QCheckBox::toggled, this, &TMain_Frm::PreviewInputsChanged);
+        return b;
+    };
+    const int boxesAt = PerFolder_Chk->y() + top + PerFolder_Chk->height() + 2;
+    PerName_Chk = box(Tr("Number each new name on &its own"), "PerName_Chk", boxesAt);
+    Suffix_Chk = box(Tr("A ta&ken name gets \" (2)\", \" (3)\", \u2026 instead of being skipped"),
+                     "Suffix_Chk", boxesAt + 24);
+    Sidecars_Chk =
+        box(Tr("Files named after an entry move alon&g with it"), "Sidecars_Chk", boxesAt + 48);
 
     Rules_Lst = new TRulesList(Options_TS);
     QLabel* rulesLabel = Rules_Lst->Caption();
-    const int rulesAt = PerFolder_Chk->y() + top + PerFolder_Chk->height() + 8;
+    const int rulesAt = boxesAt + 72 + 6;
     rulesLabel->setGeometry(28, rulesAt, kRight - 28, rulesLabel->heightForWidth(kRight - 28));
     const int gridAt = rulesLabel->geometry().bottom() + 4;
     Rules_Lst->setGeometry(28, gridAt, kRight - 28, 4 * 24 + 3 * 4 + 2);
@@ -54,11 +86,33 @@ void TMain_Frm::CreateRulesAndPresets() {
 
     for (QWidget* w : Options_TS->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (w == Preset_Box || w == presetLabel || w == PresetExtras_Lab || w == Rules_Lst ||
-            w == rulesLabel)
+            w == rulesLabel || w == PerName_Chk || w == Suffix_Chk || w == Sidecars_Chk)
             continue;
         w->move(w->x(), w->y() + (w->y() >= filtersAt ? below : top));
     }
-    Options_TS->setMinimumSize(Options_TS->minimumWidth(), Options_TS->minimumHeight() + below);
+
+    // In every mode, with the choice of entries (as tavrix-cli's --replace-invalid CHAR): the
+    // tokens' list moves down for it.
+    const int replaceAt = Exclude_Edt->geometry().bottom() + 7;
+    ReplaceInvalid_Chk =
+        new QCheckBox(Tr("Replace what the folder cannot hold in a name b&y"), Options_TS);
+    ReplaceInvalid_Chk->setObjectName(QStringLiteral("ReplaceInvalid_Chk"));
+    const int replaceWidth = std::min(ReplaceInvalid_Chk->sizeHint().width(), kRight - 8 - 50);
+    ReplaceInvalid_Chk->setGeometry(8, replaceAt, replaceWidth, 22);
+    ReplaceInvalid_Edt = new QLineEdit(QStringLiteral("_"), Options_TS);
+    ReplaceInvalid_Edt->setObjectName(QStringLiteral("ReplaceInvalid_Edt"));
+    ReplaceInvalid_Edt->setGeometry(8 + replaceWidth + 4, replaceAt, 40, 22);
+    ReplaceInvalid_Edt->setMaxLength(2);  // one character, a surrogate pair at most
+    ReplaceInvalid_Edt->setPlaceholderText(QStringLiteral("_"));
+    ReplaceInvalid_Edt->setAccessibleName(Tr("Replacement character"));
+    ReplaceInvalid_Edt->setValidator(new TReplacementValidator(ReplaceInvalid_Edt));
+    ReplaceInvalid_Edt->setEnabled(false);
+    connect(ReplaceInvalid_Chk, &QCheckBox::toggled, ReplaceInvalid_Edt, &QWidget::setEnabled);
+    connect(ReplaceInvalid_Chk, &QCheckBox::toggled, this, &TMain_Frm::PreviewInputsChanged);
+    connect(ReplaceInvalid_Edt, &QLineEdit::textChanged, this, &TMain_Frm::PreviewInputsChanged);
+    Tokens_Lab->move(Tokens_Lab->x(), Tokens_Lab->y() + 28);
+    Options_TS->setMinimumSize(Options_TS->minimumWidth(),
+                               Options_TS->minimumHeight() + below + 28);
 
     // Several rules are the extended mode's.
     Rules_Lst->setEnabled(Extended_Chk->isChecked());
@@ -73,12 +127,15 @@ TRunOptions TMain_Frm::AskedRun() const {
     run.Filters = Filters();
     if (run.Extended.On) {
         run.MoreRules = Rules_Lst->Rules();
-        run.Extended.CounterPerName = presetExtras_.Extended.CounterPerName;
-        run.Extended.SuffixOnConflict = presetExtras_.Extended.SuffixOnConflict;
-        run.Extended.WithSidecars = presetExtras_.Extended.WithSidecars;
+        run.Extended.CounterPerName = PerName_Chk->isChecked();
+        run.Extended.SuffixOnConflict = Suffix_Chk->isChecked();
+        run.Extended.WithSidecars = Sidecars_Chk->isChecked();
     }
-    run.ReplaceInvalidOn = presetExtras_.ReplaceInvalidOn;
-    run.ReplaceInvalid = presetExtras_.ReplaceInvalid;
+    run.ReplaceInvalidOn = ReplaceInvalid_Chk->isChecked();
+    if (run.ReplaceInvalidOn) {
+        std::string with = Bytes(ReplaceInvalid_Edt->text());
+        run.ReplaceInvalid = IsReplacement(with) ? std::move(with) : std::string(1, '_');
+    }
     if (picking_) {
         run.Folder = picked_.Folder;
         run.SubFolders = false;
@@ -128,33 +185,15 @@ QString TMain_Frm::UsePreset(const TRunOptions& Run) {
     QStringList globs;
     for (const std::string& glob : f.Exclude) globs << Display(glob);
     Exclude_Edt->setText(globs.join(QStringLiteral("; ")));
+    PerName_Chk->setChecked(x.CounterPerName);
+    Suffix_Chk->setChecked(x.SuffixOnConflict);
+    Sidecars_Chk->setChecked(x.WithSidecars);
+    ReplaceInvalid_Chk->setChecked(Run.ReplaceInvalidOn);
+    ReplaceInvalid_Edt->setText(Run.ReplaceInvalidOn ? Display(Run.ReplaceInvalid)
+                                                     : QStringLiteral("_"));
     Rules_Lst->SetRules(Run.MoreRules);
-    presetExtras_ = TRunOptions();
-    presetExtras_.Extended.CounterPerName = x.CounterPerName;
-    presetExtras_.Extended.SuffixOnConflict = x.SuffixOnConflict;
-    presetExtras_.Extended.WithSidecars = x.WithSidecars;
-    presetExtras_.ReplaceInvalidOn = Run.ReplaceInvalidOn;
-    presetExtras_.ReplaceInvalid = Run.ReplaceInvalid;
-    ShowPresetExtras();
     PreviewInputsChanged();
     return {};
-}
-
-void TMain_Frm::ShowPresetExtras() {
-    QStringList parts;
-    if (presetExtras_.Extended.CounterPerName) parts << Tr("a counter for each new name apart");
-    if (presetExtras_.Extended.SuffixOnConflict)
-        parts << Tr("a taken name gets \" (2)\", \" (3)\", \u2026");
-    if (presetExtras_.Extended.WithSidecars)
-        parts << Tr("the files named after an entry move with it");
-    if (presetExtras_.ReplaceInvalidOn)
-        parts << Tr("characters the folder cannot hold are replaced by %1")
-                     .arg(DisplayName(presetExtras_.ReplaceInvalid));
-    PresetExtras_Lab->setText(
-        parts.isEmpty()
-            ? Tr("A preset keeps both patterns, the further rules and the options of this page.")
-            : Tr("This preset also asks for what only tavrix-cli shows: %1.")
-                  .arg(parts.join(QStringLiteral("; "))));
 }
 
 }  // namespace tavrix

@@ -144,7 +144,6 @@ class TMain_Frm : public QWidget {
     // the window cannot show it (and nothing changed).
     QString UsePreset(const TRunOptions& Run);
     // Says under the preset box what the chosen preset asks for beyond the page's controls.
-    void ShowPresetExtras();
     // The page "File" on picked entries (PickedEntries.cpp): what is shown instead of the mask
     // and the file list, and how the pick follows the runs.
     void CreatePickedControls();
@@ -267,10 +266,13 @@ class TMain_Frm : public QWidget {
     TPresetBox* Preset_Box = nullptr;
     QLabel* PresetExtras_Lab = nullptr;
     TRulesList* Rules_Lst = nullptr;  // the rules after the first, in the extended mode
-    // What the chosen preset asks for that the page has no control for (tavrix-cli's
-    // --counter-per-name, --on-conflict suffix, --with-sidecars, --replace-invalid), kept for the
-    // runs until another preset is chosen; the rest of it is default.
-    TRunOptions presetExtras_;
+    // tavrix-cli's --counter-per-name, --on-conflict suffix and --with-sidecars (the extended
+    // mode's) and --replace-invalid CHAR (every mode's; an empty field is "_").
+    QCheckBox* PerName_Chk = nullptr;
+    QCheckBox* Suffix_Chk = nullptr;
+    QCheckBox* Sidecars_Chk = nullptr;
+    QCheckBox* ReplaceInvalid_Chk = nullptr;
+    QLineEdit* ReplaceInvalid_Edt = nullptr;
     // The pick: how many entries and where, the entries, why the subfolders do not apply, and
     // the way back to the whole folder.
     QLabel* Picked_Lab = nullptr;

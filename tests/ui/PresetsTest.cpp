@@ -155,42 +155,54 @@ class PresetsTest : public QObject, public test::TWindowFixture {
     void savedByTheCommandLineChosenInTheWindow_data() {
         QTest::addColumn<QStringList>("args");   // of tavrix-cli --save-preset p
         QTest::addColumn<QStringList>("rules");  // the window's further rules then
-        QTest::addColumn<QString>("extras");     // what the page says the preset also asks
+        QTest::addColumn<QStringList>("shown");  // "Control=value" the page shows then
         QTest::newRow("two rules")
             << QStringList{"-x", "*.txt", "{$1}-1.txt", "*-1.txt", "{$1}-2.txt", "a*", "A{$1}"}
-            << QStringList{"*-1.txt", "{$1}-2.txt", "a*", "A{$1}"} << "";
-        QTest::newRow("regex, subfolders, counter, order") << QStringList{"-x",
-                                                                          "--regex",
-                                                                          "-r",
-                                                                          "--start",
-                                                                          "3",
-                                                                          "--step",
-                                                                          "-1",
-                                                                          "--sort",
-                                                                          "size",
-                                                                          "--descending",
-                                                                          "--counter-per-folder",
-                                                                          "^(.*)\\.txt$",
-                                                                          "{#}_{$1}.txt"}
-                                                           << QStringList{} << "";
+            << QStringList{"*-1.txt", "{$1}-2.txt", "a*", "A{$1}"}
+            << QStringList{"Extended_Chk=1", "PerName_Chk=0", "Suffix_Chk=0", "Sidecars_Chk=0",
+                           "ReplaceInvalid_Chk=0"};
+        QTest::newRow("regex, subfolders, counter, order")
+            << QStringList{"-x",
+                           "--regex",
+                           "-r",
+                           "--start",
+                           "3",
+                           "--step",
+                           "-1",
+                           "--sort",
+                           "size",
+                           "--descending",
+                           "--counter-per-folder",
+                           "^(.*)\\.txt$",
+                           "{#}_{$1}.txt"}
+            << QStringList{} << QStringList{"PerFolder_Chk=1", "PerName_Chk=0"};
         QTest::newRow("the choice of entries")
             << QStringList{"-r", "--files-only", "--max-depth", "0", "--hidden", "--exclude",
                            "c*", "--exclude",    "*.jpg",       "*", "n_{$1}"}
-            << QStringList{} << "";
-        QTest::newRow("what only tavrix-cli shows")
+            << QStringList{} << QStringList{"Extended_Chk=0", "ReplaceInvalid_Chk=0"};
+        QTest::newRow("a counter per name, a taken name numbered")
             << QStringList{"-x", "--counter-per-name", "--on-conflict", "suffix", "*.*", "same.txt"}
-            << QStringList{} << "a counter for each new name apart; a taken name gets";
+            << QStringList{}
+            << QStringList{"PerName_Chk=1", "Suffix_Chk=1", "Sidecars_Chk=0",
+                           "ReplaceInvalid_Chk=0"};
         QTest::newRow("sidecars") << QStringList{"-x", "--with-sidecars", "*.txt", "{$1}.md"}
-                                  << QStringList{} << "the files named after an entry move with it";
+                                  << QStringList{}
+                                  << QStringList{"Sidecars_Chk=1", "PerName_Chk=0", "Suffix_Chk=0"};
         QTest::newRow("invalid characters replaced")
             << QStringList{"--replace-invalid", "_", "*.txt", "{$1}.md"} << QStringList{}
-            << "replaced by _";
+            << QStringList{"ReplaceInvalid_Chk=1", "ReplaceInvalid_Edt=_", "Extended_Chk=0"};
+        QTest::newRow("invalid characters replaced by another, extended")
+            << QStringList{"-x", "--replace-invalid", "+", "*.txt", "{$1}/x.md"} << QStringList{}
+            << QStringList{"ReplaceInvalid_Chk=1", "ReplaceInvalid_Edt=+", "Extended_Chk=1"};
     }
     void savedByTheCommandLineChosenInTheWindow() {
         QFETCH(QStringList, args);
         QFETCH(QStringList, rules);
-        QFETCH(QString, extras);
+        QFETCH(QStringList, shown);
         TempTree files{"a.txt", "b.jpg", "c.txt", "sub/", "sub/d.txt", ".hid/", ".hid/f.txt"};
+        // A window left with every such control ticked: the preset sets each.
+        Set({"Extended_Chk=1", "PerName_Chk=1", "Suffix_Chk=1", "Sidecars_Chk=1",
+             "ReplaceInvalid_Chk=1", "ReplaceInvalid_Edt=-"});
         const test::TCliResult saved = test::RunCli(QStringList{"--save-preset", "p"} + args);
         QVERIFY2(saved.Exit == 0, saved.Err.constData());
         ChooseFolder(files.Folder());
@@ -203,11 +215,15 @@ class PresetsTest : public QObject, public test::TWindowFixture {
         QCOMPARE(errors, QStringList());
         QCOMPARE(Box()->Chosen(), QString("p"));
         QCOMPARE(Rules(), rules);
-        const QString said = Control<QLabel>("PresetExtras_Lab")->text();
-        if (extras.isEmpty())
-            QVERIFY2(!said.contains("only tavrix-cli"), qPrintable(said));
-        else
-            QVERIFY2(said.contains(extras), qPrintable(said));
+        for (const QString& s : shown) {
+            const QString name = s.section(QLatin1Char('='), 0, 0);
+            const QString value = s.section(QLatin1Char('='), 1);
+            QWidget* w = Control<QWidget>(name.toLatin1().constData());
+            if (auto* b = qobject_cast<QCheckBox*>(w))
+                QCOMPARE(QString(b->isChecked() ? "1" : "0") + " " + name, value + " " + name);
+            else
+                QCOMPARE(qobject_cast<QLineEdit*>(w)->text(), value);
+        }
         WaitForPreview();
         const test::TCliResult run =
             test::RunCli({"--preset", "p", "-n", "-0", test::Q(files.Folder())});
@@ -216,6 +232,69 @@ class PresetsTest : public QObject, public test::TWindowFixture {
         // Saved again from the window, it is the same preset.
         QVERIFY(Box()->Save("copy"));
         QCOMPARE(ReadPreset("copy"), ReadPreset("p"));
+    }
+
+    // Each of the controls for tavrix-cli's --counter-per-name, --on-conflict suffix,
+    // --with-sidecars and --replace-invalid changes the preview as the option changes
+    // `tavrix-cli -n`, on a real folder.
+    void eachControlAsTheCommandLine_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QString>("old1");
+        QTest::addColumn<QString>("new1");
+        QTest::addColumn<QStringList>("settings");  // beside the control
+        QTest::addColumn<QString>("control");       // ticked, then the line below tavrix-cli's
+        QTest::addColumn<QStringList>("option");
+        QTest::newRow("a counter for each new name")
+            << QStringList{"a.txt", "b.txt", "c.md", "d.md"} << "*.*"
+            << "{$2}-{#}.{$2}" << QStringList{"Extended_Chk=1"} << "PerName_Chk"
+            << QStringList{"-x", "--counter-per-name"};
+        QTest::newRow("a taken name numbered")
+            << QStringList{"a.txt", "b.txt", "c.md"} << "*.txt"
+            << "same.txt" << QStringList{"Extended_Chk=1"} << "Suffix_Chk"
+            << QStringList{"-x", "--on-conflict", "suffix"};
+        QTest::newRow("a name already there numbered")
+            << QStringList{"a.txt", "same.txt"} << "a.txt"
+            << "same.txt" << QStringList{"Extended_Chk=1"} << "Suffix_Chk"
+            << QStringList{"-x", "--on-conflict", "suffix"};
+        QTest::newRow("a sidecar follows")
+            << QStringList{"p1.jpg", "p1.xmp", "p2.jpg"} << "*.jpg"
+            << "trip-{$1}.jpg" << QStringList{"Extended_Chk=1"} << "Sidecars_Chk"
+            << QStringList{"-x", "--with-sidecars"};
+        QTest::newRow("a slash replaced, default mode")
+            << QStringList{"a.txt", "b.txt"} << "*.txt"
+            << "x/{$1}.txt" << QStringList{"ReplaceInvalid_Edt="} << "ReplaceInvalid_Chk"
+            << QStringList{"--replace-invalid", "_"};
+        QTest::newRow("a slash replaced by another, extended")
+            << QStringList{"a.txt", "b.txt"} << "*.txt"
+            << "{$1}/y.txt" << QStringList{"Extended_Chk=1", "ReplaceInvalid_Edt=+"}
+            << "ReplaceInvalid_Chk" << QStringList{"-x", "--replace-invalid", "+"};
+    }
+    void eachControlAsTheCommandLine() {
+        QFETCH(QStringList, entries);
+        QFETCH(QString, old1);
+        QFETCH(QString, new1);
+        QFETCH(QStringList, settings);
+        QFETCH(QString, control);
+        QFETCH(QStringList, option);
+        TempTree files;
+        for (const QString& e : entries) files.Add(e.toStdString());
+        ChooseFolder(files.Folder());
+        TypePatterns(old1, new1);
+        Set(settings);
+        WaitForPreview();
+        const QStringList without = PreviewLines();
+        Set({control + "=1"});
+        WaitForPreview();
+        QCOMPARE(errors, QStringList());
+        const QStringList base{"-n", "-0", test::Q(files.Folder()), old1, new1};
+        const test::TCliResult run = test::RunCli(option + base);
+        QVERIFY2(run.Exit == 0, run.Err.constData());
+        QCOMPARE(PreviewLines(), test::OutcomeLines(run.Out, files.Root()));
+        QVERIFY(PreviewLines() != without);
+        // Unticked, the preview is the one without the option again.
+        Set({control + "=0"});
+        WaitForPreview();
+        QCOMPARE(PreviewLines(), without);
     }
 
     void damagedPresetRefused_data() {
