@@ -439,4 +439,28 @@ std::error_code PrivateFolder::Replace(const std::string& Name, std::string_view
     return err;
 }
 
+std::error_code PrivateFolder::AppendLine(const std::string& Name, std::string_view Line) const {
+    const int fd =
+        openat(fd_, Name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return ErrnoCode(errno);
+    std::error_code err;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        err = ErrnoCode(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        err = ErrnoCode(EINVAL);
+    } else {
+        // One write, so that lines of processes appending at once do not mix (O_APPEND).
+        ssize_t n;
+        do n = write(fd, Line.data(), Line.size());
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            err = ErrnoCode(errno);
+        else if (static_cast<size_t>(n) != Line.size())
+            err = ErrnoCode(EIO);
+    }
+    if (close(fd) != 0 && !err) err = ErrnoCode(errno);
+    return err;
+}
+
 }  // namespace tavrix

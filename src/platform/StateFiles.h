@@ -194,6 +194,9 @@ class PrivateFolder {
     // Replaces the file Name (made when missing, with mode 0600) by Bytes at once: a reader
     // finds the old bytes or the new ones, never a part, also when the process is killed.
     std::error_code Replace(const std::string& Name, std::string_view Bytes) const;
+    // Appends Line (a few hundred bytes at most, written at once) to the regular file Name, which
+    // must exist (ENOENT otherwise; never through a link, never blocking).
+    std::error_code AppendLine(const std::string& Name, std::string_view Line) const;
 
   private:
     PrivateFolder(int Fd, std::string Path) : fd_(Fd), path_(std::move(Path)) {}

@@ -84,8 +84,8 @@ bool IsJournalName(std::string_view Name) {
 
 // The index of Folder: its lines of the form WriteIndex writes ("NAME INODE SIZE MODIFIED CHANGED
 // MADE UNDER-WAY ENTRIES COMPLETE INCOMPLETE LOST"); any other line is left out, and a file that
-// is no index gives none.
-TIndex ReadIndex(const PrivateFolder& Folder) {
+// is no index gives none. Lines: how many lines it takes (a name given twice counts twice).
+TIndex ReadIndex(const PrivateFolder& Folder, size_t* Lines = nullptr) {
     TIndex index;
     std::error_code err;
     const auto file = Folder.OpenFile(kJournalIndex, err);
@@ -113,6 +113,7 @@ TIndex ReadIndex(const PrivateFolder& Folder) {
         if (!ok || !rest.empty() || n[0] <= 0 || n[1] < 0 || !count(n[4]) || !count(n[5]) ||
             !count(n[6]) || !flag(n[7]) || !flag(n[8]) || n[9] < -1)
             continue;
+        if (Lines != nullptr) ++*Lines;
         TIndexEntry& e = index[std::string(name)];
         e.Stamp = {static_cast<uint64_t>(n[0]), static_cast<uint64_t>(n[1]), n[2], n[3]};
         e.Counts = {static_cast<int32_t>(n[4]),
@@ -125,19 +126,22 @@ TIndex ReadIndex(const PrivateFolder& Folder) {
     return index;
 }
 
+// The index's line for the journal Name.
+std::string IndexLine(const std::string& Name, const TIndexEntry& E) {
+    const TJournalCounts& c = E.Counts;
+    std::string line = Name;
+    for (const int64_t n : {static_cast<int64_t>(E.Stamp.Inode), static_cast<int64_t>(E.Stamp.Size),
+                            E.Stamp.Modified, E.Stamp.Changed, int64_t{c.Made}, int64_t{c.UnderWay},
+                            int64_t{c.Entries}, int64_t{c.Complete}, int64_t{c.Incomplete}, c.Lost})
+        line += ' ' + std::to_string(n);
+    line += '\n';
+    return line;
+}
+
 void WriteIndex(const PrivateFolder& Folder, const TIndex& Index) {
     std::string text(kIndexFirstLine);
     text += '\n';
-    for (const auto& [name, e] : Index) {
-        const TJournalCounts& c = e.Counts;
-        text += name;
-        for (const int64_t n :
-             {static_cast<int64_t>(e.Stamp.Inode), static_cast<int64_t>(e.Stamp.Size),
-              e.Stamp.Modified, e.Stamp.Changed, int64_t{c.Made}, int64_t{c.UnderWay},
-              int64_t{c.Entries}, int64_t{c.Complete}, int64_t{c.Incomplete}, c.Lost})
-            text += ' ' + std::to_string(n);
-        text += '\n';
-    }
+    for (const auto& [name, e] : Index) text += IndexLine(name, e);
     // A cache: when it cannot be written, the journals are read again next time.
     Folder.Replace(kJournalIndex, text);
 }
@@ -237,6 +241,10 @@ void RememberJournal(const PrivateFolder& Folder, const std::string& Name,
     if (!file) return;
     const TFileStamp stamp = file->Stamp();
     if (stamp.Inode == 0) return;
+    // One line appended (a later line of a name holds over an earlier one): a run's end makes
+    // no new file and lists no folder. The index is written whole when there is none, and by a
+    // reader, which also leaves out the entries of journals pruned since.
+    if (!Folder.AppendLine(kJournalIndex, IndexLine(Name, {stamp, Counts}))) return;
     TIndex index = ReadIndex(Folder);
     // Entries of journals that are gone (pruned) go too.
     const std::vector<std::string> names = JournalNames(Folder);
@@ -260,7 +268,8 @@ std::vector<TJournal> ReadJournals(const PrivateFolder& Folder,
                                    std::vector<TRefusedJournal>* Refused) {
     std::vector<TJournal> journals;
     std::vector<std::string> names = JournalNames(Folder);
-    const TIndex index = ReadIndex(Folder);
+    size_t lines = 0;
+    const TIndex index = ReadIndex(Folder, &lines);
     TIndex next;
     bool learned = false;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
@@ -280,7 +289,8 @@ std::vector<TJournal> ReadJournals(const PrivateFolder& Folder,
             Refused->push_back({*it, std::move(problem.Words)});
         }
     }
-    if (learned) WriteIndex(Folder, next);
+    // Written anew when it learned a journal, or holds lines of journals gone or given twice.
+    if (learned || lines != next.size()) WriteIndex(Folder, next);
     return journals;
 }
 

@@ -382,14 +382,27 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedRow{"ABinaryFile", std::string("\0\1\2tavrix", 9)}),
     test::RowName());
 
-// The index keeps no entry for a journal that pruning removed.
+// The index keeps no entry for a journal that pruning removed. A writer appends its own line
+// (an end of a run lists no folder and makes no file); the next list of the runs writes the
+// index anew without the lines of journals gone.
 TEST(JournalIndex, PrunedJournalsLeaveTheIndex) {
     TempTree state;
     test::WriteJournals(state.Folder(), kJournalsKept + 3);
     if (HasFatalFailure()) return;
+    const std::string appended = state.Read(kJournalIndex);
+    EXPECT_EQ(std::count(appended.begin(), appended.end(), '\n'), kJournalsKept + 3 + 1)
+        << "the first line and one a journal written";
+    EXPECT_EQ(ReadJournals(state.Folder()).size(), kJournalsKept);
     const std::string index = state.Read(kJournalIndex);
     EXPECT_EQ(std::count(index.begin(), index.end(), '\n'), kJournalsKept + 1)
         << "the first line and one a journal kept";
+    // Read again, nothing to change: the index is left as it is.
+    struct stat before {
+    }, after{};
+    ASSERT_EQ(stat(state.Path(kJournalIndex).c_str(), &before), 0);
+    EXPECT_EQ(ReadJournals(state.Folder()).size(), kJournalsKept);
+    ASSERT_EQ(stat(state.Path(kJournalIndex).c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "written anew with nothing to change";
 }
 
 }  // namespace
