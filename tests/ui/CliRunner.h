@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
+#include <iterator>
 #include <string>
 
 #include "ui/Preview.h"
@@ -48,7 +49,10 @@ inline QStringList OutcomeLines(const QByteArray& Null, const std::string& Root)
 
 // The same lines for the preview's rows.
 inline QStringList OutcomeLines(const TPreviewRows& Rows) {
-    static const char* const kinds[] = {"renamed", "unchanged", "skipped", "unreadable"};
+    // As tavrix-cli -0 names each kind.
+    static const char* const kinds[] = {"renamed",    "unchanged", "skipped",
+                                        "unreadable", "folder",    "folder-removed"};
+    static_assert(std::size(kinds) == static_cast<size_t>(TOutcomeKind::FolderRemoved) + 1);
     QStringList lines;
     for (const TPreviewRow& r : Rows)
         lines << QString::fromUtf8(std::string(kinds[static_cast<int>(r.Kind)]) + ' ' + r.Path +
