@@ -35,22 +35,10 @@ struct FromRow {
     std::string errHas;  // a text the run's stderr holds ("" none)
 };
 
-// The renamed outcomes of a -0 report, as (status, path below Root, new name).
-std::set<std::tuple<std::string, std::string, std::string>> Outcomes(const std::string& Out,
-                                                                     const std::string& Root) {
-    std::vector<std::string> fields;
-    for (size_t from = 0; from < Out.size();) {
-        const size_t to = Out.find('\0', from);
-        fields.push_back(Out.substr(from, to - from));
-        from = to == std::string::npos ? Out.size() : to + 1;
-    }
-    std::set<std::tuple<std::string, std::string, std::string>> outcomes;
-    for (size_t i = 0; i + 2 < fields.size(); i += 3) {
-        std::string path = fields[i + 1];
-        if (path.rfind(Root, 0) == 0) path = path.substr(Root.size());
-        outcomes.emplace(fields[i] == "renamed" ? "renamed" : fields[i], path, fields[i + 2]);
-    }
-    return outcomes;
+// The outcomes of a -0 report, as (status, path below Root, new name).
+std::set<test::TNullRecord> Outcomes(const std::string& Out, const std::string& Root) {
+    const auto records = test::NullRecords(Out, Root);
+    return {records.begin(), records.end()};
 }
 
 class CliFrom : public ::testing::TestWithParam<FromRow> {};

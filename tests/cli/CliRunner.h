@@ -3,6 +3,7 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/Subprocess.h"
@@ -21,6 +22,27 @@ inline std::vector<std::string> Lines(const std::string& Text) {
     std::istringstream in(Text);
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
+}
+
+// One record of a -0 report: its status, its path below the chosen folder, its new name.
+using TNullRecord = std::tuple<std::string, std::string, std::string>;
+
+// The records of the -0 report Out, in their order; paths that begin with Root (which ends in
+// "/") are given below it.
+inline std::vector<TNullRecord> NullRecords(const std::string& Out, const std::string& Root) {
+    std::vector<std::string> fields;
+    for (size_t from = 0; from < Out.size();) {
+        const size_t to = Out.find('\0', from);
+        fields.push_back(Out.substr(from, to - from));
+        from = to == std::string::npos ? Out.size() : to + 1;
+    }
+    std::vector<TNullRecord> records;
+    for (size_t i = 0; i + 2 < fields.size(); i += 3) {
+        std::string path = fields[i + 1];
+        if (path.rfind(Root, 0) == 0) path = path.substr(Root.size());
+        records.emplace_back(fields[i], path, fields[i + 2]);
+    }
+    return records;
 }
 
 }  // namespace tavrix::test

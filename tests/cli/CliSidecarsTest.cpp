@@ -36,21 +36,9 @@ struct SidecarRow {
 };
 
 // The outcomes of a -0 report, as (status, path below Root, new name).
-std::multiset<std::tuple<std::string, std::string, std::string>> Outcomes(const std::string& Out,
-                                                                          const std::string& Root) {
-    std::vector<std::string> fields;
-    for (size_t from = 0; from < Out.size();) {
-        const size_t to = Out.find('\0', from);
-        fields.push_back(Out.substr(from, to - from));
-        from = to == std::string::npos ? Out.size() : to + 1;
-    }
-    std::multiset<std::tuple<std::string, std::string, std::string>> outcomes;
-    for (size_t i = 0; i + 2 < fields.size(); i += 3) {
-        std::string path = fields[i + 1];
-        if (path.rfind(Root, 0) == 0) path = path.substr(Root.size());
-        outcomes.emplace(fields[i], path, fields[i + 2]);
-    }
-    return outcomes;
+std::multiset<test::TNullRecord> Outcomes(const std::string& Out, const std::string& Root) {
+    const auto records = test::NullRecords(Out, Root);
+    return {records.begin(), records.end()};
 }
 
 // A tree whose every file holds its own name.
