@@ -9,29 +9,14 @@ hold the swap and the typed name, and the cells must have read "edited by hand" 
 Usage: atspi_cell_test.py PATH_TO_TAVRIX   (run by ctest; exits 77, skipped, without pyatspi or Xvfb)
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
-from atspi_session import Failed, Session, reexec_in_session, settled, stop, walk, wait_for
+from atspi_session import run_check, settled, stop, wait_for
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: atspi_cell_test.py PATH_TO_TAVRIX")
-    outer = reexec_in_session(__file__, sys.argv[1:])
-    if outer is not None:
-        return outer
-    work = tempfile.mkdtemp(prefix="tavrix-atspi-cell-")
-    try:
-        with Session() as session:
-            return check_cells(session, sys.argv[1], work)
-    except (TimeoutError, Failed) as e:
-        print(e)
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    return run_check(__file__, check_cells, "tavrix-atspi-cell-")
 
 
 def files(folder):

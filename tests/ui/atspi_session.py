@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 SKIP = 77
@@ -222,3 +223,23 @@ def stop(process):
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+
+
+def run_check(script, check, prefix):
+    """A test's main: with the window's path as the one argument, runs check(session, tavrix,
+    work) in a session of its own (reexec_in_session) and a fresh work folder named prefix...;
+    its exit status (1 when the bus timed out or a check failed)."""
+    if len(sys.argv) != 2:
+        sys.exit("usage: %s PATH_TO_TAVRIX" % os.path.basename(script))
+    outer = reexec_in_session(script, sys.argv[1:])
+    if outer is not None:
+        return outer
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        with Session() as session:
+            return check(session, sys.argv[1], work)
+    except (TimeoutError, Failed) as e:
+        print(e)
+        return 1
+    finally:
+        shutil.rmtree(work, ignore_errors=True)

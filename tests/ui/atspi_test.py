@@ -9,28 +9,13 @@ would, and reads the result list back through its text interface.
 Usage: atspi_test.py PATH_TO_TAVRIX   (run by ctest; exits 77, skipped, without pyatspi or Xvfb)
 """
 import os
-import shutil
 import sys
-import tempfile
 
-from atspi_session import Failed, Session, reexec_in_session, settled, stop, walk, wait_for
+from atspi_session import run_check, settled, stop, walk, wait_for
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: atspi_test.py PATH_TO_TAVRIX")
-    outer = reexec_in_session(__file__, sys.argv[1:])
-    if outer is not None:
-        return outer
-    work = tempfile.mkdtemp(prefix="tavrix-atspi-")
-    try:
-        with Session() as session:
-            return check_window(session, sys.argv[1], work)
-    except (TimeoutError, Failed) as e:
-        print(e)
-        return 1
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    return run_check(__file__, check_window, "tavrix-atspi-")
 
 
 def check_window(session, program, work):
