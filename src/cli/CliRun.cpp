@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "CliEdit.h"
 #include "CliOptions.h"
@@ -33,6 +38,39 @@ std::string FolderProblem(FileSystem& Files, const std::string& Folder) {
     }
     return {};
 }
+
+// Whether the run reads values from inside the files ({hash:...} of a large file, {pdf:...} of a
+// large document): one such read can take minutes.
+bool ReadsInsideTheFiles(const TRunOptions& Run) {
+    if (!Run.Extended.On) return false;
+    if (Run.Extended.Sort == TSortKey::Field) return true;
+    for (const auto& [oldPattern, newPattern] : AllRules(Run))
+        for (const char* token : {"{hash:", "{pdf:", "{tag:", "{exif:"})
+            if (newPattern.find(token) != std::string::npos) return true;
+    return false;
+}
+
+// Turns Ctrl-C (SIGTERM, SIGHUP) into Stop within a fiftieth of a second while it lives. The view
+// asks for the stop between two entries; a long read inside one entry asks Stop between two of
+// its blocks, and would otherwise never hear of the signal.
+class TInterruptWatch {
+  public:
+    explicit TInterruptWatch(std::stop_source Stop)
+        : thread_([Stop](std::stop_token Done) mutable {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              while (!Done.stop_requested())
+                  if (wake.wait_for(lock, Done, std::chrono::milliseconds(20),
+                                    [] { return InterruptRequested(); })) {
+                      Stop.request_stop();
+                      return;
+                  }
+          }) {}
+
+  private:
+    std::jthread thread_;
+};
 
 // The closing line on stderr, after the finished line on stdout.
 void PrintSummary(const TTally& Tally, std::FILE* Err) {
@@ -424,6 +462,8 @@ int RunCli(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err)
     TCliView view(Out, Err, options, stop);
     if (options.Journal && !run.DryRun) WarnWhenNoStateFolder(view);
     InstallInterruptFlag();
+    std::optional<TInterruptWatch> watch;
+    if (ReadsInsideTheFiles(run)) watch.emplace(stop);
     const TJobResult result = job.Run(view, stop.get_token());
     const TTally& t = result.Tally;
     PrintSummary(t, Err);
