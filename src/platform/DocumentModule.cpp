@@ -20,8 +20,33 @@ namespace tavrix {
 
 namespace {
 
-std::string Utf8(const poppler::ustring& Text) {
-    const poppler::byte_array bytes = Text.to_utf8();
+// What PDFDocEncoding has at 0x18..0x1f and 0x80..0x9e: breves and
+// carons, bullets, dashes, curly quotes, ligatures. Poppler gives a text without a byte-order
+// mark byte for byte as Latin-1, where these places are control characters.
+constexpr char16_t kDocEncodingLow[8] = {0x02d8, 0x02c7, 0x02c6, 0x02d9,
+                                         0x02dd, 0x02db, 0x02da, 0x02dc};
+constexpr char16_t kDocEncodingHigh[31] = {
+    0x2022, 0x2020, 0x2021, 0x2026, 0x2014, 0x2013, 0x0192, 0x2044, 0x2039, 0x203a, 0x2212,
+    0x2030, 0x201e, 0x201c, 0x201d, 0x2018, 0x2019, 0x201a, 0x2122, 0xfb01, 0xfb02, 0x0141,
+    0x0152, 0x0160, 0x0178, 0x017d, 0x0131, 0x0142, 0x0153, 0x0161, 0x017e};
+
+// Text with PDFDocEncoding's own characters where Poppler left their bytes. A text in UTF-16
+// has none of these control characters to be taken for them; one that holds any character past
+// U+00FF was UTF-16 and is left as it is.
+poppler::ustring FromDocEncoding(poppler::ustring Text) {
+    for (const auto unit : Text)
+        if (unit > 0xff) return Text;
+    for (auto& unit : Text) {
+        if (unit >= 0x18 && unit <= 0x1f)
+            unit = kDocEncodingLow[unit - 0x18];
+        else if (unit >= 0x80 && unit <= 0x9e)
+            unit = kDocEncodingHigh[unit - 0x80];
+    }
+    return Text;
+}
+
+std::string Utf8(const poppler::ustring& Original) {
+    const poppler::byte_array bytes = FromDocEncoding(Original).to_utf8();
     std::string out(bytes.begin(), bytes.end());
     // Without the blanks and NULs around it.
     const size_t first = out.find_first_not_of(std::string(" \t\r\n\0", 5));
