@@ -3,6 +3,7 @@
 // for a {tag:...}.
 #include <sys/stat.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
@@ -79,14 +80,30 @@ void ReadTags(int Fd, const struct stat& St, std::map<std::string, std::string>&
     if (!S_ISREG(St.st_mode)) return;
     TReadOnlyStream stream(Fd, static_cast<long>(St.st_size));
     // A file that begins with an ID3v2 tag is an MP3 (the most common case, told without the
-    // round of every format's own test that FileRef makes); any other, FileRef tells.
-    char head[3] = {};
-    const bool id3 =
-        pread(Fd, head, 3, 0) == 3 && head[0] == 'I' && head[1] == 'D' && head[2] == '3';
+    // round of every format's own test that FileRef makes), or a FLAC file that an old tagger
+    // gave one: its own comments follow the tag ("fLaC") and come first. Any other, FileRef
+    // tells.
+    unsigned char head[10] = {};
+    const ssize_t have = pread(Fd, head, 10, 0);
+    const bool id3 = have >= 3 && head[0] == 'I' && head[1] == 'D' && head[2] == '3';
+    bool flac = false;
+    if (have == 10 && id3 && ((head[6] | head[7] | head[8] | head[9]) & 0x80) == 0) {
+        // The tag's size in four bytes of seven bits, then its footer, if it has one.
+        const off_t end =
+            10 +
+            (off_t{head[6]} << 21 | off_t{head[7]} << 14 | off_t{head[8]} << 7 | off_t{head[9]}) +
+            ((head[5] & 0x10) != 0 ? 10 : 0);
+        char magic[4] = {};
+        flac = pread(Fd, magic, 4, end) == 4 && std::equal(magic, magic + 4, "fLaC");
+    }
     std::unique_ptr<TagLib::File> mp3;
     std::unique_ptr<TagLib::FileRef> other;
     const TagLib::Tag* found = nullptr;
-    if (id3) {
+    if (id3 && flac) {
+        mp3 = std::make_unique<TagLib::FLAC::File>(&stream, TagLib::ID3v2::FrameFactory::instance(),
+                                                   false);
+        if (mp3->isValid()) found = mp3->tag();
+    } else if (id3) {
         mp3 = std::make_unique<TagLib::MPEG::File>(&stream, TagLib::ID3v2::FrameFactory::instance(),
                                                    false);
         if (mp3->isValid()) found = mp3->tag();
