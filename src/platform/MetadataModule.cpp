@@ -87,6 +87,16 @@ std::string Trimmed(const std::string& Value) {
     return Value.substr(first, Value.find_last_not_of(std::string(blank) + '\0') - first + 1);
 }
 
+// A text in several languages: its default one ("x-default"), else the first there is (a title
+// written in one language only).
+std::string DefaultText(const Exiv2::Value& Value) {
+    const auto* texts = dynamic_cast<const Exiv2::LangAltValue*>(&Value);
+    if (texts == nullptr) return Value.toString();
+    const auto preferred = texts->value_.find("x-default");
+    if (preferred != texts->value_.end()) return preferred->second;
+    return texts->value_.empty() ? std::string() : texts->value_.begin()->second;
+}
+
 // The value of Key ("Exif.Image.Model", "Iptc.Application2.City", "Xmp.dc.title") as Exiv2
 // prints it (its interpreted form: "F2.8", "1/200 s"); XMP's texts in several languages give
 // their default one. ENODATA when the image has none.
@@ -106,8 +116,8 @@ int ReadValue(int Fd, const std::string& Key, std::string& Out) {
             const Exiv2::XmpData& data = image->xmpData();
             const auto found = data.findKey(Exiv2::XmpKey(Key));
             if (found != data.end())
-                Out =
-                    found->typeId() == Exiv2::langAlt ? found->value().toString(0) : found->print();
+                Out = found->typeId() == Exiv2::langAlt ? DefaultText(found->value())
+                                                        : found->print();
         }
         Out = Trimmed(Out);
         return Out.empty() ? ENODATA : 0;
