@@ -13,6 +13,10 @@ bash scripts/deps.sh build-essential cmake ninja-build pkg-config g++ clang \
     dpkg-dev debhelper pkgconf desktop-file-utils appstream zsh fish \
     ntfs-3g exfat-fuse exfatprogs dosfstools fusefat btrfs-progs xfsprogs fuse3 libfuse3-dev \
     xvfb openbox x11-utils xdotool dbus at-spi2-core strace python3-pyatspi python3-nautilus python3-caja lintian
+# The tools that make and read the test files of names from inside the files: photos, movies,
+# songs of each format, documents, hashes (tests/cli/content_tools_test.py).
+bash scripts/deps.sh exiv2 ffmpeg flac vorbis-tools python3-mutagen id3v2 poppler-utils qpdf \
+    xxhash
 # The sanitizer and fuzzer runtime of the clang that is installed, whichever version that is.
 bash scripts/deps.sh "libclang-rt-$(clang -dumpversion | cut -d. -f1)-dev"
 
