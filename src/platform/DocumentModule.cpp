@@ -20,9 +20,9 @@ namespace tavrix {
 
 namespace {
 
-// What PDFDocEncoding has at 0x18..0x1f and 0x80..0x9e: breves and
-// carons, bullets, dashes, curly quotes, ligatures. Poppler gives a text without a byte-order
-// mark byte for byte as Latin-1, where these places are control characters.
+// What PDFDocEncoding has at 0x18..0x1f and 0x80..0x9e: breves and carons, bullets, dashes,
+// curly quotes, ligatures. Poppler gives a text without a byte-order mark byte for byte as
+// Latin-1, where these places are control characters.
 constexpr char16_t kDocEncodingLow[8] = {0x02d8, 0x02c7, 0x02c6, 0x02d9,
                                          0x02dd, 0x02db, 0x02da, 0x02dc};
 constexpr char16_t kDocEncodingHigh[31] = {
