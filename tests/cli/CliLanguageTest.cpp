@@ -132,6 +132,19 @@ TEST(CliHelp, FitsEightyColumnsAndEndsWithTheAddresses) {
             EXPECT_LE(columns, 80) << locale << ": " << line;
             EXPECT_EQ(line.find('\t'), std::string::npos) << locale << ": " << line;
         }
+        // A description's first line is no lone word with the rest below it (a token's line too
+        // long for 80 columns, cut just before its end: "  {tag:artist}, ...  a" / "      a" /
+        // "      song's tags ...").
+        const auto continued = [](const std::string& Line) {
+            return Line.rfind(std::string(16, ' '), 0) == 0 && Line.size() > 16 && Line[16] != ' ';
+        };
+        for (size_t i = 1; i + 1 < lines.size(); ++i) {
+            if (!continued(lines[i - 1]) && continued(lines[i]) && continued(lines[i + 1])) {
+                EXPECT_NE(lines[i].find(' ', 16), std::string::npos)
+                    << locale << ": a word alone: " << lines[i] << "\n"
+                    << lines[i + 1];
+            }
+        }
         EXPECT_NE(lines[lines.size() - 2].find("<support@tavrix.example.org>"), std::string::npos)
             << locale;
         EXPECT_NE(lines.back().find("<https://tavrix.example.org/software/tavrix/>"),
