@@ -462,7 +462,7 @@
 {exif:KEY}  any photo tag: {exif:Exif.Image.Model}_{#}.jpg
 {tag:artist}, :album, :title, :track, :year, :genre  a song&apos;s tags: {tag:track:2} {tag:title}.mp3
 {pdf:title}, {pdf:author}, {pdf:pages}  a PDF&apos;s: {pdf:author} - {pdf:title}.pdf
-{hash:sha256}, {hash:md5}, {hash:xxh64}  the content&apos;s hash: {hash:md5:8}_{$1}
+{hash:sha256}, {hash:md5}, {hash:xxh64}  the content&apos;s hash: {hash:md5:8}_{$0}
 {{ and }}  a brace.
 Without extended names, the patterns mean what the page File says.</source>
         <translation>Platzhalter des neuen Musters, mit je einem Beispiel:
@@ -476,7 +476,7 @@ Without extended names, the patterns mean what the page File says.</source>
 {exif:KEY}  jedes Foto-Tag: {exif:Exif.Image.Model}_{#}.jpg
 {tag:artist}, :album, :title, :track, :year, :genre  die Tags eines Musikstücks: {tag:track:2} {tag:title}.mp3
 {pdf:title}, {pdf:author}, {pdf:pages}  die eines PDF: {pdf:author} - {pdf:title}.pdf
-{hash:sha256}, {hash:md5}, {hash:xxh64}  der Hash des Inhalts: {hash:md5:8}_{$1}
+{hash:sha256}, {hash:md5}, {hash:xxh64}  der Hash des Inhalts: {hash:md5:8}_{$0}
 {{ und }}  eine Klammer.
 Ohne erweiterte Namen bedeuten die Muster, was die Seite Datei sagt.</translation>
     </message>

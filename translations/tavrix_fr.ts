@@ -462,7 +462,7 @@
 {exif:KEY}  any photo tag: {exif:Exif.Image.Model}_{#}.jpg
 {tag:artist}, :album, :title, :track, :year, :genre  a song&apos;s tags: {tag:track:2} {tag:title}.mp3
 {pdf:title}, {pdf:author}, {pdf:pages}  a PDF&apos;s: {pdf:author} - {pdf:title}.pdf
-{hash:sha256}, {hash:md5}, {hash:xxh64}  the content&apos;s hash: {hash:md5:8}_{$1}
+{hash:sha256}, {hash:md5}, {hash:xxh64}  the content&apos;s hash: {hash:md5:8}_{$0}
 {{ and }}  a brace.
 Without extended names, the patterns mean what the page File says.</source>
         <translation>Jetons du nouveau modèle, avec un exemple chacun :
@@ -476,7 +476,7 @@ Without extended names, the patterns mean what the page File says.</source>
 {exif:KEY}  toute étiquette de photo : {exif:Exif.Image.Model}_{#}.jpg
 {tag:artist}, :album, :title, :track, :year, :genre  les étiquettes d&apos;un morceau : {tag:track:2} {tag:title}.mp3
 {pdf:title}, {pdf:author}, {pdf:pages}  celles d&apos;un PDF : {pdf:author} - {pdf:title}.pdf
-{hash:sha256}, {hash:md5}, {hash:xxh64}  l&apos;empreinte du contenu : {hash:md5:8}_{$1}
+{hash:sha256}, {hash:md5}, {hash:xxh64}  l&apos;empreinte du contenu : {hash:md5:8}_{$0}
 {{ et }}  une accolade.
 Sans noms étendus, les modèles signifient ce que dit la page Fichier.</translation>
     </message>

@@ -453,7 +453,7 @@ void TMain_Frm::CreateOptionsPage() {
            "{tag:artist}, :album, :title, :track, :year, :genre  a song's tags: "
            "{tag:track:2} {tag:title}.mp3\n"
            "{pdf:title}, {pdf:author}, {pdf:pages}  a PDF's: {pdf:author} - {pdf:title}.pdf\n"
-           "{hash:sha256}, {hash:md5}, {hash:xxh64}  the content's hash: {hash:md5:8}_{$1}\n"
+           "{hash:sha256}, {hash:md5}, {hash:xxh64}  the content's hash: {hash:md5:8}_{$0}\n"
            "{{ and }}  a brace.\n"
            "Without extended names, the patterns mean what the page File says.")));
     Tokens_Lab->setAccessibleName(Tr("Tokens of the new pattern"));
