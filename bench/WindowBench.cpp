@@ -54,6 +54,40 @@ long long MonotonicNs() {
     return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
+// The step going on, for TAVRIX_SLOW_EVENTS.
+const char* stepNow = "start";
+
+// With TAVRIX_SLOW_EVENTS=MS, every event that the window's thread took MS milliseconds or more
+// to handle is printed on stderr (the step, the time, the receiver's class and name, the event's
+// type): where a pause comes from.
+class TimedApplication final : public QApplication {
+  public:
+    TimedApplication(int& argc, char** argv)
+        : QApplication(argc, argv),
+          slowNs_(qEnvironmentVariableIntValue("TAVRIX_SLOW_EVENTS") * 1000000LL) {}
+    bool notify(QObject* Receiver, QEvent* Event) override {
+        if (slowNs_ <= 0) return QApplication::notify(Receiver, Event);
+        const long long start = Clock();
+        const int type = Event->type();
+        const char* kind = Receiver->metaObject()->className();  // the receiver may be gone after
+        const QString name = Receiver->objectName();
+        const bool handled = QApplication::notify(Receiver, Event);
+        const long long took = Clock() - start;
+        if (took >= slowNs_)
+            std::fprintf(stderr, "slow event: %s %.1f ms %s/%s type %d\n", stepNow,
+                         static_cast<double>(took) / 1e6, kind, name.toUtf8().constData(), type);
+        return handled;
+    }
+
+  private:
+    static long long Clock() {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    }
+    long long slowNs_;
+};
+
 // Each step's start and end on the probe's clock.
 std::vector<std::pair<const char*, std::pair<long long, long long>>> spans;
 
@@ -61,6 +95,7 @@ std::vector<std::pair<const char*, std::pair<long long, long long>>> spans;
 class Step {
   public:
     explicit Step(const char* Name) : name_(Name) {
+        stepNow = Name;
         start_ = MonotonicNs();
         cpu_ = CpuSeconds();
         pauses_.Start();
@@ -90,7 +125,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: window_bench FOLDER OLD_PATTERN NEW_PATTERN [--subfolders]\n");
         return 2;
     }
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     tavrix::TMain_Frm form;
     form.show();
     RunUntil([&] { return form.isVisible(); });
