@@ -322,6 +322,10 @@ TFileListBox::TFileListBox(QWidget* Parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
+    // The lines are laid out a batch at a turn of the event loop: laying out a million names at
+    // once holds the window some 50 ms, a batch well under one.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(kLayoutBatch);
     setModel(names_);
     ApplyColours();
 }
@@ -357,20 +361,27 @@ void TFileListBox::SetMask(const QString& Mask) {
 
 void TFileListBox::SetDirectory(const std::string& Folder) {
     folder_ = Folder;
-    names_->setStringList({});  // another folder's names would mislead while this one is listed
+    ShowNames({});  // another folder's names would mislead while this one is listed
     Reload();
+}
+
+void TFileListBox::ShowNames(const QStringList& Names) {
+    // The names shown until now are freed aside: a million of them take some 20 ms to free.
+    QStringList old = names_->stringList();
+    names_->setStringList(Names);
+    FreeAside(old);
 }
 
 void TFileListBox::Reload() {
     if (folder_.empty()) {
         lister_.Cancel();
-        names_->setStringList({});
+        ShowNames({});
         return;
     }
     lister_.Start([folder = folder_, mask = mask_](
                       std::stop_token cancel) { return ListFiles(folder, mask, cancel); },
                   [this](QStringList names) {
-                      names_->setStringList(names);
+                      ShowNames(names);
                       emit Listed();
                   });
 }

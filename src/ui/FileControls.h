@@ -105,6 +105,8 @@ class TFileListBox : public QListView {
     // files costs the view nothing until lines are seen.
     int count() const;
     QString Text(int Row) const;
+    // How many lines are laid out at a turn of the event loop.
+    static constexpr int kLayoutBatch = 4096;
     // Waits until the latest folder and mask are listed and shown.
     void WaitListed() { lister_.Finish(); }
 
@@ -117,6 +119,7 @@ class TFileListBox : public QListView {
 
   private:
     void Reload();
+    void ShowNames(const QStringList& Names);
     void ApplyColours();
     QString mask_ = QStringLiteral("*.*");
     std::string folder_;

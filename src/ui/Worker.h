@@ -19,7 +19,7 @@ namespace tavrix {
 template <typename T>
 void FreeAside(T& Value) {
     constexpr size_t kBig = 20000;
-    if (Value.size() < kBig) {
+    if (static_cast<size_t>(Value.size()) < kBig) {
         Value.clear();
         return;
     }
