@@ -27,7 +27,8 @@ std::string LocaleFolders() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    tavrix::LoadMessages("tavrix", LocaleFolders());  // the user's language, when Tavrix speaks it
+    // The user's language, when Tavrix speaks it (where its catalogues are is asked only then).
+    if (!tavrix::MessageLanguages().empty()) tavrix::LoadMessages("tavrix", LocaleFolders());
     const std::vector<std::string> args(argv + 1, argv + argc);
     return tavrix::RunCli(args, stdout, stderr);
 }

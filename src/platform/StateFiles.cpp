@@ -89,6 +89,14 @@ namespace {
 // description lock: it goes with the process, and two opens in one process do not share it).
 constexpr off_t kWritingByte = 0;
 
+TFileStamp StampOf(const struct stat& St) {
+    const auto ns = [](const timespec& T) {
+        return static_cast<int64_t>(T.tv_sec) * 1'000'000'000 + T.tv_nsec;
+    };
+    return {static_cast<uint64_t>(St.st_ino), static_cast<uint64_t>(St.st_size), ns(St.st_mtim),
+            ns(St.st_ctim)};
+}
+
 int LockByte(int Fd, short Type, off_t Byte, bool Test) {
     struct flock lock {};
     lock.l_type = Type;
@@ -108,6 +116,7 @@ class MappedAppendFile final : public AppendFile {
     ~MappedAppendFile() override { Close(); }
 
     std::error_code Failure() const override { return failed_; }
+    TFileStamp Stamp() const override { return stamp_; }
 
     std::error_code Close() override {
         if (fd_ < 0) return {};
@@ -117,6 +126,9 @@ class MappedAppendFile final : public AppendFile {
         Claimed(nullptr, 0);
         Refuse();
         if (ftruncate(fd_, static_cast<off_t>(Size())) != 0) err = ErrnoCode(errno);
+        // Nothing changes the file after the cut: its stamp now is the one it keeps.
+        struct stat st;
+        if (!err && fstat(fd_, &st) == 0) stamp_ = StampOf(st);
         if (close(fd_) != 0 && !err) err = ErrnoCode(errno);
         fd_ = -1;
         return err;
@@ -137,10 +149,14 @@ class MappedAppendFile final : public AppendFile {
     int Grow(size_t Needed) {
         // Steps of a fixed size: each one is claimed and faulted in at once, which the window
         // must not feel (a step of 1 MiB takes some 20 ms), so steps do not grow with the file.
-        // The first step is small: most runs rename a few files, and a step is claimed, faulted
-        // in and, at the end, cut back whole (1 MiB of it was most of a short run's time).
+        // The first steps are small: most runs rename a few files, and a step is claimed,
+        // faulted in and, at the end, cut back whole (1 MiB of it was most of a short run's time;
+        // 64 KiB still a fifth of the journal's part of a one-file run). One page, then 64 KiB.
         size_t capacity = mapped_;
-        while (capacity < Needed) capacity += capacity == 0 ? kFirstBlock : kBlock;
+        while (capacity < Needed)
+            capacity = capacity == 0             ? kFirstBlock
+                       : capacity < kSecondBlock ? kSecondBlock
+                                                 : capacity + kBlock;
         if (const int err = posix_fallocate(fd_, 0, static_cast<off_t>(capacity)); err != 0)
             return err;
         // What lies a block or more behind the end is written: its pages leave this process
@@ -163,7 +179,8 @@ class MappedAppendFile final : public AppendFile {
         return 0;
     }
 
-    static constexpr size_t kFirstBlock = 64 * 1024;
+    static constexpr size_t kFirstBlock = 4096;        // some 90 moves
+    static constexpr size_t kSecondBlock = 64 * 1024;  // some 1,500
     static constexpr size_t kPage = 4096;  // (a multiple of the page size: the start of a map)
     static constexpr size_t kBlock = 1024 * 1024;
 #ifdef MADV_POPULATE_WRITE
@@ -175,6 +192,7 @@ class MappedAppendFile final : public AppendFile {
     size_t mapped_ = 0;   // the map's length (0: none)
     size_t dropped_ = 0;  // bytes from the start no longer resident
     std::error_code failed_;
+    TFileStamp stamp_;  // as Close left the file
 };
 
 }  // namespace
@@ -184,6 +202,9 @@ LineFile::~LineFile() {
 }
 
 bool LineFile::NextLine(std::string& Line, size_t MaxLine, std::error_code& Error) {
+    // The first read is small: most files are opened for their first lines (a journal's header,
+    // the first line that tells a journal to prune), and a chunk is zeroed before it is read into.
+    constexpr size_t kFirstChunk = 4096;
     constexpr size_t kChunk = 65536;
     Error.clear();
     const auto tooLong = [&Error] {
@@ -219,10 +240,12 @@ bool LineFile::NextLine(std::string& Line, size_t MaxLine, std::error_code& Erro
         buffer_.erase(0, at_);
         at_ = 0;
         const size_t had = buffer_.size();
-        buffer_.resize(had + kChunk);
+        const size_t chunk = read_ ? kChunk : kFirstChunk;
+        read_ = true;
+        buffer_.resize(had + chunk);
         ssize_t n;
         do {
-            n = read(fd_, buffer_.data() + had, kChunk);
+            n = read(fd_, buffer_.data() + had, chunk);
         } while (n < 0 && errno == EINTR);
         if (n < 0) {
             Error = ErrnoCode(errno);
@@ -236,11 +259,7 @@ bool LineFile::NextLine(std::string& Line, size_t MaxLine, std::error_code& Erro
 TFileStamp LineFile::Stamp() const {
     struct stat st;
     if (fstat(fd_, &st) != 0) return {};
-    const auto ns = [](const timespec& T) {
-        return static_cast<int64_t>(T.tv_sec) * 1'000'000'000 + T.tv_nsec;
-    };
-    return {static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size), ns(st.st_mtim),
-            ns(st.st_ctim)};
+    return StampOf(st);
 }
 
 bool LineFile::IsBeingWritten() const {

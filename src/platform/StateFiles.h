@@ -46,6 +46,16 @@ std::string StateFolder();
 // Creates Path and every missing folder above it with Mode (0700: private).
 std::error_code MakeFolders(const std::string& Path, mode_t Mode);
 
+// What tells one state of a file from another: a file written, cut or replaced since has
+// another stamp (with the kernel's fine-grained timestamps, also one rewritten in place at once).
+struct TFileStamp {
+    uint64_t Inode = 0;
+    uint64_t Size = 0;
+    int64_t Modified = 0;  // nanoseconds since the epoch
+    int64_t Changed = 0;
+    bool operator==(const TFileStamp&) const = default;
+};
+
 // A file that only grows at its end. Appended bytes go straight into a shared memory map of the
 // file, so they are in the kernel's hands the moment Append returns: a process killed at any
 // point leaves every byte it appended in the file (the rest of the last block is zero bytes),
@@ -96,6 +106,8 @@ class AppendFile {
     }
     // Cuts the file to Size and closes it. Destroying an open file does it.
     virtual std::error_code Close() = 0;
+    // The file's stamp as Close left it (all zero before Close, or when it could not be told).
+    virtual TFileStamp Stamp() const = 0;
 
   protected:
     // AppendRoom when the room claimed is too small: claims more (Claimed), then appends, or
@@ -116,16 +128,6 @@ class AppendFile {
     size_t size_ = 0;
     size_t capacity_ = 0;  // claimed, less what is kept back
     size_t kept_ = 0;      // bytes beyond capacity_ kept back for KeptRoom
-};
-
-// What tells one state of a file from another: a file written, cut or replaced since has
-// another stamp (with the kernel's fine-grained timestamps, also one rewritten in place at once).
-struct TFileStamp {
-    uint64_t Inode = 0;
-    uint64_t Size = 0;
-    int64_t Modified = 0;  // nanoseconds since the epoch
-    int64_t Changed = 0;
-    bool operator==(const TFileStamp&) const = default;
 };
 
 // A file of a private folder opened for reading, read a line at a time.
@@ -159,6 +161,7 @@ class LineFile {
     size_t at_ = 0;
     bool end_ = false;
     bool stopped_ = false;  // at a zero byte
+    bool read_ = false;     // read from before
     std::string rest_;
 };
 

@@ -236,11 +236,19 @@ TProblem ReadJournal(const PrivateFolder& Folder, const std::string& Name, TMove
 
 void RememberJournal(const PrivateFolder& Folder, const std::string& Name,
                      const TJournalCounts& Counts) {
-    std::error_code err;
-    const auto file = Folder.OpenFile(Name, err);
-    if (!file) return;
-    const TFileStamp stamp = file->Stamp();
-    if (stamp.Inode == 0) return;
+    RememberJournal(Folder, Name, {}, Counts);
+}
+
+void RememberJournal(const PrivateFolder& Folder, const std::string& Name, TFileStamp Stamp,
+                     const TJournalCounts& Counts) {
+    if (Stamp.Inode == 0) {
+        std::error_code err;
+        const auto file = Folder.OpenFile(Name, err);
+        if (!file) return;
+        Stamp = file->Stamp();
+        if (Stamp.Inode == 0) return;
+    }
+    const TFileStamp& stamp = Stamp;
     // One line appended (a later line of a name holds over an earlier one): a run's end makes
     // no new file and lists no folder. The index is written whole when there is none, and by a
     // reader, which also leaves out the entries of journals pruned since.

@@ -57,6 +57,10 @@ inline constexpr const char* kJournalIndex = "runs.index";
 // writer, once it has closed it (its lines add up to Counts).
 void RememberJournal(const PrivateFolder& Folder, const std::string& Name,
                      const TJournalCounts& Counts);
+// The same with the stamp that the writer's Close left it (AppendFile::Stamp), which saves
+// opening it again; a stamp that was not told (all zero) is taken from the file.
+void RememberJournal(const PrivateFolder& Folder, const std::string& Name, TFileStamp Stamp,
+                     const TJournalCounts& Counts);
 
 // A journal that could not be read, and why.
 struct TRefusedJournal {

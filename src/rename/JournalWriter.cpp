@@ -13,6 +13,32 @@
 
 namespace tavrix {
 
+TUtc UtcOf(int64_t Seconds) {
+    long long days = static_cast<long long>(Seconds / 86400);
+    long long rest = static_cast<long long>(Seconds % 86400);
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    // Days since 1970-01-01 to a date, by eras of 400 years that start on 1 March.
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long dayOfEra = days - era * 146097;
+    const long long yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long monthFromMarch = (5 * dayOfYear + 2) / 153;
+    TUtc utc{};
+    utc.Day = static_cast<unsigned>(dayOfYear - (153 * monthFromMarch + 2) / 5 + 1);
+    utc.Month =
+        static_cast<unsigned>(monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9);
+    utc.Year = yearOfEra + era * 400 + (utc.Month <= 2 ? 1 : 0);
+    utc.Hour = static_cast<unsigned>(rest / 3600);
+    utc.Minute = static_cast<unsigned>(rest / 60 % 60);
+    utc.Second = static_cast<unsigned>(rest % 60);
+    return utc;
+}
+
 namespace {
 
 // "20261215-125531-123456" and "2026-12-15T12:55:31Z" for the present moment.
@@ -22,13 +48,13 @@ void Now(std::string& Id, std::string& Started, long ExtraMicroseconds) {
     long micro = now.tv_nsec / 1000 + ExtraMicroseconds;
     now.tv_sec += micro / 1000000;
     micro %= 1000000;
-    tm utc{};
-    gmtime_r(&now.tv_sec, &utc);
-    char id[40];
-    char started[40];
-    std::strftime(started, sizeof started, "%Y-%m-%dT%H:%M:%SZ", &utc);
-    const size_t n = std::strftime(id, sizeof id, "%Y%m%d-%H%M%S", &utc);
-    std::snprintf(id + n, sizeof id - n, "-%06ld", micro);
+    const TUtc utc = UtcOf(static_cast<int64_t>(now.tv_sec));
+    char id[64];
+    char started[64];
+    std::snprintf(started, sizeof started, "%04lld-%02u-%02uT%02u:%02u:%02uZ", utc.Year, utc.Month,
+                  utc.Day, utc.Hour, utc.Minute, utc.Second);
+    std::snprintf(id, sizeof id, "%04lld%02u%02u-%02u%02u%02u-%06ld", utc.Year, utc.Month, utc.Day,
+                  utc.Hour, utc.Minute, utc.Second, micro);
     Id = id;
     Started = started;
 }
@@ -227,6 +253,7 @@ std::error_code TJournalWriter::Close() {
     if (!file_) return {};
     if (error_) WriteKept("lost " + std::to_string(lost_) + "\n");
     const std::error_code err = file_->Close();
+    const TFileStamp stamp = file_->Stamp();
     file_.reset();
     if (moves_ == 0 && !complete_) {
         folder_->Remove(name_);
@@ -234,7 +261,7 @@ std::error_code TJournalWriter::Close() {
         // Its counts, so that a list of the runs need not read it again. (A journal that
         // stopped growing is left to be read.)
         const int32_t entries = decided_ ? decidedEntries_ : plainEntries_ + cycleCount_.Entries();
-        RememberJournal(*folder_, name_,
+        RememberJournal(*folder_, name_, stamp,
                         {made_, moveLines_ - finished_, entries, complete_, false, -1});
     }
     folder_.reset();

@@ -29,6 +29,15 @@ namespace tavrix {
 // A new journal leaves at most this many in the folder, itself included.
 inline constexpr int kJournalsKept = 50;
 
+// The date and time of day in UTC of Seconds since the epoch (the proleptic Gregorian calendar,
+// as gmtime_r tells it), for a journal's id and start. Worked out here: gmtime_r reads the
+// system's time zone the first time it is called, which a time in UTC does not need.
+struct TUtc {
+    long long Year;
+    unsigned Month, Day, Hour, Minute, Second;
+};
+TUtc UtcOf(int64_t Seconds);
+
 class TJournalWriter {
   public:
     // Creates a new journal for Header (Id and Started are filled in) in Folder, which is made

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+
 #include "JournalText.h"
 #include "platform/StateFiles.h"
 #include "platform/testing/ScriptedFileSystem.h"
 #include "rename/Journal.h"
+#include "rename/JournalWriter.h"
 #include "rename/RenameJob.h"
 #include "support/Problems.h"
 #include "support/Rows.h"
@@ -229,6 +232,103 @@ TEST(Journal, ALongFileKeepsEveryByteItLeftBehind) {
     expected += "end\n";
     ASSERT_FALSE(file->Close());
     EXPECT_TRUE(state.Read("long") == expected) << state.Read("long").size() << " bytes";
+}
+
+// The room a file grows by is claimed on disk before a byte is written into it, at every step
+// (one page, then 64 KiB, then 1 MiB at a time): a process killed right after an append leaves
+// every byte appended, followed by zero bytes, and the bytes kept back for the last lines still
+// fit after the room is used up.
+TEST(Journal, AGrowingFileHasItsRoomOnDiskBeforeItIsWritten) {
+    TempTree state;
+    TProblem problem;
+    const auto folder = OpenJournalFolder(state.Folder(), false, problem);
+    ASSERT_TRUE(folder) << problem.Words;
+    // The step ends (less the 64 bytes kept back) and a byte either side, and sizes far past.
+    const size_t kept = 64;
+    const std::vector<size_t> sizes{1,
+                                    4096 - kept - 1,
+                                    4096 - kept,
+                                    4096 - kept + 1,
+                                    10000,
+                                    65536 - kept,
+                                    65536 - kept + 1,
+                                    200000,
+                                    65536 + (1 << 20) - kept + 1};
+    for (const size_t wanted : sizes) {
+        SCOPED_TRACE(wanted);
+        std::error_code error;
+        const std::string name = "grow-" + std::to_string(wanted);
+        auto file = folder->Create(name, 0600, error);
+        ASSERT_TRUE(file) << error.message();
+        file->KeepBack(kept);
+        std::string expected;
+        while (expected.size() < wanted) {
+            const std::string line =
+                std::string(std::min<size_t>(wanted - expected.size(), 97), 'x');
+            ASSERT_FALSE(file->Append(line));
+            expected += line;
+        }
+        struct stat st {};
+        ASSERT_EQ(stat((state.Folder() + "/" + name).c_str(), &st), 0);
+        EXPECT_GE(static_cast<size_t>(st.st_size), expected.size() + kept);
+        // What a reader finds while the writer still runs (or once it was killed).
+        const std::string seen = state.Read(name);
+        ASSERT_EQ(seen.size(), static_cast<size_t>(st.st_size));
+        EXPECT_TRUE(seen.compare(0, expected.size(), expected) == 0);
+        EXPECT_EQ(seen.find_first_not_of('\0', expected.size()), std::string::npos);
+        char* const last = file->KeptRoom(kept);
+        ASSERT_NE(last, nullptr) << "the bytes kept back are there";
+        std::memset(last, 'k', kept);
+        ASSERT_FALSE(file->Close());
+        EXPECT_TRUE(state.Read(name) == expected + std::string(kept, 'k'));
+    }
+}
+
+// A journal's id and start are the present moment in UTC, told as the C library tells it, also
+// across leap days, the turns of centuries and before 1970.
+TEST(Journal, TheCalendarOfAnIdIsTheCLibrarys) {
+    std::vector<int64_t> seconds{0,          -1,        59,          86399,       86400,
+                                 951782399,  951782400, 951868800,   4107542399,  4107542400,
+                                 4107628800, -86401,    -2208988801, 253402300799};
+    for (int64_t s = -4'000'000'000; s < 8'000'000'000; s += 7'777'777) seconds.push_back(s);
+    for (const int64_t s : seconds) {
+        const time_t t = static_cast<time_t>(s);
+        tm expected{};
+        ASSERT_NE(gmtime_r(&t, &expected), nullptr);
+        const TUtc utc = UtcOf(s);
+        EXPECT_EQ(utc.Year, expected.tm_year + 1900LL) << s;
+        EXPECT_EQ(utc.Month, static_cast<unsigned>(expected.tm_mon + 1)) << s;
+        EXPECT_EQ(utc.Day, static_cast<unsigned>(expected.tm_mday)) << s;
+        EXPECT_EQ(utc.Hour, static_cast<unsigned>(expected.tm_hour)) << s;
+        EXPECT_EQ(utc.Minute, static_cast<unsigned>(expected.tm_min)) << s;
+        EXPECT_EQ(utc.Second, static_cast<unsigned>(expected.tm_sec)) << s;
+    }
+    // And the id made of it, against the present moment (a second may pass in between).
+    TempTree state;
+    TJournalWriter journal;
+    const time_t before = std::time(nullptr);
+    ASSERT_EQ(test::Said(journal.Start(state.Folder(),
+                                       TJournalHeader{{}, {}, {"/f", "a", "b"}, {}, {}, {}})),
+              "");
+    const time_t after = std::time(nullptr);
+    const auto format = [](time_t T, const char* Format) {
+        tm utc{};
+        gmtime_r(&T, &utc);
+        char text[64];
+        std::strftime(text, sizeof text, Format, &utc);
+        return std::string(text);
+    };
+    const std::string id = journal.Header().Id;
+    EXPECT_TRUE(id.starts_with(format(before, "%Y%m%d-%H%M%S-")) ||
+                id.starts_with(format(after, "%Y%m%d-%H%M%S-")))
+        << id;
+    EXPECT_TRUE(journal.Header().Started == format(before, "%Y-%m-%dT%H:%M:%SZ") ||
+                journal.Header().Started == format(after, "%Y-%m-%dT%H:%M:%SZ"))
+        << journal.Header().Started;
+    EXPECT_EQ(journal.Header().Started.substr(0, 4) + journal.Header().Started.substr(5, 2) +
+                  journal.Header().Started.substr(8, 2),
+              id.substr(0, 8));
+    journal.Close();
 }
 
 // A journal is made under a name no file has: an existing file is never taken over.
