@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ExifDate.h"
 #include "MetadataModuleAbi.h"
 
 namespace tavrix {
@@ -99,13 +100,9 @@ bool FindBox(int Fd, uint64_t From, uint64_t To, const char* Type, uint64_t& Sta
     return false;
 }
 
-}  // namespace
-
-std::error_code ReadMovieTime(int Fd, std::tm& Out) {
+// ReadMovieTime of a file of Size bytes.
+std::error_code MovieTimeOf(int Fd, uint64_t size, std::tm& Out) {
     const auto none = std::error_code(ENODATA, std::generic_category());
-    struct stat st;
-    if (fstat(Fd, &st) != 0) return std::error_code(errno, std::generic_category());
-    const auto size = static_cast<uint64_t>(st.st_size);
     unsigned char head[8];
     if (size < 8 || pread(Fd, head, 8, 0) != 8 || std::memcmp(head + 4, "ftyp", 4) != 0)
         return none;
@@ -135,10 +132,28 @@ std::error_code ReadMovieTime(int Fd, std::tm& Out) {
     return {};
 }
 
+}  // namespace
+
+std::error_code ReadMovieTime(int Fd, std::tm& Out) {
+    struct stat st;
+    if (fstat(Fd, &st) != 0) return std::error_code(errno, std::generic_category());
+    return MovieTimeOf(Fd, static_cast<uint64_t>(st.st_size), Out);
+}
+
 std::error_code ReadCaptureTime(int Fd, std::tm& Out) {
+    struct stat st;
+    if (fstat(Fd, &st) != 0) return std::error_code(errno, std::generic_category());
+    const auto size = static_cast<uint64_t>(st.st_size);
     // A movie's header first: no library knows more about it, and it costs two or three reads.
-    if (const std::error_code movie = ReadMovieTime(Fd, Out); movie != std::errc(ENODATA))
+    if (const std::error_code movie = MovieTimeOf(Fd, size, Out); movie != std::errc(ENODATA))
         return movie;
+    // Then the common photo's Exif date, read here in a few small reads; whatever that reader
+    // does not answer, Exiv2 reads as it always has.
+    if (ReadJpegExifDate(Fd, size, Out)) return {};
+    return ReadCaptureTimeWithExiv2(Fd, Out);
+}
+
+std::error_code ReadCaptureTimeWithExiv2(int Fd, std::tm& Out) {
     // Opened the first time a date is asked for, by one thread: a run that reads no date never
     // maps Exiv2 at all.
     static std::once_flag once;

@@ -15,11 +15,16 @@ namespace tavrix {
 // XMP's DateTimeOriginal or CreateDate; the camera's own clock, as written (no time zone). For
 // ISO media (MP4, MOV, 3GP, M4V: a file that begins with an "ftyp" box) the creation time of its
 // movie header ("mvhd"), in UTC as it is stored.
+// The Exif date of the common JPEG is read by the program itself (ExifDate.h), the rest by Exiv2.
 // ENODATA when the file has none (or is no image Exiv2 knows), EINVAL when the date is damaged,
 // EIO when the file cannot be read, ELIBACC when the module that reads metadata (tavrix-exiv2.so,
 // installed in lib/tavrix/modules/) cannot be loaded. Reads only the parts of the file
 // that hold metadata.
 std::error_code ReadCaptureTime(int Fd, std::tm& Out);
+
+// ReadCaptureTime as Exiv2 reads it, without the movie header and the program's own reader of a
+// JPEG's Exif date (ExifDate.h) before it: what that reader must agree with.
+std::error_code ReadCaptureTimeWithExiv2(int Fd, std::tm& Out);
 
 // The creation time of an ISO media file's movie header, read box by box within the file's
 // size; ENODATA when Fd is no such file or the time is not set (zero).

@@ -3,10 +3,10 @@
 // what a process start of tavrix-cli maps and sets up, and most runs never read a date.
 #include <exiv2/exiv2.hpp>
 
+#include "CaptureDate.h"
 #include "MetadataModuleAbi.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -17,31 +17,6 @@
 namespace tavrix {
 
 namespace {
-
-// "2024:07:09 14:03:59" (EXIF) or "2024-07-09T14:03:59" (XMP; seconds and zone optional).
-bool ParseDate(const std::string& Value, std::tm& Out) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    char a = 0, b = 0, t = 0;
-    const int n = std::sscanf(Value.c_str(), "%4d%c%2d%c%2d%c%2d:%2d:%2d", &y, &a, &mo, &b, &d, &t,
-                              &h, &mi, &s);
-    if (n < 5 || a != b || (a != ':' && a != '-')) return false;
-    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return false;
-    Out = std::tm{};
-    Out.tm_year = y - 1900;
-    Out.tm_mon = mo - 1;
-    Out.tm_mday = d;
-    Out.tm_hour = n >= 8 ? h : 0;
-    Out.tm_min = n >= 8 ? mi : 0;
-    Out.tm_sec = n >= 9 ? s : 0;
-    Out.tm_isdst = -1;
-    // Day of the week and of the year, for %a, %j and the like.
-    std::tm copy = Out;
-    if (timegm(&copy) != -1) {
-        Out.tm_wday = copy.tm_wday;
-        Out.tm_yday = copy.tm_yday;
-    }
-    return true;
-}
 
 // The first of Keys that Data has with a value, or "".
 template <typename Key, typename Data>
@@ -139,8 +114,8 @@ std::error_code ReadWithExiv2(int Fd, std::tm& Out) {
             value = FirstValue<Exiv2::XmpKey>(image->xmpData(),
                                               {"Xmp.exif.DateTimeOriginal", "Xmp.xmp.CreateDate"});
         if (value.empty()) return std::error_code(ENODATA, std::generic_category());
-        return ParseDate(value, Out) ? std::error_code()
-                                     : std::error_code(EINVAL, std::generic_category());
+        return ParseCaptureDate(value, Out) ? std::error_code()
+                                            : std::error_code(EINVAL, std::generic_category());
     } catch (const Exiv2::AnyError&) {
         // Not an image Exiv2 knows, or a damaged one: no date to be had from it.
         return std::error_code(ENODATA, std::generic_category());

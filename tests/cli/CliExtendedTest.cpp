@@ -536,20 +536,33 @@ void MakePhoto(const std::string& Path, const std::string& When) {
 
 // A series of photos named in no useful order, renamed by their capture date and numbered in
 // that order; one without a date is skipped, never half-named; the undo puts every name back.
-// Dates are read by a module that the program opens only when a run needs one: a tavrix-cli that
-// cannot find it (copied out of its folder) says so for each photo, rather than calling the photo
-// dateless, and renames nothing by date; a run that reads no date does not need the module.
+// Dates that the program's own Exif reader leaves alone (here one only in XMP) are read by a
+// module that the program opens only when a run needs one: a tavrix-cli that cannot find it
+// (copied out of its folder) says so for each such photo, rather than calling the photo dateless,
+// and renames nothing by that date; a plain Exif date it reads itself; a run that reads no date
+// does not need the module.
 TEST(CliExtended, WithoutTheMetadataModuleDatesSayWhy) {
     TempTree tree{"photos/", "bin/"};
     MakePhoto(tree.Path("photos/DSC_1.jpg"), "2024:07:09 18:00:00");
+    {
+        auto image =
+            Exiv2::ImageFactory::create(Exiv2::ImageType::jpeg, tree.Path("photos/XMP_2.jpg"));
+        Exiv2::XmpData xmp;
+        xmp["Xmp.exif.DateTimeOriginal"] = std::string("2024-07-10T08:00:00");
+        image->setXmpData(xmp);
+        image->writeMetadata();
+    }
     const std::string copy = tree.Path("bin/tavrix-cli");
     ASSERT_EQ(std::system(("cp '" + std::string(TAVRIX_CLI) + "' '" + copy + "'").c_str()), 0);
     const ProcessResult dated =
         test::RunProcess({copy, "-n", "-x", tree.Path("photos"), "*.jpg", "{date:%Y-%m-%d}.jpg"});
-    EXPECT_NE(dated.err.find("skipped: " + tree.Path("photos/DSC_1.jpg") + ": " +
+    EXPECT_NE(dated.err.find("skipped: " + tree.Path("photos/XMP_2.jpg") + ": " +
                              std::error_code(ELIBACC, std::generic_category()).message()),
               std::string::npos)
         << dated.err;
+    EXPECT_EQ(dated.err.find("DSC_1.jpg"), std::string::npos) << dated.err;
+    EXPECT_NE(dated.out.find("DSC_1.jpg -> 2024-07-09.jpg"), std::string::npos) << dated.out;
+    EXPECT_EQ(dated.out.find("XMP_2.jpg"), std::string::npos) << dated.out;
     const ProcessResult plain =
         test::RunProcess({copy, "-n", "-x", tree.Path("photos"), "*.jpg", "{$1}_{#}.jpg"});
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
@@ -558,6 +571,7 @@ TEST(CliExtended, WithoutTheMetadataModuleDatesSayWhy) {
     const ProcessResult found =
         Cli({"-n", "-x", tree.Path("photos"), "*.jpg", "{date:%Y-%m-%d}.jpg"});
     EXPECT_NE(found.out.find("DSC_1.jpg -> 2024-07-09.jpg"), std::string::npos) << found.err;
+    EXPECT_NE(found.out.find("XMP_2.jpg -> 2024-07-10.jpg"), std::string::npos) << found.err;
 }
 
 TEST(CliExtended, PhotoSeriesByCaptureDateThenUndone) {
