@@ -11,8 +11,13 @@ CPU 0, each run on a fresh copy of the tree:
    them without dates ('*.jpg' -> '{$1}.jpeg') against numbering them in capture-date order with
    the date in the name (-x --sort date '*.jpg' -> '{date:%Y-%m-%d}_{#:4}.jpg').
 
-Prints the median seconds of each, and the median of the rounds' ratios with their range.
-Usage: bench/extended.py [--rounds N] [--files N] [--photos N] [--build DIR] [--dir DIR]
+   With --against DIR, the same dated run of the tavrix-cli built in DIR (an earlier build) is
+   timed in the same turns; --photo-size sets the photos' size.
+
+Prints the median seconds of each (processor time with TAVRIX_BENCH_CLOCK=cpu), and the median
+of the rounds' ratios with their range. --only photos runs the photos alone.
+Usage: bench/extended.py [--rounds N] [--files N] [--photos N] [--photo-size BYTES]
+                         [--only all|photos] [--against DIR] [--build DIR] [--dir DIR]
 Needs: the project built with benchmarks (build/src/cli/tavrix-cli, build/bench/make_photos).
 """
 import argparse
@@ -59,10 +64,16 @@ def main():
     ap.add_argument("--photos", type=int, default=1000)
     ap.add_argument("--build", default=os.path.join(HERE, "..", "build"))
     ap.add_argument("--dir", help="where the trees are made (default: a temporary folder)")
+    ap.add_argument("--photo-size", type=int, default=256 * 1024)
+    ap.add_argument("--only", choices=("all", "photos"), default="all")
+    ap.add_argument("--against", help="a build folder whose tavrix-cli dates the photos too")
     args = ap.parse_args()
     cli = os.path.abspath(os.path.join(args.build, "src", "cli", "tavrix-cli"))
     photos = os.path.abspath(os.path.join(args.build, "bench", "make_photos"))
-    for program in (cli, photos):
+    against = None
+    if args.against:
+        against = os.path.abspath(os.path.join(args.against, "src", "cli", "tavrix-cli"))
+    for program in (cli, photos) + ((against,) if against else ()):
         if not os.access(program, os.X_OK):
             sys.exit("build it first: " + program)
     pin = ["taskset", "-c", "0"]
@@ -74,8 +85,9 @@ def main():
         print()
         print("| tree | run | median s | ratio |")
         print("|---|---|---|---|")
-        for label, folders in (("%s files, flat" % format(args.files, ","), 1),
-                               ("%s files, 500 folders" % format(args.files, ","), 500)):
+        trees = (("%s files, flat" % format(args.files, ","), 1),
+                 ("%s files, 500 folders" % format(args.files, ","), 500))
+        for label, folders in trees if args.only == "all" else ():
             template = os.path.join(work, "template")
             make_tree(template, args.files, folders)
             nested = ["-r"] if folders > 1 else []
@@ -112,27 +124,39 @@ def main():
 
         template = os.path.join(work, "photos")
         os.makedirs(template)
-        subprocess.check_call([photos, template, str(args.photos), str(256 * 1024)])
+        subprocess.check_call([photos, template, str(args.photos), str(args.photo_size)])
 
         def photos_renamed(name, tree):
             left = [f for f in os.listdir(tree) if f.startswith("photo") and f.endswith(".jpg")]
             if left:
                 sys.exit("%s left %d photos unrenamed" % (name, len(left)))
 
-        compare("%s JPEGs of 256 KiB" % format(args.photos, ","), template, {
+        dated = ["-x", "--sort", "date", "*.jpg", "{date:%Y-%m-%d}_{#:4}.jpg"]
+        runs = {
             "without dates: '*.jpg' '{$1}.jpeg'": lambda t: pin + [cli, t, "*.jpg", "{$1}.jpeg"],
             "capture dates: -x --sort date '{date:%Y-%m-%d}_{#:4}.jpg'":
-                lambda t: pin + [cli, "-x", "--sort", "date", t, "*.jpg",
-                                 "{date:%Y-%m-%d}_{#:4}.jpg"],
-        }, args.rounds, work, photos_renamed)
+                lambda t: pin + [cli] + dated[:3] + [t] + dated[3:],
+        }
+        if against:
+            runs["capture dates, the build in " + args.against] = \
+                lambda t: pin + [against] + dated[:3] + [t] + dated[3:]
+        size = args.photo_size
+        compare("%s JPEGs of %s" % (format(args.photos, ","), "%d KiB" % (size // 1024)
+                                     if size >= 1024 else "%d bytes" % size),
+                template, runs, args.rounds, work, photos_renamed)
         fs = subprocess.run(["stat", "-f", "-c", "%T", work], stdout=subprocess.PIPE,
                             text=True).stdout.strip()
         print()
         print("Trees on %s, warm page cache (each copy was just made); %s." % (
             fs, subprocess.run([cli, "--version"], stdout=subprocess.PIPE,
-                               text=True).stdout.strip()))
-        print("Command: bench/extended.py --rounds %d --files %d --photos %d" % (
-            args.rounds, args.files, args.photos))
+                               text=True).stdout.splitlines()[0]))
+        print("Command: %sbench/extended.py --rounds %d --files %d --photos %d --photo-size %d "
+              "--only %s%s" % ("TAVRIX_BENCH_CLOCK=cpu " if os.environ.get("TAVRIX_BENCH_CLOCK")
+                               == "cpu" else "", args.rounds, args.files, args.photos,
+                               args.photo_size, args.only,
+                               " --against " + args.against if args.against else ""))
+        print("Load average: %.1f %.1f %.1f; %d processors." % (os.getloadavg() +
+                                                                 (os.cpu_count(),)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
