@@ -22,6 +22,7 @@
 
 #include "platform/ExifDate.h"
 #include "platform/Metadata.h"
+#include "support/Rows.h"
 #include "support/Subprocess.h"
 #include "support/TempTree.h"
 
@@ -29,6 +30,7 @@ namespace tavrix {
 namespace {
 
 using Strings = std::vector<std::string>;
+using test::operator<<;
 
 std::string ToolPath(const std::string& Name) {
     const char* path = std::getenv("PATH");
@@ -138,6 +140,23 @@ TEST_P(ExifDate, AgreesWithExiv2) {
 const char* kOriginal = "set Exif.Photo.DateTimeOriginal 2024:07:09 14:03:59";
 const char* kDigitized = "set Exif.Photo.DateTimeDigitized 2023:01:02 03:04:05";
 
+// The date, and a description long enough that the Exif IFD and the date's text lie past the
+// first 256 bytes of the block (offsets with two bytes).
+Strings LongBlock() {
+    return {"set Exif.Image.ImageDescription " + std::string(600, 'd'), kOriginal};
+}
+// The date, and Count more tags in IFD0 (with Software and the Exif pointer: Count + 2 entries;
+// Exiv2 reads at most 256 in one IFD).
+Strings CrowdedIfd0(int Count) {
+    Strings commands{kOriginal};
+    for (int i = 0; i < Count; ++i) {
+        char tag[64];
+        std::snprintf(tag, sizeof tag, "set Exif.Image.0x%04x Short 1", 0x1000 + i);
+        commands.push_back(tag);
+    }
+    return commands;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Photos, ExifDate,
     ::testing::Values(
@@ -239,6 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  0,
                  "2024-07-09 14:03:59"},
+        PhotoRow{"LongBlockLittleEndian", false, LongBlock(), true, 0, "2024-07-09 14:03:59"},
+        PhotoRow{"LongBlockBigEndian", true, LongBlock(), true, 0, "2024-07-09 14:03:59"},
+        PhotoRow{"Ifd0Of256Entries", false, CrowdedIfd0(254), true, 0, "2024-07-09 14:03:59"},
+        PhotoRow{"Ifd0Over256Entries", false, CrowdedIfd0(255), false, ENODATA, ""},
         PhotoRow{"MakerNoteWithoutMake",
                  true,
                  {kOriginal, "set Exif.Photo.MakerNote Undefined 1 0 1 0 3 0 1 0 0 0 7 0 0 0"},
@@ -318,13 +341,15 @@ struct TTiffEdit {
     uint32_t ExifIfd() const { return Get(Entry(Ifd0(), 0x8769) + 8, 4); }
 };
 
-// A photo with both dates, a thumbnail IFD with its own, and an XMP segment after the Exif.
+// A photo with both dates, an IFD0 that has a DateTimeOriginal of its own (no date Exiv2 reads),
+// a thumbnail IFD with its own date, and an XMP segment after the Exif.
 std::string Rich(bool BigEndian) {
     test::TempTree tree;
     return MakePhoto(
         tree.Path("rich.jpg"), BigEndian,
-        {kDigitized, kOriginal, "set Exif.Thumbnail.DateTime 2001:01:01 00:00:00",
-         "set Exif.Thumbnail.Compression 6", "set Xmp.exif.DateTimeOriginal 2020-05-05T05:05:05"});
+        {kDigitized, kOriginal, "set Exif.Image.DateTimeOriginal 2021:01:01 01:01:01",
+         "set Exif.Thumbnail.DateTime 2001:01:01 00:00:00", "set Exif.Thumbnail.Compression 6",
+         "set Xmp.exif.DateTimeOriginal 2020-05-05T05:05:05"});
 }
 std::string Plain(bool BigEndian) {
     test::TempTree tree;
