@@ -133,4 +133,28 @@ class TExtendedPattern {
 // by letter ignoring case; names equal that way, by their bytes.
 bool NaturalLess(std::string_view A, std::string_view B);
 
+// The beginning of a name in that order, made once for a sort of many names: its first sixteen
+// bytes of a form in which byte order is the order above (letters lower-cased, a run of digits as
+// its length and its digits without leading zeros), as two words, and how many of those bytes are
+// certain (the form stops at a character beyond ASCII; a name that ends is certain to the end).
+struct TNaturalKey {
+    uint64_t High = 0, Low = 0;
+    uint8_t Certain = 0;
+};
+TNaturalKey NaturalKey(std::string_view Name);
+// NaturalLess(A, B) for names with the keys KA and KB: the keys decide when they differ where
+// both are certain, the names otherwise.
+inline bool NaturalLess(const TNaturalKey& KA, std::string_view A, const TNaturalKey& KB,
+                        std::string_view B) {
+    const uint8_t certain = KA.Certain < KB.Certain ? KA.Certain : KB.Certain;
+    if (KA.High != KB.High) {
+        if (static_cast<unsigned>(__builtin_clzll(KA.High ^ KB.High)) / 8 < certain)
+            return KA.High < KB.High;
+    } else if (KA.Low != KB.Low) {
+        if (8 + static_cast<unsigned>(__builtin_clzll(KA.Low ^ KB.Low)) / 8 < certain)
+            return KA.Low < KB.Low;
+    }
+    return NaturalLess(A, B);
+}
+
 }  // namespace tavrix

@@ -110,7 +110,31 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
         }
         return x.Descending ? NaturalLess(b.Name, a.Name) : NaturalLess(a.Name, b.Name);
     };
-    std::sort(items.begin(), items.end(), less);
+    if (x.Sort == TSortKey::Name && items.size() > 1) {
+        // By name alone: each name's key made once, the keys sorted with the items' places, the
+        // items put in that order (an item is large, a key small).
+        struct TKeyed {
+            TNaturalKey Key;
+            uint32_t Item;
+        };
+        std::vector<TKeyed> keyed(items.size());
+        for (size_t k = 0; k < items.size(); ++k)
+            keyed[k] = {NaturalKey(items[k].Entry->Name), static_cast<uint32_t>(k)};
+        const auto keyLess = [&](const TKeyed& A, const TKeyed& B) {
+            return NaturalLess(A.Key, items[A.Item].Entry->Name, B.Key, items[B.Item].Entry->Name);
+        };
+        if (x.Descending)
+            std::sort(keyed.begin(), keyed.end(),
+                      [&](const TKeyed& A, const TKeyed& B) { return keyLess(B, A); });
+        else
+            std::sort(keyed.begin(), keyed.end(), keyLess);
+        std::vector<Item> sorted;
+        sorted.reserve(items.size());
+        for (const TKeyed& k : keyed) sorted.push_back(std::move(items[k.Item]));
+        items = std::move(sorted);
+    } else {
+        std::sort(items.begin(), items.end(), less);
+    }
 
     // --with-sidecars: the folder's files, and which entries go with an earlier one.
     std::vector<TSearchRec> files;

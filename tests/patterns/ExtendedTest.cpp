@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "patterns/FastStringUtils.h"
@@ -412,6 +413,103 @@ TEST(NaturalOrder, SortsLikeFileManagers) {
               [](const std::string& A, const std::string& B) { return NaturalLess(A, B); });
     EXPECT_EQ(names, (std::vector<std::string>{"A", "a9", "a10b2", "a10b10", "b", "img1.jpg",
                                                "IMG2.jpg", "img02.jpg", "img10.jpg"}));
+}
+
+// The order on code points, as it was first written: each name decoded whole, then walked.
+bool NaturalLessOnCodePoints(std::string_view A, std::string_view B) {
+    const Text a = FromUtf8(A), b = FromUtf8(B);
+    const auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie])) ++ie;
+            while (je < b.size() && digit(b[je])) ++je;
+            size_t is = i, js = j;
+            while (is + 1 < ie && a[is] == U'0') ++is;
+            while (js + 1 < je && b[js] == U'0') ++js;
+            if (ie - is != je - js) return ie - is < je - js;
+            for (size_t k = 0; k < ie - is; ++k)
+                if (a[is + k] != b[js + k]) return a[is + k] < b[js + k];
+            i = ie;
+            j = je;
+            continue;
+        }
+        const char32_t x = LowCase(a[i]), y = LowCase(b[j]);
+        if (x != y) return x < y;
+        ++i;
+        ++j;
+    }
+    if ((i < a.size()) != (j < b.size())) return j < b.size();
+    return A < B;
+}
+
+// Names of plain ASCII are compared on their bytes, the others on code points, and both through
+// the keys a sort makes of each name first: random pairs of
+// names made of digits, letters of both cases, marks, letters beyond ASCII (of both cases, one
+// that lower-cases to ASCII: the Kelvin sign), a digit that is not ASCII, and bytes that are no
+// UTF-8, many of them sharing a long beginning, ordered as the walk on code points orders them.
+TEST(NaturalOrder, BytesAndCodePointsAgree) {
+    const std::vector<std::string> pieces = {"a",
+                                             "A",
+                                             "z",
+                                             "Z",
+                                             "0",
+                                             "00",
+                                             "1",
+                                             "9",
+                                             "10",
+                                             "-",
+                                             ".",
+                                             " ",
+                                             "_",
+                                             "~",
+                                             "\xc3\xa9",
+                                             "\xc3\x89",
+                                             "\xc3\x9f",
+                                             "\xe2\x84\xaa",
+                                             "\xef\xbc\x91",
+                                             "\xe6\x97\xa5",
+                                             "\xff",
+                                             "\xc3",
+                                             "\x80",
+                                             "k",
+                                             "K"};
+    std::mt19937 random(48);
+    const auto name = [&](size_t Most) {
+        std::string made;
+        const size_t n = random() % (Most + 1);
+        for (size_t k = 0; k < n; ++k) made += pieces[random() % pieces.size()];
+        return made;
+    };
+    size_t disagree = 0, nonAscii = 0;
+    std::string first;
+    for (int round = 0; round < 40000; ++round) {
+        std::string a = name(6), b;
+        switch (round % 3) {
+            case 0:
+                b = name(6);
+                break;
+            case 1:
+                b = a + name(3);
+                break;  // one begins the other
+            default:    // a long common beginning, then each its own
+                b = a;
+                a += name(3);
+                b += name(3);
+        }
+        nonAscii += !IsAscii(a) || !IsAscii(b);
+        if (round % 500 == 0) a += std::string(256 + round % 3, '7');  // no length in a byte
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{b, a}, std::pair{a, a}}) {
+            const bool expected = NaturalLessOnCodePoints(x, y);
+            if (NaturalLess(x, y) != expected ||
+                NaturalLess(NaturalKey(x), x, NaturalKey(y), y) != expected) {
+                if (disagree++ == 0) first = x + " | " + y;
+            }
+        }
+    }
+    EXPECT_EQ(disagree, 0u) << "first: " << first;
+    EXPECT_GT(nonAscii, 10000u);  // both walks were exercised
 }
 
 }  // namespace
