@@ -8,7 +8,6 @@
 #include <uninorm.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 #include "ExtendedText.h"
@@ -89,6 +88,8 @@ struct TExtendedPattern::Impl {
     std::vector<std::string> ContentKeys;  // "tag:artist", "hash:md5", ..., each once
     // Wildcard
     Text OldText;
+    std::unique_ptr<TPreparedPattern> Prepared;  // OldText cut at its '*'s once
+    mutable TWildcardMatcher Matcher;            // of OldText, ignoring case
     // Regular expression
     pcre2_code* Code = nullptr;
     pcre2_match_data* Match = nullptr;
@@ -168,10 +169,14 @@ struct TExtendedPattern::Impl {
                     const auto magnitude = negative
                                                ? 0 - static_cast<unsigned long long>(Facts.Counter)
                                                : static_cast<unsigned long long>(Facts.Counter);
-                    char digits[64];
-                    std::snprintf(digits, sizeof digits, "%s%0*llu", negative ? "-" : "", t.Width,
-                                  magnitude);
-                    Out += digits;
+                    char digits[24];  // the magnitude's, from the end
+                    size_t n = 0;
+                    for (auto m = magnitude; n == 0 || m > 0; m /= 10)
+                        digits[sizeof digits - ++n] = static_cast<char>('0' + m % 10);
+                    if (negative) Out += '-';
+                    if (static_cast<size_t>(t.Width) > n)
+                        Out.append(static_cast<size_t>(t.Width) - n, '0');
+                    Out.append(digits + sizeof digits - n, n);
                     break;
                 }
                 case TKind::Modified:
@@ -272,6 +277,8 @@ std::unique_ptr<TExtendedPattern> TExtendedPattern::MakeStep(const std::string& 
     } else {
         const std::string composed = Composed(OldPattern);
         impl->OldText = FromUtf8(composed);
+        impl->Prepared = std::make_unique<TPreparedPattern>(impl->OldText);
+        impl->Matcher = TWildcardMatcher(impl->OldText, true);
         groups = StarRuns(composed);
     }
     pcre2_code* code = impl->Code;
@@ -329,8 +336,12 @@ const std::vector<std::string>& TExtendedPattern::ContentKeys() const {
 
 bool TExtendedPattern::NamePasses(std::string_view Name) const {
     const TComposedName name(Name);
-    if (!impl_->Regex)
-        return !impl_->OldText.empty() && WildcardMatch(FromUtf8(name.Nfc), impl_->OldText, true);
+    if (!impl_->Regex) {
+        if (impl_->OldText.empty()) return false;
+        bool matched = false;
+        if (impl_->Matcher.MatchesAscii(name.Nfc, matched)) return matched;
+        return impl_->Matcher.Matches(FromUtf8(name.Nfc));
+    }
     // A match that gave up passes: NewName then leaves the entry alone and says why, where a
     // "no" would hide it from the run without a word.
     return pcre2_match(impl_->Code, reinterpret_cast<PCRE2_SPTR>(name.Nfc.data()), name.Nfc.size(),
@@ -389,29 +400,40 @@ bool TExtendedPattern::StepName(std::string_view Name, std::string_view Entry,
         copied = std::max(start, composed.OwnEnd(To));
     };
     if (!impl_->Regex) {
-        // The occurrences as the default mode finds them (ReplaceByPattern), on code points.
-        const Text source = FromUtf8(composed.Nfc);
-        std::vector<size_t>& byteAt = impl_->ByteAt;  // each code point's offset in Nfc, then
-        byteAt.clear();                               // Nfc.size()
-        size_t next = 0;
-        for (const char32_t c : source) {
+        // The occurrences as the default mode finds them (ReplaceByPattern), on code points;
+        // At gives a code point's offset in Nfc.
+        const auto occurrences = [&](const auto& Source, auto At) {
+            const auto sourceLen = static_cast<int32_t>(Source.size());
+            int32_t searchStart = 1, matchStart = 0, matchEnd = 0;
+            TSubStrPosArray& parts = impl_->Parts;
+            while (FindPatternParts(matchStart, matchEnd, parts, Source, *impl_->Prepared,
+                                    sourceLen, true, static_cast<uint32_t>(searchStart), false,
+                                    true)) {
+                replace(At(matchStart - 1), At(matchEnd), [&](int Group) {
+                    if (Group == 0) return own(At(matchStart - 1), At(matchEnd));
+                    const TSubStrPos& p = parts[static_cast<size_t>(Group - 1)];
+                    return own(At(p.Start - 1), At(p.Start - 1 + p.Len));
+                });
+                searchStart = matchEnd + 1;
+                if (searchStart > sourceLen) break;
+            }
+        };
+        if (impl_->Prepared->Ascii() && IsAscii(composed.Nfc)) {
+            // Bytes are code points: nothing decoded.
+            occurrences(composed.Nfc,
+                        [](int32_t Position) { return static_cast<size_t>(Position); });
+        } else {
+            const Text source = FromUtf8(composed.Nfc);
+            std::vector<size_t>& byteAt = impl_->ByteAt;  // each code point's offset in Nfc,
+            byteAt.clear();                               // then Nfc.size()
+            size_t next = 0;
+            for (const char32_t c : source) {
+                byteAt.push_back(next);
+                next += Utf8Length(c);
+            }
             byteAt.push_back(next);
-            next += Utf8Length(c);
-        }
-        byteAt.push_back(next);
-        const auto sourceLen = static_cast<int32_t>(source.size());
-        int32_t searchStart = 1, matchStart = 0, matchEnd = 0;
-        TSubStrPosArray& parts = impl_->Parts;
-        while (FindPatternParts(matchStart, matchEnd, parts, source, impl_->OldText, sourceLen,
-                                true, static_cast<uint32_t>(searchStart), false, true)) {
-            const auto at = [&](int32_t Position) { return byteAt[static_cast<size_t>(Position)]; };
-            replace(at(matchStart - 1), at(matchEnd), [&](int Group) {
-                if (Group == 0) return own(at(matchStart - 1), at(matchEnd));
-                const TSubStrPos& p = parts[static_cast<size_t>(Group - 1)];
-                return own(at(p.Start - 1), at(p.Start - 1 + p.Len));
-            });
-            searchStart = matchEnd + 1;
-            if (searchStart > sourceLen) break;
+            occurrences(source,
+                        [&](int32_t Position) { return byteAt[static_cast<size_t>(Position)]; });
         }
         Out.append(Name.substr(copied));
         return true;

@@ -165,6 +165,14 @@ bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& P
 }
 
 bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
+                      std::string_view Source, const TPreparedPattern& Pattern, int32_t SourceLen,
+                      bool Tighten, uint32_t StartPos, bool CaseSensitive, bool StarSpans) {
+    if (!Pattern.Ascii()) return false;
+    return FindParts(MatchStart, MatchEnd, Parts, Source, Pattern.Bytes(), Pattern.BytePieces(),
+                     SourceLen, Tighten, StartPos, CaseSensitive, StarSpans);
+}
+
+bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
                       const Text& Source, const Text& Pattern, int32_t SourceLen, bool Tighten,
                       uint32_t StartPos, bool CaseSensitive, bool StarSpans) {
     return FindPatternParts(MatchStart, MatchEnd, Parts, Source, TPreparedPattern(Pattern),

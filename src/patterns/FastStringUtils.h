@@ -73,6 +73,11 @@ class TPreparedPattern {
 bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
                       const Text& Source, const TPreparedPattern& Pattern, int32_t SourceLen,
                       bool Tighten, uint32_t StartPos, bool CaseSensitive, bool StarSpans);
+// The same on the bytes of a Source of plain ASCII, for a pattern that is plain ASCII
+// (Pattern.Ascii()): positions are bytes, which are the code points. False for another pattern.
+bool FindPatternParts(int32_t& MatchStart, int32_t& MatchEnd, TSubStrPosArray& Parts,
+                      std::string_view Source, const TPreparedPattern& Pattern, int32_t SourceLen,
+                      bool Tighten, uint32_t StartPos, bool CaseSensitive, bool StarSpans);
 
 // Replaces each occurrence of OldPattern in Source (left to right, located ignoring case, never
 // overlapping) by NewPattern with "{$1}", "{$2}", ... filled with what the first, second, ... '*'
