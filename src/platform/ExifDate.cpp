@@ -61,7 +61,8 @@ uint16_t Big16(const unsigned char* P) {
 // the segments as Exiv2 does, up to the start of the image data (SOS) or its end (EOI). False
 // when the walk meets anything Exiv2 might take another way: no SOI, bytes between segments, a
 // length too small or past the end of the file, an Exif or XMP segment too short, an ICC profile
-// whose size Exiv2 checks or reads differently, a Photoshop block, or no SOS nor EOI at all.
+// whose size Exiv2 checks or reads differently, a Photoshop block, a marker that has no length
+// (RSTn, a second SOI, ...), or no SOS nor EOI at all.
 bool FindExifSegment(const TFileBytes& File, uint64_t& At, uint32_t& Length) {
     unsigned char soi[2];
     if (!File.Read(0, 2, soi) || soi[0] != 0xFF || soi[1] != 0xD8) return false;
@@ -70,7 +71,13 @@ bool FindExifSegment(const TFileBytes& File, uint64_t& At, uint32_t& Length) {
     for (int segments = 0; segments < kMaxSegments; ++segments) {
         unsigned char marker[2];
         if (!File.Read(pos, 2, marker) || marker[0] != 0xFF || marker[1] == 0xFF) return false;
-        if (marker[1] == 0xDA || marker[1] == 0xD9) return exif;  // SOS, EOI: no more metadata
+        const unsigned char m = marker[1];
+        if (m == 0xDA || m == 0xD9) return exif;  // SOS, EOI: no more metadata
+        // Exiv2 reads a length only after these markers (frames, tables, restart interval, APPn,
+        // comment); after any other it looks for the next 0xFF.
+        if (!(m >= 0xC0 && m <= 0xCF) && m != 0xDB && m != 0xDD && !(m >= 0xE0 && m <= 0xEF) &&
+            m != 0xFE)
+            return false;
         // Exiv2 looks at the length and the 34 bytes after it, whatever the length, and zeros
         // where the file ends: the same window here.
         unsigned char w[36] = {};
@@ -79,7 +86,6 @@ bool FindExifSegment(const TFileBytes& File, uint64_t& At, uint32_t& Length) {
         if (window < 2 || !File.Read(after, window, w)) return false;
         const uint32_t length = Big16(w);
         if (length < 2 || length > File.Size() - after) return false;
-        const unsigned char m = marker[1];
         if (m == 0xE1 && !exif && std::memcmp(w + 2, "Exif\0\0", 6) == 0) {
             if (length < 8) return false;
             exif = true;

@@ -512,6 +512,11 @@ void PhotoshopBlock(TJpeg& J) {
 void PaddingBetweenSegments(TJpeg& J) {
     J.segments[1].padding = std::string(1, '\0');
 }
+// A marker without a length (a restart marker) between two segments: Exiv2 reads on from the
+// next 0xFF.
+void MarkerWithoutLength(TJpeg& J) {
+    J.segments[0].padding = "\xFF\xD0";
+}
 void NoImageData(TJpeg& J) {
     J.rest = "\xFF\xD9";
 }
@@ -542,6 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageRow{"PhotoshopBlock", PhotoshopBlock, false, 0, "2024-07-09 14:03:59"},
         DamageRow{"PaddingBetweenSegments", PaddingBetweenSegments, false, 0,
                   "2024-07-09 14:03:59"},
+        DamageRow{"MarkerWithoutLength", MarkerWithoutLength, false, 0, "2024-07-09 14:03:59"},
         DamageRow{"EndWithoutImageData", NoImageData, true, 0, "2024-07-09 14:03:59"}),
     [](const ::testing::TestParamInfo<DamageRow>& Info) { return std::string(Info.param.name); });
 
@@ -562,6 +568,27 @@ TEST(ExifDateDamaged, SegmentsPastTheEndAndWithoutEnd) {
     a = Read(endless);
     EXPECT_FALSE(a.quick);
     ExpectAgreement(a, "20,000 empty segments and no image data");
+}
+
+// Inputs on which exif_date_fuzz once found the two readers apart, kept as they were found: a
+// second SOI and APP1 inside the body of a marker (0xFF00) that Exiv2 reads without a length.
+TEST(ExifDateDamaged, InputsTheFuzzerFound) {
+    const std::string found[] = {std::string(
+        "\xff\xd8\xff\x00\x00\x48\x45\x78\x69\x66\x00\x00\xff\xd8\xff\xe1\x00\x48\x45\x78"
+        "\x69\x66\x00\x00\x49\x49\x2a\x00\x08\x00\x00\x00\x01\x00\x69\x87\x04\x00\x01\x00"
+        "\x00\x00\x1a\x00\x00\x00\x00\x00\x00\x00\x01\x00\x03\x90\x02\x00\x14\x00\x00\x00"
+        "\x2c\x00\x00\x00\x00\x32\x30\x32\x35\x3a\x30\x37\x3a\x30\xff\xd8\xff\xe1\x00\x48"
+        "\x45\x78\x69\x66\x00\x00\x49\x49\x2a\x00\x08\x00\x00\x00\x01\x00\x69\x87\x04\x00"
+        "\x01\x00\x00\x00\x1a\x00\x00\x00\x00\x00\x00\x00\x01\x00\x03\x90\x02\x00\x14\x00"
+        "\x00\x00\x2c\x00\x00\x00\x00\x32\x30\x32\x35\x3a\x30\x37\x3a\x30\x31\x20\x30\x30"
+        "\x3a\x30\x30\x3a\x30\x30\x00\xff\xda\x0f\xff\xd9",
+        152)};
+    for (const std::string& bytes : found) {
+        const TAnswers a = Read(bytes);
+        EXPECT_FALSE(a.quick);
+        EXPECT_EQ(a.exiv2, EINVAL);  // Exiv2 reads the inner segment: a cut date
+        ExpectAgreement(a, "found by the fuzzer");
+    }
 }
 
 }  // namespace
