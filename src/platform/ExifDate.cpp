@@ -60,13 +60,14 @@ uint16_t Big16(const unsigned char* P) {
 // Where the JPEG's first Exif segment lies (its TIFF block: after "Exif\0\0"), found by walking
 // the segments as Exiv2 does, up to the start of the image data (SOS) or its end (EOI). False
 // when the walk meets anything Exiv2 might take another way: no SOI, bytes between segments, a
-// length too small or past the end of the file, an Exif or XMP segment too short, an ICC profile
-// whose size Exiv2 checks or reads differently, a Photoshop block, a marker that has no length
+// length too small or past the end of the file, an Exif segment too short, an XMP packet (which
+// Exiv2 parses; a damaged one makes it drop the Exif as well), an ICC profile whose size Exiv2
+// checks or reads differently, a Photoshop block, a marker that has no length
 // (RSTn, a second SOI, ...), or no SOS nor EOI at all.
 bool FindExifSegment(const TFileBytes& File, uint64_t& At, uint32_t& Length) {
     unsigned char soi[2];
     if (!File.Read(0, 2, soi) || soi[0] != 0xFF || soi[1] != 0xD8) return false;
-    bool exif = false, xmp = false;
+    bool exif = false, icc = false;
     uint64_t pos = 2;
     for (int segments = 0; segments < kMaxSegments; ++segments) {
         unsigned char marker[2];
@@ -91,20 +92,21 @@ bool FindExifSegment(const TFileBytes& File, uint64_t& At, uint32_t& Length) {
             exif = true;
             At = after + 8;
             Length = length - 8;
-        } else if (m == 0xE1 && !xmp &&
-                   std::memcmp(w + 2, "http://ns.adobe.com/xap/1.0/", 29) == 0) {
-            if (length < 31) return false;
-            xmp = true;
+        } else if (m == 0xE1 && std::memcmp(w + 2, "http://ns.adobe.com/xap/1.0/", 29) == 0) {
+            // Exiv2 parses the packet, and a damaged one can make it throw away the Exif too.
+            return false;
         } else if (m == 0xED && std::memcmp(w + 2, "Photoshop 3.0", 14) == 0) {
             return false;
         } else if (m == 0xE2 && std::memcmp(w + 2, "ICC_PROFILE", 11) == 0) {
             // Exiv2 refuses the whole file when a profile in one chunk claims more than its
-            // segment holds, and reads on from the profile's end when it claims less.
-            if (length < 20) return false;
-            const bool single = w[14] == 1 && w[15] == 1;
+            // segment holds, reads on from the profile's end when it claims less, and checks the
+            // size of a profile put together from chunks or from several segments: only one
+            // profile in one chunk of its exact size is read here.
+            if (icc || length < 20) return false;
             const uint32_t claimed =
                 uint32_t{w[16]} << 24 | uint32_t{w[17]} << 16 | uint32_t{w[18]} << 8 | w[19];
-            if (single && claimed != length - 16) return false;
+            if (w[14] != 1 || w[15] != 1 || claimed != length - 16) return false;
+            icc = true;
         } else if (m >= 0xC0 && m <= 0xCF && m != 0xC4) {
             if (length < 8) return false;  // a frame header too short for its size
         }

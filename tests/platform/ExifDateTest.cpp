@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         PhotoRow{"ExifBeforeXmp",
                  true,
                  {kOriginal, "set Xmp.exif.DateTimeOriginal 2020-05-05T05:05:05"},
-                 true,
+                 false,
                  0,
                  "2024-07-09 14:03:59"},
         PhotoRow{"NoDate", false, {}, false, ENODATA, ""},
@@ -342,14 +342,13 @@ struct TTiffEdit {
 };
 
 // A photo with both dates, an IFD0 that has a DateTimeOriginal of its own (no date Exiv2 reads),
-// a thumbnail IFD with its own date, and an XMP segment after the Exif.
+// and a thumbnail IFD with its own date.
 std::string Rich(bool BigEndian) {
     test::TempTree tree;
     return MakePhoto(
         tree.Path("rich.jpg"), BigEndian,
         {kDigitized, kOriginal, "set Exif.Image.DateTimeOriginal 2021:01:01 01:01:01",
-         "set Exif.Thumbnail.DateTime 2001:01:01 00:00:00", "set Exif.Thumbnail.Compression 6",
-         "set Xmp.exif.DateTimeOriginal 2020-05-05T05:05:05"});
+         "set Exif.Thumbnail.DateTime 2001:01:01 00:00:00", "set Exif.Thumbnail.Compression 6"});
 }
 std::string Plain(bool BigEndian) {
     test::TempTree tree;
@@ -478,8 +477,28 @@ void BadTiffMagic(TJpeg& J) {
     TTiffEdit t{J.Exif()};
     t.Set(2, 2, 43);
 }
+// A second APP1 of XMP, as the exiv2 tool writes one (Exiv2 parses it whole, and a damaged one
+// makes it drop the Exif as well: the small reader leaves every XMP photo to it).
+std::string Xmp(const std::string& Date) {
+    test::TempTree tree;
+    TJpeg jpeg(MakePhoto(tree.Path("xmp.jpg"), false, {"set Xmp.exif.DateTimeOriginal " + Date}));
+    for (const TSegment& s : jpeg.segments)
+        if (s.body.starts_with("http://ns.adobe.com/xap/1.0/")) return s.body;
+    throw std::runtime_error("no XMP segment");
+}
+void XmpAfter(TJpeg& J) {
+    J.segments.insert(J.segments.begin() + 1, {0xE1, Xmp("2020-05-05T05:05:05"), ""});
+}
 void XmpFirst(TJpeg& J) {
-    std::swap(J.segments[0], J.segments[1]);
+    J.segments.insert(J.segments.begin(), {0xE1, Xmp("2020-05-05"), ""});
+}
+// A date whose text Exiv2 takes for a type it does not know ("type=05-05..."): it throws, and
+// reads nothing of the file (exif_date_fuzz found it).
+void XmpDamaged(TJpeg& J) {
+    std::string xmp = Xmp("2020-05-05T05:05:05");
+    const size_t at = xmp.find("2020-05-05T05:05:05");
+    xmp.replace(at, 5, "type=");
+    J.segments.insert(J.segments.begin() + 1, {0xE1, xmp, ""});
 }
 void SecondExifLater(TJpeg& J) {
     std::string other = J.Exif();
@@ -503,6 +522,18 @@ void IccInOneChunk(TJpeg& J) {
 void IccClaimingMore(TJpeg& J) {
     J.segments.push_back({0xE2, Icc(400, 200), ""});
 }
+void IccInTwoChunks(TJpeg& J) {
+    std::string first = Icc(300, 150), second = Icc(0, 150);
+    first[13] = 2;
+    second[12] = 2;
+    second[13] = 2;
+    J.segments.push_back({0xE2, first, ""});
+    J.segments.push_back({0xE2, second.substr(0, 14) + std::string(150, 'q'), ""});
+}
+void TwoIccProfiles(TJpeg& J) {
+    J.segments.push_back({0xE2, Icc(200, 200), ""});
+    J.segments.push_back({0xE2, Icc(200, 200), ""});
+}
 void IccClaimingLess(TJpeg& J) {
     J.segments.push_back({0xE2, Icc(100, 200), ""});
 }
@@ -525,25 +556,29 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, ExifDateShapes,
     ::testing::Values(
         DamageRow{"AsMade", [](TJpeg&) {}, true, 0, "2024-07-09 14:03:59"},
-        DamageRow{"ExifPointsAtIfd0", ExifPointsAtIfd0, false, 0, "2020-05-05 05:05:05"},
-        DamageRow{"ExifPointsOutside", ExifPointsOutside, false, 0, "2020-05-05 05:05:05"},
-        DamageRow{"ExifPointsAtTheLastByte", ExifPointsAtTheEnd, false, 0, "2020-05-05 05:05:05"},
+        DamageRow{"ExifPointsAtIfd0", ExifPointsAtIfd0, false, ENODATA, ""},
+        DamageRow{"ExifPointsOutside", ExifPointsOutside, false, ENODATA, ""},
+        DamageRow{"ExifPointsAtTheLastByte", ExifPointsAtTheEnd, false, ENODATA, ""},
         DamageRow{"ThumbnailLoopsToIfd0", ThumbnailLoopsToIfd0, true, 0, "2024-07-09 14:03:59"},
         DamageRow{"OriginalOffsetOutside", OriginalOffsetOutside, false, 0, "2023-01-02 03:04:05"},
         DamageRow{"OriginalCountTooLarge", OriginalCountTooLarge, false, 0, "2023-01-02 03:04:05"},
         DamageRow{"OriginalRunsPastTheSegment", OriginalRunsPastTheSegment, false, 0,
                   "2023-01-02 03:04:05"},
         DamageRow{"OriginalNotAscii", OriginalNotAscii, false, EINVAL, ""},
-        DamageRow{"Ifd0CountTooLarge", Ifd0CountTooLarge, false, 0, "2020-05-05 05:05:05"},
-        DamageRow{"ExifIfdOver256Entries", ExifIfdOver256, false, 0, "2020-05-05 05:05:05"},
+        DamageRow{"Ifd0CountTooLarge", Ifd0CountTooLarge, false, ENODATA, ""},
+        DamageRow{"ExifIfdOver256Entries", ExifIfdOver256, false, ENODATA, ""},
         DamageRow{"ExifEntriesOutOfOrder", ExifEntriesSwapped, false, 0, "2024-07-09 14:03:59"},
         DamageRow{"BadTiffMagic", BadTiffMagic, false, ENODATA, ""},
-        DamageRow{"XmpSegmentFirst", XmpFirst, true, 0, "2024-07-09 14:03:59"},
+        DamageRow{"XmpSegmentAfterExif", XmpAfter, false, 0, "2024-07-09 14:03:59"},
+        DamageRow{"XmpSegmentFirst", XmpFirst, false, 0, "2024-07-09 14:03:59"},
+        DamageRow{"XmpSegmentDamaged", XmpDamaged, false, ENODATA, ""},
         DamageRow{"SecondExifSegmentIgnored", SecondExifLater, true, 0, "2024-07-09 14:03:59"},
         DamageRow{"CommentAndJfif", CommentAndApp0, true, 0, "2024-07-09 14:03:59"},
         DamageRow{"IccProfileInOneChunk", IccInOneChunk, true, 0, "2024-07-09 14:03:59"},
         DamageRow{"IccProfileClaimingMore", IccClaimingMore, false, ENODATA, ""},
         DamageRow{"IccProfileClaimingLess", IccClaimingLess, false, 0, "2024-07-09 14:03:59"},
+        DamageRow{"IccProfileInTwoChunks", IccInTwoChunks, false, 0, "2024-07-09 14:03:59"},
+        DamageRow{"TwoIccProfiles", TwoIccProfiles, false, ENODATA, ""},
         DamageRow{"PhotoshopBlock", PhotoshopBlock, false, 0, "2024-07-09 14:03:59"},
         DamageRow{"PaddingBetweenSegments", PaddingBetweenSegments, false, 0,
                   "2024-07-09 14:03:59"},
