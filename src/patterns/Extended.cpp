@@ -69,11 +69,18 @@ void AppendContent(std::string& Out, const TToken& Token, const std::string& Val
 void ReplaceInvalid(std::string& Value, std::string_view With) {
     std::string out;
     out.reserve(Value.size());
-    for (const char c : Value) {
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+    for (size_t i = 0; i < Value.size(); ++i) {
+        const auto c = static_cast<unsigned char>(Value[i]);
+        if (c == '/' || c < 0x20 || c == 0x7F) {
             out += With;
-        else
-            out += c;
+        } else if (c == 0xC2 && i + 1 < Value.size() &&
+                   static_cast<unsigned char>(Value[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(Value[i + 1]) <= 0x9F) {
+            out += With;  // U+0080..U+009F, the C1 control characters (0x9B: a terminal's CSI)
+            ++i;
+        } else {
+            out += Value[i];
+        }
     }
     Value = std::move(out);
 }

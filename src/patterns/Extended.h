@@ -72,8 +72,8 @@ struct TEntryFacts {
     std::vector<std::optional<std::string>> Contents;
 };
 
-// A value read from inside a file made fit for a name: "/" and control characters become With
-// ("_", or what --replace-invalid gives).
+// A value read from inside a file made fit for a name: "/" and control characters (C0, DEL, and
+// C1 in UTF-8) become With ("_", or what --replace-invalid gives).
 void ReplaceInvalid(std::string& Value, std::string_view With = "_");
 
 class TExtendedPattern {

@@ -655,8 +655,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "pdf:author"}),
     test::RowName());
 
-// What a file's value may hold that a name must not: "/" and control characters become "_";
-// everything else, letters of any script included, stays.
+// What a file's value may hold that a name must not: "/" and control characters (C0, DEL, C1)
+// become "_"; everything else, letters of any script included, stays.
 TEST(ExtendedPattern, ValuesAreMadeFitForNames) {
     const std::pair<std::string, std::string> rows[] = {
         {"AC/DC", "AC_DC"},
@@ -666,6 +666,11 @@ TEST(ExtendedPattern, ValuesAreMadeFitForNames) {
         {"Beyonc\u00e9 \u2013 Halo", "Beyonc\u00e9 \u2013 Halo"},
         {"..", ".."},
         {"\x1f\x20", "_ "},
+        // C1 control characters in UTF-8 (U+0080..U+009F); U+00A0 and U+00FF are letters' kin.
+        {"a\u0080b\u009bc\u009f", "a_b_c_"},
+        {"\u00a0\u00ff\u0100", "\u00a0\u00ff\u0100"},
+        // A byte that is no UTF-8 stays (Latin-1 text from a camera), a C2 at the end too.
+        {"\x95\xc2", "\x95\xc2"},
     };
     for (const auto& [value, fit] : rows) {
         std::string v = value;
