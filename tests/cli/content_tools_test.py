@@ -44,8 +44,8 @@ def check(what, got, want):
 
 
 def fit(value):
-    """A value as it may stand in a name: '/' and control characters become '_'."""
-    return re.sub(r"[/\x00-\x1f\x7f]", "_", value)
+    """A value as it may stand in a name: '/' and control characters (C0, DEL, C1) become '_'."""
+    return re.sub(r"[/\x00-\x1f\x7f-\x9f]", "_", value)
 
 
 def planned(folder, name, pattern, *more):
@@ -77,6 +77,9 @@ def make_photos(d):
                     "set Iptc.Application2.City Zürich"],
         "nikon.jpg": ["set Exif.Image.Model NIKON D90", "set Exif.Photo.ISOSpeedRatings 200",
                       "set Xmp.dc.title lang=de-DE Brücke im Nebel"],
+        "languages.jpg": ["set Xmp.dc.title lang=de-DE Deutsch",
+                          "set Xmp.dc.title lang=x-default Default",
+                          "set Xmp.dc.title lang=fr-FR Français"],
     }
     for name, commands in photos.items():
         shutil.copy(f"{d}/blank.jpg", f"{d}/{name}")
@@ -85,7 +88,11 @@ def make_photos(d):
 
 def exiv2_prints(path, key):
     out = run(["exiv2", "-q", "-Pt", "-K", key, path]).stdout.rstrip("\n")
-    return re.sub(r'^lang="[^"]*" ', "", out)  # a text in one language: the text alone
+    # A text in several languages ('lang="x-default" Quai, lang="de-DE" Kai'): the default
+    # one, else the first, without its language.
+    texts = re.split(r', (?=lang=")', out)
+    chosen = next((t for t in texts if t.startswith('lang="x-default" ')), texts[0])
+    return re.sub(r'^lang="[^"]*" ', "", chosen)
 
 
 def make_movies(d):
@@ -273,6 +280,8 @@ def make_documents(d):
     # PDFDocEncoding: 0x8d 0x8e curly quotes, 0x84 an em dash, 0x95 "Ł", 0x92 the trade mark.
     doc("docenc.pdf", b" /Title " + lit(b"\x8dQ1\x8e \x84 \x95\xf3d\x92") + b" /Author " +
         lit(b"Caf\xe9 \x80 Team"), 2)
+    # UTF-16 with a C1 control character: a control character, whatever PDFDocEncoding has there.
+    doc("control.pdf", b" /Title " + utf16("日本\u0095x") + b" /Author " + lit(b"x"), 1)
     doc("notitle.pdf", b" /Author " + lit(b"Nobody"), 12)
     tool(["qpdf", "--object-streams=generate", f"{d}/utf16.pdf", f"{d}/objstm.pdf"])
     tool(["qpdf", "--linearize", f"{d}/plain.pdf", f"{d}/linear.pdf"])
@@ -293,7 +302,7 @@ def check_photos(d):
     keys = ["Exif.Image.Model", "Exif.Image.Make", "Exif.Photo.LensModel",
             "Exif.Photo.ISOSpeedRatings", "Exif.Photo.FNumber", "Exif.Photo.ExposureTime",
             "Exif.Photo.FocalLength", "Xmp.dc.title", "Iptc.Application2.City"]
-    for name in ["cam.jpg", "nikon.jpg"]:
+    for name in ["cam.jpg", "nikon.jpg", "languages.jpg"]:
         for key in keys:
             want = exiv2_prints(f"{d}/{name}", key)
             got, err = planned(d, name, "{exif:%s}.jpg" % key)
@@ -312,7 +321,7 @@ def check_photos(d):
     r = run([CLI, "-n", "-x", "--sort", "exif:Exif.Photo.ISOSpeedRatings", d, "*.jpg", "{#}.jpg"])
     order = dict(re.findall(r"/(\w+)\.jpg -> (\d)\.jpg", r.stdout))
     check("--sort exif:Exif.Photo.ISOSpeedRatings", order,
-          {"nikon": "1", "cam": "2", "blank": "3"})
+          {"nikon": "1", "cam": "2", "blank": "3", "languages": "4"})
 
 
 def check_movies(d):
@@ -363,7 +372,7 @@ def check_songs(d):
 
 def check_documents(d):
     make_documents(d)
-    names = ["plain.pdf", "utf16.pdf", "docenc.pdf", "notitle.pdf", "objstm.pdf", "linear.pdf",
+    names = ["plain.pdf", "utf16.pdf", "docenc.pdf", "control.pdf", "notitle.pdf", "objstm.pdf", "linear.pdf",
              "open.pdf", "locked.pdf"]
     for name in names:
         info = pdfinfo(f"{d}/{name}")
@@ -453,36 +462,38 @@ def check_damaged(d, made):
 
 
 def check_stop_while_hashing(d):
-    """Ctrl-C while a large file is hashed stops within that file; nothing is renamed."""
+    """Ctrl-C while a large file is hashed (for the name, or for the order) stops within that
+    file; nothing is renamed."""
     os.makedirs(f"{d}/big")
     with open(f"{d}/big/huge.iso", "wb") as f:
         f.truncate(64 << 30)  # sparse: reading it costs no disk, hashing it minutes
     with open(f"{d}/big/small.txt", "w") as f:
         f.write("x")
-    p = subprocess.Popen([CLI, "-x", f"{d}/big", "*", "{hash:sha256:8}_{$1}"],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    read = 0
-    deadline = time.monotonic() + 60
-    while read < (64 << 20) and time.monotonic() < deadline and p.poll() is None:
-        time.sleep(0.02)
-        with open(f"/proc/{p.pid}/io") as io:
-            read = int(re.search(r"rchar: (\d+)", io.read())[1])
-    sent = time.monotonic()
-    p.send_signal(signal.SIGINT)
-    try:
-        out, err = p.communicate(timeout=30)
-    except subprocess.TimeoutExpired:
-        p.kill()
-        out, err = p.communicate()
-        failures.append("Ctrl-C while hashing: still running 30 s later")
-    took = time.monotonic() - sent
-    if took > 2:
-        failures.append(f"Ctrl-C while hashing: the run took {took:.1f} s to stop")
-    check("Ctrl-C while hashing: exit", p.returncode, 130)
-    if "Stopped by Ctrl-C." not in err:
-        failures.append(f"Ctrl-C while hashing: not said: {err}")
-    check("Ctrl-C while hashing: names kept", sorted(os.listdir(f"{d}/big")),
-          ["huge.iso", "small.txt"])
+    for args in [["*", "{hash:sha256:8}_{$1}"], ["--sort", "hash:md5", "*", "{#}_{$1}"]]:
+        what = f"Ctrl-C while hashing ({' '.join(args)})"
+        p = subprocess.Popen([CLI, "-x", f"{d}/big", *args], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        read = 0
+        deadline = time.monotonic() + 60
+        while read < (64 << 20) and time.monotonic() < deadline and p.poll() is None:
+            time.sleep(0.02)
+            with open(f"/proc/{p.pid}/io") as io:
+                read = int(re.search(r"rchar: (\d+)", io.read())[1])
+        sent = time.monotonic()
+        p.send_signal(signal.SIGINT)
+        try:
+            out, err = p.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            out, err = p.communicate()
+            failures.append(f"{what}: still running 30 s later")
+        took = time.monotonic() - sent
+        if took > 2:
+            failures.append(f"{what}: the run took {took:.1f} s to stop")
+        check(f"{what}: exit", p.returncode, 130)
+        if "Stopped by Ctrl-C." not in err:
+            failures.append(f"{what}: not said: {err}")
+        check(f"{what}: names kept", sorted(os.listdir(f"{d}/big")), ["huge.iso", "small.txt"])
 
 
 def main():
