@@ -173,6 +173,13 @@ const void* AsciiSpellerModule() {
     return speller;
 }
 
+const void* TextFunctionsModule() {
+    static std::once_flag once;
+    static const void* functions = nullptr;
+    std::call_once(once, [] { functions = LoadEntry("tavrix-text.so", "tavrix_text_functions"); });
+    return functions;
+}
+
 std::error_code ReadContentValue(int Fd, const std::string& Key, std::string& Out,
                                  std::stop_token Stop) {
     for (TModule& m : gModules) {

@@ -38,6 +38,10 @@ std::error_code ReadMovieTime(int Fd, std::tm& Out);
 // The ASCII speller of the module tavrix-icu.so (its TAsciiSpeller, patterns/Transliterate.h),
 // loaded the first time it is asked for; null when the module cannot be loaded.
 const void* AsciiSpellerModule();
+// The table of PCRE2's and libunistring's functions of the module tavrix-text.so (its
+// TTextFunctions, TextModuleAbi.h), loaded the first time it is asked for; null when the module
+// cannot be loaded.
+const void* TextFunctionsModule();
 
 std::error_code ReadContentValue(int Fd, const std::string& Key, std::string& Out,
                                  std::stop_token Stop);

@@ -335,15 +335,15 @@ TEST(CliContent, SizeExtStemParentAndUuid) {
     }
 }
 
-// A tavrix-cli without its modules (copied out of its folder) says for each entry that the
+// A tavrix-cli without its readers' modules (installed without them) says for each entry that the
 // reader cannot be loaded, never that the file lacks the value; a run without such tokens does
 // not need them.
 TEST(CliContent, WithoutTheModulesEachEntrySaysWhy) {
-    TempTree tree{"files/", "bin/"};
+    TempTree tree{"files/"};
     tree.Write("files/s.mp3", Frames());
     TagSong(tree.Path("files/s.mp3"), {"ABBA", "Arrival", "SOS", 1, 1975, "Pop"});
-    const std::string copy = tree.Path("bin/tavrix-cli");
-    ASSERT_EQ(std::system(("cp '" + std::string(TAVRIX_CLI) + "' '" + copy + "'").c_str()), 0);
+    const std::string copy = test::CopyCliWithoutReaders(tree.Root());
+    ASSERT_FALSE(copy.empty());
     const std::string unloadable = std::error_code(ELIBACC, std::generic_category()).message();
     for (const char* pattern :
          {"{tag:artist}", "{pdf:title}", "{hash:md5}", "{exif:Exif.Image.Model}"}) {

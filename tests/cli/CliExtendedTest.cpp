@@ -538,11 +538,11 @@ void MakePhoto(const std::string& Path, const std::string& When) {
 // that order; one without a date is skipped, never half-named; the undo puts every name back.
 // Dates that the program's own Exif reader leaves alone (here one only in XMP) are read by a
 // module that the program opens only when a run needs one: a tavrix-cli that cannot find it
-// (copied out of its folder) says so for each such photo, rather than calling the photo dateless,
+// (installed without it) says so for each such photo, rather than calling the photo dateless,
 // and renames nothing by that date; a plain Exif date it reads itself; a run that reads no date
 // does not need the module.
 TEST(CliExtended, WithoutTheMetadataModuleDatesSayWhy) {
-    TempTree tree{"photos/", "bin/"};
+    TempTree tree{"photos/"};
     MakePhoto(tree.Path("photos/DSC_1.jpg"), "2024:07:09 18:00:00");
     {
         auto image =
@@ -552,8 +552,8 @@ TEST(CliExtended, WithoutTheMetadataModuleDatesSayWhy) {
         image->setXmpData(xmp);
         image->writeMetadata();
     }
-    const std::string copy = tree.Path("bin/tavrix-cli");
-    ASSERT_EQ(std::system(("cp '" + std::string(TAVRIX_CLI) + "' '" + copy + "'").c_str()), 0);
+    const std::string copy = test::CopyCliWithoutReaders(tree.Root());
+    ASSERT_FALSE(copy.empty());
     const ProcessResult dated =
         test::RunProcess({copy, "-n", "-x", tree.Path("photos"), "*.jpg", "{date:%Y-%m-%d}.jpg"});
     EXPECT_NE(dated.err.find("skipped: " + tree.Path("photos/XMP_2.jpg") + ": " +

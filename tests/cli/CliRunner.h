@@ -1,6 +1,7 @@
 // Starting the built tavrix-cli from a test, and reading what it printed.
 #pragma once
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -15,6 +16,20 @@ inline ProcessResult Cli(std::vector<std::string> Args) {
     Args.insert(Args.begin(), TAVRIX_CLI);
     return RunProcess(Args);
 }
+
+#ifdef TAVRIX_TEXT_MODULE
+// A copy of tavrix-cli in Folder + "bin/", with its module of PCRE2 and libunistring where an
+// installed program finds it (Folder + "lib/tavrix/modules/"), but none of the readers' modules:
+// the program as installed without them. Its path.
+inline std::string CopyCliWithoutReaders(const std::string& Folder) {
+    const std::string copy = Folder + "bin/tavrix-cli";
+    const std::string modules = Folder + "lib/tavrix/modules/";
+    const std::string command = "mkdir -p '" + Folder + "bin' '" + modules + "' && cp '" +
+                                TAVRIX_CLI + "' '" + copy + "' && cp '" + TAVRIX_TEXT_MODULE +
+                                "' '" + modules + "'";
+    return std::system(command.c_str()) == 0 ? copy : std::string();
+}
+#endif
 
 // Text cut into its lines, without the newlines.
 inline std::vector<std::string> Lines(const std::string& Text) {
