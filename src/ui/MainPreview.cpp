@@ -127,7 +127,9 @@ void TMain_Frm::ShowRunsWindow() {
 void TMain_Frm::ShowPreviewRows(TPreviewRows Rows, bool After) {
     previewProgress_->stop();
     const TPreviewCounts counts = CountRows(Rows);
-    takenByEachOther_ = Extended_Chk->isChecked() ? 0 : SkippedForEachOther(Rows);
+    // Nothing skipped (the usual case): no second look at a million rows.
+    takenByEachOther_ =
+        Extended_Chk->isChecked() || counts.Skipped == 0 ? 0 : SkippedForEachOther(Rows);
     previewModel_->SetRows(std::move(Rows), After);
     if (!After) PreviewArrived();
     SetSummary(SummaryOf(counts, After));
