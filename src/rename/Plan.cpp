@@ -1,10 +1,12 @@
 #include "Plan.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "Outcome.h"
+#include "ProducedNames.h"
 
 namespace tavrix {
 
@@ -26,12 +28,69 @@ bool Moves(const TPlanEntry& E, const TEntryPlan& P) {
     return !P.Refusal && !E.NewName.empty() && E.NewName != E.Name;
 }
 
+// A filter of names by bits of their hashes (TNameSet::Hash), sixteen bits a name: a name it has
+// not seen is surely not among those it has; one it has seen may be. A folder's names are asked
+// of it first, so that the maps that answer for sure are made only of the few it lets through:
+// in the usual folder, where nothing collides and no name is another's, of none (a map over a
+// million names misses the cache at every look-up and grew faster than the folder).
+class TNameBits {
+  public:
+    explicit TNameBits(size_t Names) {
+        size_t bits = 64;
+        while (bits < 16 * Names) bits *= 2;
+        words_.assign(bits / 64, 0);
+        mask_ = bits - 1;
+    }
+    // Sets the hash's bit; whether it was set already.
+    bool Set(uint64_t Hash) {
+        uint64_t& word = words_[(Hash & mask_) / 64];
+        const uint64_t bit = uint64_t{1} << (Hash & 63);
+        const bool was = (word & bit) != 0;
+        word |= bit;
+        return was;
+    }
+    bool Has(uint64_t Hash) const {
+        return (words_[(Hash & mask_) / 64] & (uint64_t{1} << (Hash & 63))) != 0;
+    }
+
+  private:
+    std::vector<uint64_t> words_;
+    uint64_t mask_ = 0;
+};
+
+// The units that move as one (an entry alone, or a group), each its entries in their order, all
+// in one array.
+class TUnits {
+  public:
+    size_t size() const { return first_.size() - 1; }
+    std::span<const size_t> operator[](size_t U) const {
+        return std::span<const size_t>(members_).subspan(first_[U], first_[U + 1] - first_[U]);
+    }
+    std::vector<size_t> first_{0};  // each unit's start in members_, then members_.size()
+    std::vector<size_t> members_;
+};
+
 // Two or more entries that would get one name: none of them moves. The first of them names the
 // second as the other entry, each later one the first.
-void SettleCollisions(const std::vector<TPlanEntry>& Entries, std::vector<TEntryPlan>& Plan) {
-    std::unordered_map<std::string_view, size_t> firstWith;
+// NewHash: each moving entry's new name's hash (TNameSet::Hash), taken here.
+void SettleCollisions(const std::vector<TPlanEntry>& Entries, std::vector<TEntryPlan>& Plan,
+                      std::vector<uint64_t>& NewHash) {
+    // Only entries whose new name's bit another's has set already may collide.
+    NewHash.assign(Entries.size(), 0);
+    TNameBits seen(Entries.size()), twice(Entries.size());
+    bool any = false;
     for (size_t i = 0; i < Entries.size(); ++i) {
         if (!Moves(Entries[i], Plan[i])) continue;
+        NewHash[i] = TNameSet::Hash(Entries[i].NewName);
+        if (seen.Set(NewHash[i])) {
+            twice.Set(NewHash[i]);
+            any = true;
+        }
+    }
+    if (!any) return;
+    std::unordered_map<std::string_view, size_t> firstWith;
+    for (size_t i = 0; i < Entries.size(); ++i) {
+        if (!Moves(Entries[i], Plan[i]) || !twice.Has(NewHash[i])) continue;
         const auto [at, fresh] = firstWith.emplace(Entries[i].NewName, i);
         if (fresh) continue;
         TEntryPlan& first = Plan[at->second];
@@ -74,8 +133,8 @@ void SettleFolders(const std::vector<TPlanEntry>& Entries, std::vector<TEntryPla
 // stays (Kept, or an entry that does not move), keeps every name; its names then stay too, which
 // may hold back the next group.
 void HoldBackGroups(const std::vector<TPlanEntry>& Entries,
-                    const std::vector<std::string_view>& Kept,
-                    const std::vector<std::vector<size_t>>& Units, std::vector<TEntryPlan>& Plan) {
+                    const std::vector<std::string_view>& Kept, const TUnits& Units,
+                    std::vector<TEntryPlan>& Plan) {
     std::unordered_set<std::string_view> held(Kept.begin(), Kept.end());
     std::unordered_map<std::string_view, size_t> takenBy;  // new name -> moving grouped entry
     for (size_t i = 0; i < Entries.size(); ++i) {
@@ -160,22 +219,31 @@ std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries,
     std::vector<TEntryPlan> plan(n);
     for (size_t i = 0; i < n; ++i) plan[i].Refusal = Entries[i].Refusal;
     SettleFolders(Entries, plan);
-    SettleCollisions(Entries, plan);
+    std::vector<uint64_t> newHash;  // of each moving entry's new name
+    SettleCollisions(Entries, plan, newHash);
 
     // The units that move as one: an entry alone, or a group (members in the entries' order),
     // in the order of their first entries.
-    std::vector<std::vector<size_t>> units;
+    TUnits units;
     {
         std::vector<size_t> unitOf(n, kNoEntry);  // by leading entry
+        std::vector<size_t> count;
+        count.reserve(n);
         for (size_t i = 0; i < n; ++i) {
             const size_t lead = Entries[i].Group == kNoEntry ? i : Entries[i].Group;
             if (unitOf[lead] == kNoEntry) {
-                unitOf[lead] = units.size();
-                units.emplace_back();
+                unitOf[lead] = count.size();
+                count.push_back(0);
             }
             plan[i].Unit = unitOf[lead];
-            units[unitOf[lead]].push_back(i);
+            ++count[unitOf[lead]];
         }
+        units.first_.resize(count.size() + 1);
+        for (size_t u = 0; u < count.size(); ++u) units.first_[u + 1] = units.first_[u] + count[u];
+        units.members_.resize(n);
+        std::vector<size_t>& next = count;  // where each unit's next member goes
+        for (size_t u = 0; u < next.size(); ++u) next[u] = units.first_[u];
+        for (size_t i = 0; i < n; ++i) units.members_[next[plan[i].Unit]++] = i;
     }
     if (units.size() < n) HoldBackGroups(Entries, Kept, units, plan);
 
@@ -185,11 +253,23 @@ std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries,
     std::vector<std::vector<size_t>> waiters(units.size());
     std::vector<size_t> waits(units.size(), 0);
     {
-        std::unordered_map<std::string_view, size_t> moving;  // present name -> entry
+        // Only a new name whose bit a moving entry's present name has set may be that name; only
+        // present names whose bit such a new name has may be taken.
+        TNameBits present(n), asked(n);
         for (size_t i = 0; i < n; ++i)
-            if (Moves(Entries[i], plan[i])) moving.emplace(Entries[i].Name, i);
-        for (size_t i = 0; i < n; ++i) {
-            if (!Moves(Entries[i], plan[i])) continue;
+            if (Moves(Entries[i], plan[i])) present.Set(TNameSet::Hash(Entries[i].Name));
+        std::vector<size_t> askers;
+        for (size_t i = 0; i < n; ++i)
+            if (Moves(Entries[i], plan[i]) && present.Has(newHash[i])) {
+                askers.push_back(i);
+                asked.Set(newHash[i]);
+            }
+        std::unordered_map<std::string_view, size_t> moving;  // present name -> entry
+        if (!askers.empty())
+            for (size_t i = 0; i < n; ++i)
+                if (Moves(Entries[i], plan[i]) && asked.Has(TNameSet::Hash(Entries[i].Name)))
+                    moving.emplace(Entries[i].Name, i);
+        for (const size_t i : askers) {
             const auto found = moving.find(Entries[i].NewName);
             if (found == moving.end()) continue;
             const size_t j = found->second, ui = plan[i].Unit, uj = plan[j].Unit;

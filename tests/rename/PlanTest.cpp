@@ -5,9 +5,12 @@
 // is in the group of the last entry written without "+" before it (--with-sidecars).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "ReferencePlan.h"
 #include "rename/Outcome.h"
 #include "rename/Plan.h"
 #include "support/Rows.h"
@@ -258,6 +261,71 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --on-conflict suffix: a taken name gets the first free " (N)" before its extension, in the
 // order of the plan; names the plan moves away are free, names that stay are not.
+
+// Random folders of up to eight entries whose new names are mostly the present names of others
+// or each other's (collisions, chains, swaps, cycles, some of them in groups, moves into folders
+// named like entries, entries refused or keeping their names, names kept outside the plan): the
+// plan is step for step the plan as first written (ReferencePlan.h).
+TEST(PlanOfRandomFolders, IsTheReferencePlan) {
+    std::mt19937 random(48);
+    const Strings letters = {"a", "b", "c", "d", "e", "f", "g", "h", "i"};
+    const auto pick = [&](size_t N) { return static_cast<size_t>(random() % N); };
+    int collisions = 0, cycles = 0, heldBack = 0, differ = 0;
+    std::string first;
+    for (int round = 0; round < 30000; ++round) {
+        Strings present = letters;
+        std::shuffle(present.begin(), present.end(), random);
+        present.resize(1 + pick(8));
+        Strings rows;
+        for (size_t k = 0; k < present.size(); ++k) {
+            std::string row = k > 0 && pick(4) == 0 ? "+" + present[k] : present[k];
+            switch (pick(10)) {
+                case 0:
+                    row += "!";
+                    break;
+                case 1:
+                    row += ">" + present[k];
+                    break;
+                case 2:
+                    row += ">" + present[pick(present.size())] + "/" + letters[pick(3)];
+                    break;
+                case 3:
+                    row += ">" + letters[pick(letters.size())];
+                    break;
+                default:
+                    row += ">" + present[pick(present.size())];
+            }
+            rows.push_back(row);
+        }
+        Strings kept;
+        for (const std::string& l : letters)
+            if (std::find(present.begin(), present.end(), l) == present.end() && pick(6) == 0)
+                kept.push_back(l);
+        std::vector<std::string> names;
+        const std::vector<TPlanEntry> entries = EntriesOf(rows, names);
+        const std::vector<std::string_view> keptViews(kept.begin(), kept.end());
+        Strings told, expected;
+        for (const TPlanStep& step : PlanFolder(entries, keptViews))
+            told.push_back(Told(step, entries));
+        for (const TPlanStep& step : reference::PlanFolder(entries, keptViews)) {
+            expected.push_back(Told(step, entries));
+            collisions += step.Refusal == TRefusal::SameNewName;
+            cycles += step.Kind == TPlanStep::TKind::StepAside;
+            heldBack += step.Refusal == TRefusal::GroupHeldBack;
+        }
+        if (told != expected && differ++ == 0) {
+            for (const std::string& row : rows) first += row + " ";
+            first += "-> " + ::testing::PrintToString(told) + " instead of " +
+                     ::testing::PrintToString(expected);
+        }
+    }
+    EXPECT_EQ(differ, 0) << first;
+    // The folders had all of it, many times.
+    EXPECT_GT(collisions, 1000);
+    EXPECT_GT(cycles, 1000);
+    EXPECT_GT(heldBack, 1000);
+}
+
 struct SuffixRow {
     const char* name;
     Strings names, newNames;  // each entry's present and wanted name ("" refused)
