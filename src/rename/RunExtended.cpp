@@ -128,10 +128,20 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
                       [&](const TKeyed& A, const TKeyed& B) { return keyLess(B, A); });
         else
             std::sort(keyed.begin(), keyed.end(), keyLess);
-        std::vector<Item> sorted;
-        sorted.reserve(items.size());
-        for (const TKeyed& k : keyed) sorted.push_back(std::move(items[k.Item]));
-        items = std::move(sorted);
+        // The items put in that order in place, one cycle of the permutation after another (a
+        // second vector of items would be as large again, every page of it new).
+        for (size_t start = 0; start < keyed.size(); ++start) {
+            if (keyed[start].Item == start) continue;
+            Item held = std::move(items[start]);
+            size_t at = start;
+            for (size_t from = keyed[at].Item; from != start; from = keyed[at].Item) {
+                items[at] = std::move(items[from]);
+                keyed[at].Item = static_cast<uint32_t>(at);
+                at = from;
+            }
+            items[at] = std::move(held);
+            keyed[at].Item = static_cast<uint32_t>(at);
+        }
     } else {
         std::sort(items.begin(), items.end(), less);
     }
