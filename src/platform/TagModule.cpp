@@ -8,6 +8,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tag.h>
 #include <taglib/tiostream.h>
+#include <taglib/tpropertymap.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,7 +119,20 @@ void ReadTags(int Fd, const struct stat& St, std::map<std::string, std::string>&
     Values["album"] = text(tag.album());
     Values["title"] = text(tag.title());
     Values["genre"] = text(tag.genre());
-    if (tag.track() != 0) Values["track"] = std::to_string(tag.track());
+    if (tag.track() != 0) {
+        Values["track"] = std::to_string(tag.track());
+    } else {
+        // A track that is no number (a vinyl side's "A1", "B2"), as the tag holds it: TagLib's
+        // number is 0 for it. Its total ("A1/6") left out, as for a number.
+        TagLib::File* file = mp3 ? mp3.get() : other->file();
+        const TagLib::PropertyMap properties = file->properties();
+        const auto raw = properties.find("TRACKNUMBER");
+        if (raw != properties.end() && !raw->second.isEmpty()) {
+            const std::string track = text(raw->second.front());
+            const std::string number = Trimmed(track.substr(0, track.find('/')));
+            if (number.find_first_not_of('0') != std::string::npos) Values["track"] = number;
+        }
+    }
     if (tag.year() != 0) Values["year"] = std::to_string(tag.year());
 }
 

@@ -360,6 +360,16 @@ def check_songs(d):
         check(f"untagged.mp3 {{tag:{field}}}", got, None)
         if f"untagged.mp3: {reason}" not in err:
             failures.append(f"untagged.mp3 {{tag:{field}}}: not {reason!r}: {err}")
+    # A vinyl side's track ("A1", "B2/6"): as the tag holds it, without its total, never padded.
+    sides = f"{d}/sides"
+    os.makedirs(sides)
+    shutil.copy(f"{d}/raw.mp3", f"{sides}/a.mp3")
+    tool(["mid3v2", "-T", "A1", f"{sides}/a.mp3"])
+    shutil.copy(f"{d}/s.ogg", f"{sides}/b.ogg")
+    tool(["vorbiscomment", "-w", "-t", "TRACKNUMBER=B2/6", f"{sides}/b.ogg"])
+    for name in ["a.mp3", "b.ogg"]:
+        want = song_reports(f"{sides}/{name}")["track"].split("/")[0]
+        check(f"sides/{name} {{tag:track:2}}", planned(sides, name, "{tag:track:2}")[0], want)
     r = run([CLI, "-n", "-x", "--sort", "tag:track", d, "*.*", "{#:2}.{ext}"])
     order = [name for name, _ in sorted(re.findall(r"/([^/]+) -> (\d\d)\.", r.stdout),
                                          key=lambda p: p[1])]
