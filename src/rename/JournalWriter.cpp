@@ -64,6 +64,8 @@ void Now(std::string& Id, std::string& Started, long ExtraMicroseconds) {
 TProblem TJournalWriter::Start(const std::string& Folder, TJournalHeader Header) {
     Close();
     *this = TJournalWriter();
+    static std::atomic<uint64_t> serials{0};
+    serial_ = ++serials;
     if (Folder.empty())
         return {TStateFault::NoHome, "no home folder to keep it in ($HOME is not set)"};
     TProblem problem;
@@ -112,15 +114,26 @@ void TJournalWriter::WriteKept(std::string_view Line) {
         std::memcpy(room, Line.data(), Line.size());
 }
 
+bool TJournalWriter::WriteDirectory(std::string_view Directory) {
+    directory_.assign(Directory);
+    directoryWritten_ = true;
+    if (!JournalNeedsNoEscape(Directory)) return Write("D ./" + JournalEscape(Directory) + "\n");
+    // Laid out in the journal itself: moves of folders side by side change folders at nearly
+    // every line.
+    char* at = Room(Directory.size() + 5);
+    if (at == nullptr) return false;
+    at = words::Copy(at, "D ./");
+    at = words::Copy(at, Directory);
+    *at = '\n';
+    return true;
+}
+
 size_t TJournalWriter::IntendHeld(std::string_view Directory, std::string_view OldName,
                                   std::string_view NewName, bool Plain) {
     if (!file_) return kNoRecord;
     if (error_) return IsCycleName(NewName) ? kNoRecord : kLost;
-    if (!directoryWritten_ || !SameName(Directory, directory_)) {
-        directory_.assign(Directory);
-        directoryWritten_ = true;
-        if (!Write("D ./" + JournalEscape(Directory) + "\n")) return kLost;
-    }
+    if ((!directoryWritten_ || !SameName(Directory, directory_)) && !WriteDirectory(Directory))
+        return kLost;
     const size_t record = file_->Size();
     if (Plain || (JournalNeedsNoEscape(OldName) && JournalNeedsNoEscape(NewName))) {
         // The usual names, which need no escape: the line is laid out in the journal itself.
@@ -164,12 +177,10 @@ bool TJournalWriter::CountCycleStep(size_t Record, bool Made) {
 
 void TJournalWriter::Folder(std::string_view Directory, std::string_view Path, bool Removed) {
     const auto lock = Guard();
+    MarkLater();
     if (!file_ || error_) return;
-    if (!directoryWritten_ || !SameName(Directory, directory_)) {
-        directory_.assign(Directory);
-        directoryWritten_ = true;
-        if (!Write("D ./" + JournalEscape(Directory) + "\n")) return;
-    }
+    if ((!directoryWritten_ || !SameName(Directory, directory_)) && !WriteDirectory(Directory))
+        return;
     line_.assign(Removed ? "X " : "M ");
     AppendJournalEscaped(line_, Path);
     line_ += '\n';
@@ -200,6 +211,25 @@ void TJournalWriter::Reservation(std::string_view Name) {
 void TJournalWriter::Finished(size_t Record, bool Made) {
     const auto lock = Guard();
     FinishedHeld(Record, Made);
+}
+
+thread_local TJournalWriter::TLaterMark TJournalWriter::later_;
+
+void TJournalWriter::FinishLater(size_t Record, bool Made) {
+    if (later_.Journal == 0) {
+        later_ = {serial_, Record, Made};
+        return;
+    }
+    // This thread keeps another move for later (two in its hands at once, or another journal's).
+    const auto lock = Guard();
+    MarkLater();
+    FinishedHeld(Record, Made);
+}
+
+void TJournalWriter::Settle() {
+    if (later_.Journal == 0 || later_.Journal != serial_) return;
+    const auto lock = Guard();
+    MarkLater();
 }
 
 void TJournalWriter::Complete() {
@@ -250,6 +280,7 @@ TProblem TJournalWriter::TakeNewProblem() {
 }
 
 std::error_code TJournalWriter::Close() {
+    Settle();  // (the threads that shared the journal have settled their own)
     if (!file_) return {};
     if (error_) WriteKept("lost " + std::to_string(lost_) + "\n");
     const std::error_code err = file_->Close();
@@ -272,6 +303,7 @@ void TJournalNotes::Note(char Kind, const std::string& Name) {
     if (!holding_) {
         held_ = journal_.Guard();
         holding_ = true;
+        if (journal_.shared_) journal_.MarkLater();
         // Moves of other threads were intended since: this one is written again, so that the
         // note follows it, and its first line says it was not made (nothing is changed yet).
         if (record_ != TJournalWriter::kNoRecord && record_ != journal_.last_) {

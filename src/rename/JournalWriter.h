@@ -8,10 +8,15 @@
 // lock held until the move is finished. A note is for the move intended last; when other moves were
 // intended since, the move is written again first, and its earlier line marked "not made" (a
 // note comes before the move changes anything), so that every note follows its own move.
+// A shared journal takes its lock once a move: the outcome of a thread's move without notes is
+// marked when the thread next takes the lock (its next intent, or Settle at the end of its
+// folder). Until then the move's line says "?", as it does when a run is killed between a move
+// and its mark, which an undo settles by looking.
 #pragma once
 
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +30,42 @@
 #include "platform/StateFiles.h"
 
 namespace tavrix {
+
+// The lock of a journal written from several threads: held for the few bytes of a line, so a
+// thread that finds it taken first waits a little without sleeping (a sleep and a wake-up cost
+// more processor time than a line), and only then sleeps until it is let go.
+class TJournalLock {
+  public:
+    void lock() {
+        int expected = kFree;
+        if (state_.compare_exchange_strong(expected, kTaken, std::memory_order_acquire)) return;
+        for (int spin = 0; spin < kSpins; ++spin) {
+            Pause();
+            expected = kFree;
+            if (state_.load(std::memory_order_relaxed) == kFree &&
+                state_.compare_exchange_weak(expected, kTaken, std::memory_order_acquire))
+                return;
+        }
+        // Sleeps until let go; taken from here on as kWaited, so that its holder wakes the next.
+        while (state_.exchange(kWaited, std::memory_order_acquire) != kFree)
+            state_.wait(kWaited, std::memory_order_relaxed);
+    }
+    void unlock() {
+        if (state_.exchange(kFree, std::memory_order_release) == kWaited) state_.notify_one();
+    }
+
+  private:
+    static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#elif defined(__aarch64__)
+        asm volatile("yield");
+#endif
+    }
+    static constexpr int kFree = 0, kTaken = 1, kWaited = 2;
+    static constexpr int kSpins = 200;
+    std::atomic<int> state_{kFree};
+};
 
 // A new journal leaves at most this many in the folder, itself included.
 inline constexpr int kJournalsKept = 50;
@@ -56,6 +97,7 @@ class TJournalWriter {
     size_t Intend(std::string_view Directory, std::string_view OldName, std::string_view NewName,
                   bool Plain = false) {
         const auto lock = Guard();
+        if (shared_) MarkLater();
         return IntendHeld(Directory, OldName, NewName, Plain);
     }
     // Before the folder Path ("2024/05/", below Directory) is made (Removed: removed by an
@@ -66,6 +108,9 @@ class TJournalWriter {
     void Temporary(std::string_view Name);
     void Reservation(std::string_view Name);
     void Finished(size_t Record, bool Made);
+    // Marks the outcome of this thread's last move, if still to be marked (a shared journal;
+    // done by every thread before it stops journaling, say at the end of each folder).
+    void Settle();
     // An undo went through every move: written last, so that a stopped or killed one is told.
     void Complete();
     // An undo's decision about the run's move Move (its index among the run's move lines),
@@ -96,6 +141,8 @@ class TJournalWriter {
     size_t IntendHeld(std::string_view Directory, std::string_view OldName,
                       std::string_view NewName, bool Plain);
     bool Write(std::string_view Bytes);
+    // "D ./Directory": the moves from here on are in Directory.
+    bool WriteDirectory(std::string_view Directory);
     // Size bytes at the journal's end to write a line into; null when it cannot grow (Write).
     char* Room(size_t Size) {
         if (!file_ || error_) return nullptr;
@@ -138,17 +185,35 @@ class TJournalWriter {
     // Writes a last line into the room kept back.
     void WriteKept(std::string_view Line);
 
+    // The outcome of a move of a shared journal, to be marked when its thread next holds the
+    // lock (one a thread: Journal is the writer's Serial, 0 for none).
+    struct TLaterMark {
+        uint64_t Journal = 0;
+        size_t Record = 0;
+        bool Made = false;
+    };
+    static thread_local TLaterMark later_;
+    // Marks this thread's move kept for later, if it is this journal's (the lock held).
+    void MarkLater() {
+        if (later_.Journal == 0 || later_.Journal != serial_) return;
+        later_.Journal = 0;
+        FinishedHeld(later_.Record, later_.Made);
+    }
+    // Finished for a move without notes of a shared journal: kept for later (the lock not held).
+    void FinishLater(size_t Record, bool Made);
+
     // A lock that a new writer (Start) does not take over.
     struct TLock {
-        std::mutex Mutex;
+        TJournalLock Mutex;
         TLock() = default;
         TLock(const TLock&) {}
         TLock& operator=(const TLock&) { return *this; }
     };
     TLock lock_;
     bool shared_ = false;
-    std::unique_lock<std::mutex> Guard() {
-        if (shared_) return std::unique_lock<std::mutex>(lock_.Mutex);
+    uint64_t serial_ = 0;  // this journal's, apart from every other in the process (Start)
+    std::unique_lock<TJournalLock> Guard() {
+        if (shared_) return std::unique_lock<TJournalLock>(lock_.Mutex);
         assert(OneThread() && "a journal used from several threads must be shared first");
         return {};
     }
@@ -214,12 +279,17 @@ class TJournalNotes final : public TMoveNotes {
     void Temporary(const std::string& Name) override { Note('T', Name); }
     void Reservation(const std::string& Name) override { Note('R', Name); }
     [[gnu::always_inline]] void Finished(bool Made) {
-        // A shared journal's lock, unless held since the first note; a journal of one thread
-        // has none to take.
-        if (!holding_ && journal_.shared_) held_ = journal_.Guard();
-        journal_.FinishedHeld(record_, Made);
-        if (held_.owns_lock()) held_.unlock();
-        holding_ = false;
+        // A journal of one thread has no lock to take; a shared journal's is held since the
+        // first note, or the outcome waits for the thread's next time under it.
+        if (holding_) {
+            journal_.FinishedHeld(record_, Made);
+            if (held_.owns_lock()) held_.unlock();  // (none taken for a journal of one thread)
+            holding_ = false;
+        } else if (journal_.shared_) {
+            journal_.FinishLater(record_, Made);
+        } else {
+            journal_.FinishedHeld(record_, Made);
+        }
     }
 
   private:
@@ -231,8 +301,8 @@ class TJournalNotes final : public TMoveNotes {
     std::string_view newName_;
     bool plain_;
     size_t record_;
-    std::unique_lock<std::mutex> held_;  // from the first note to the end of the move (shared)
-    bool holding_ = false;               // a note was written: the move ends under held_
+    std::unique_lock<TJournalLock> held_;  // from the first note to the end of the move (shared)
+    bool holding_ = false;                 // a note was written: the move ends under held_
 };
 
 // The names a move into another folder makes of its own there, told on to Inner below the

@@ -100,6 +100,8 @@ bool TRenameRun::WalkSideBySide(std::unique_ptr<FolderHandle> Root, int Workers)
                 work.Finder = &finder;
                 work.Replacer = &replacer;
                 workOn(*folder, work, finder, children);
+                // The outcome of the folder's last move is marked before the folder is done.
+                if (journal_ != nullptr) journal_->Settle();
             }
             queue.Finished(*folder, std::move(children));
         }

@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "JournalText.h"
 #include "platform/StateFiles.h"
@@ -95,6 +100,119 @@ TEST(Journal, NotesOfMovesInFlightTogetherFollowTheirOwnMove) {
     EXPECT_EQ(journal.Moves[2].Temporaries, Strings{".tavrix-move-1-0"});
     EXPECT_EQ(journal.Moves[2].Reservations, Strings{"X"});
     EXPECT_TRUE(journal.Moves[0].Temporaries.empty());
+}
+
+// A move's notes follow it and its mark ends it, in a journal of one thread as in a shared one
+// (where the notes' lock is held to the end of the move).
+TEST(Journal, AMovesNotesAndItsMarkFollowItSharedOrNot) {
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared" : "one thread");
+        TempTree state;
+        TJournalWriter writer;
+        ASSERT_EQ(test::Said(writer.Start(
+                      state.Folder(), TJournalHeader{{}, {}, {"/f", "*", "*"}, {1, 2}, {}, {}})),
+                  "");
+        writer.SetShared(shared);
+        {
+            TJournalNotes a(writer, "a/", "x", "X");
+            a.Temporary(".tavrix-move-1-0");
+            a.Reservation("X");
+            a.Finished(true);
+            TJournalNotes b(writer, "a/", "y", "Y");
+            b.Finished(false);
+        }
+        ASSERT_FALSE(writer.Close());
+        const std::string text = state.Read(writer.Path().substr(state.Root().size()));
+        EXPECT_EQ(text.substr(text.find("\n\n") + 2),
+                  "D ./a/\n+ x\tX\nT .tavrix-move-1-0\nR X\n- y\tY\n");
+    }
+}
+
+// A shared journal takes its lock once a move: a move without notes is marked when its thread
+// next takes the lock (its next intent, a folder line, a note) or settles. Until then its line
+// says "?", as after a kill between the move and its mark; a thread's mark kept back for one
+// journal never lands in another.
+TEST(Journal, ASharedJournalMarksAMoveAtItsThreadsNextTurn) {
+    TempTree state;
+    TJournalWriter first;
+    TJournalWriter second;
+    const TJournalHeader header{{}, {}, {"/f", "*", "*"}, {1, 2}, {}, {}};
+    ASSERT_EQ(test::Said(first.Start(state.Folder(), header)), "");
+    ASSERT_EQ(test::Said(second.Start(state.Folder(), header)), "");
+    first.SetShared(true);
+    second.SetShared(true);
+    // The lines so far, as a reader finds them up to the zero bytes claimed ahead.
+    const auto moves = [&](const TJournalWriter& Writer) {
+        const std::string text = state.Read(Writer.Path().substr(state.Root().size())).c_str();
+        return text.substr(text.find("\n\n") + 2);
+    };
+    {
+        TJournalNotes a(first, "a/", "x", "X");
+        a.Finished(true);
+    }
+    EXPECT_EQ(moves(first), "D ./a/\n? x\tX\n") << "marked before the thread's next turn";
+    {
+        TJournalNotes b(first, "a/", "y", "Y");  // the next intent marks x
+        EXPECT_EQ(moves(first), "D ./a/\n+ x\tX\n? y\tY\n");
+        b.Finished(false);
+    }
+    {
+        // Another journal's moves on the same thread, while y waits: marked at once, and y
+        // stays with its own journal.
+        TJournalNotes c(second, "b/", "z", "Z");
+        c.Finished(true);
+        TJournalNotes d(second, "b/", "w", "W");
+        d.Finished(true);
+    }
+    EXPECT_EQ(moves(first), "D ./a/\n+ x\tX\n? y\tY\n");
+    EXPECT_EQ(moves(second), "D ./b/\n+ z\tZ\n+ w\tW\n");
+    first.Settle();
+    EXPECT_EQ(moves(first), "D ./a/\n+ x\tX\n- y\tY\n");
+    {
+        TJournalNotes e(first, "a/", "v", "V");
+        e.Finished(true);
+        first.Folder("a/", "2024/");  // a folder line marks v
+        EXPECT_EQ(moves(first), "D ./a/\n+ x\tX\n- y\tY\n+ v\tV\nM 2024/\n");
+    }
+    {
+        TJournalNotes f(second, "b/", "u", "U");  // kept for later: the thread's hands are free
+        f.Finished(true);
+    }
+    EXPECT_EQ(moves(second), "D ./b/\n+ z\tZ\n+ w\tW\n? u\tU\n");
+    ASSERT_FALSE(second.Close());  // marks u
+    EXPECT_EQ(moves(second), "D ./b/\n+ z\tZ\n+ w\tW\n+ u\tU\n");
+    TJournal journal;
+    ASSERT_EQ(test::Said(ReadJournal(second.Path(), journal)), "");
+    EXPECT_EQ(journal.Made(), 3);
+    ASSERT_FALSE(first.Close());
+    ASSERT_EQ(test::Said(ReadJournal(first.Path(), journal)), "");
+    EXPECT_EQ(journal.Made(), 2);
+}
+
+// The lock of a shared journal, taken by many threads at once: each holder alone, and none
+// left asleep once it is let go.
+TEST(Journal, TheSharedLockLetsOneInAtATimeAndWakesTheRest) {
+    TJournalLock lock;
+    constexpr int kThreads = 8, kRounds = 20000;
+    int64_t count = 0;
+    std::atomic<int> inside{0};
+    std::atomic<int> together{0};
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&] {
+                for (int k = 0; k < kRounds; ++k) {
+                    const std::lock_guard<TJournalLock> held(lock);
+                    if (inside.fetch_add(1) != 0) together.fetch_add(1);
+                    ++count;
+                    // Now and then held long enough that the others go to sleep.
+                    if (k % 1000 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    inside.fetch_sub(1);
+                }
+            });
+    }
+    EXPECT_EQ(count, int64_t{kThreads} * kRounds);
+    EXPECT_EQ(together.load(), 0);
 }
 
 TEST(Journal, KeepsTheLastFiftyAndNoneForARunThatMovedNothing) {
