@@ -25,6 +25,10 @@ void AppendHex(std::string& Out, const char* Format, unsigned Value) {
 
 bool Invisible(char32_t C) {
     if (C < 0xAD) return false;  // the first one is the soft hyphen
+    // Below U+0600 (Latin, Greek, Cyrillic, Armenian, Hebrew) only it and the combining
+    // grapheme joiner are: most names are told without the Unicode tables (which tavrix-cli
+    // loads on first use).
+    if (C < 0x600) return C == 0xAD || C == 0x034F;
     switch (C) {
         case 0x034F:  // combining grapheme joiner
         case 0x115F:  // Hangul choseong filler

@@ -59,6 +59,10 @@ class OpenedText(unittest.TestCase):
         r = run(lone, self.folder, "IMG_*.jpg", "A_{$1}.jpg")
         self.assertEqual(r.returncode, 0, r.stderr)
         self.assertEqual(self.names(), ["A_0001.jpg", "A_0002.jpg", "Cafe\u0301.txt"])
+        # Names of Latin letters with accents are shown without the Unicode tables.
+        r = run(lone, "-n", self.folder, "Caf*.txt", "Caf\u00e9{$1}.txt")
+        self.assertEqual(r.returncode, 0, r.stderr)
+        self.assertIn("Cafe\u0301.txt -> Caf\u00e9e\u0301.txt", r.stdout)
         for args in (["-x", "--regex", self.folder, r"A_(\d+)\.jpg", "B{$1}.jpg"],
                      ["-x", self.folder, "Caf*.txt", "{$1:nfc}.txt"]):
             r = run(lone, *args)

@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         CodePointRow{"BeforeGraphemeJoiner", 0x34E, ""},
         CodePointRow{"GraphemeJoiner", 0x34F, "\\u034f"},
         CodePointRow{"AfterGraphemeJoiner", 0x350, ""},
+        CodePointRow{"HebrewLigatureYiddishDoubleYod", 0x5F2, ""},
+        CodePointRow{"ArabicNumberSign", 0x600, "\\u0600"},
         CodePointRow{"ArabicLetterMark", 0x61C, "\\u061c"},
         CodePointRow{"HangulChoseongFiller", 0x115F, "\\u115f"},
         CodePointRow{"HangulJungseongFiller", 0x1160, "\\u1160"},
