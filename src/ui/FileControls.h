@@ -109,6 +109,8 @@ class TFileListBox : public QListView {
     static constexpr int kLayoutBatch = 4096;
     // Waits until the latest folder and mask are listed and shown.
     void WaitListed() { lister_.Finish(); }
+    // The latest folder or mask is still being listed (the names shown are older ones).
+    bool Listing() const { return lister_.Busy(); }
 
   Q_SIGNALS:
     // The latest folder and mask are shown.

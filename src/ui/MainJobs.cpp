@@ -156,9 +156,13 @@ void TMain_Frm::Execute_BtnClick() {
     int32_t expected = ForeseenCount(options);
     if (expected == 0 && options.Listed) {
         ProgressBar->SetMax(static_cast<int32_t>(options.Entries.size()));
+    } else if (expected == 0 && options.SubFolders) {
+        ProgressBar->SetMax(100);
     } else if (expected == 0) {
-        if (!options.SubFolders) FileListBox->WaitListed();
-        ProgressBar->SetMax(options.SubFolders ? 100 : FileListBox->count());
+        // The files shown; a list still being read (a folder of a million files takes a second
+        // or more) is not waited for: the bar takes its count once it is shown.
+        ProgressBar->SetMax(FileListBox->count());
+        barFollowsList_ = FileListBox->Listing();
     }
     JobStarts();
     undoing_ = false;
@@ -203,6 +207,7 @@ QString ProblemsLine(const TTally& Tally) {
 
 const TJobResult& TMain_Frm::JobEnds(const TJobEnd& End) {
     jobOpen_ = true;
+    barFollowsList_ = false;
     presenter_->Drain();
     QApplication::restoreOverrideCursor();
     FRenamed = End.Result.Tally.Renamed;

@@ -129,6 +129,10 @@ void TMain_Frm::ConnectHandlers() {
     connect(PreviewWindow_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::ShowPreviewWindow));
     connect(Runs_Btn, &QPushButton::clicked, this, guard(&TMain_Frm::ShowRunsWindow));
     ConnectTypedNames();
+    connect(FileListBox, &TFileListBox::Listed, this, [this] {
+        if (barFollowsList_) ProgressBar->SetMax(FileListBox->count());
+        barFollowsList_ = false;
+    });
     connect(DirectoryListBox, &TDirectoryListBox::EnterFailed, this,
             [this](const QString& Message) { ShowError(this, Message); });
     connect(DirectoryListBox, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {

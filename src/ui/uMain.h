@@ -319,6 +319,9 @@ class TMain_Frm : public QWidget {
 
     TKeyPreview* keyPreview_ = nullptr;
     bool centred_ = false;
+    // The run's bar goes up to the file list's count once the list is read (a run started
+    // while it was).
+    bool barFollowsList_ = false;
     bool keeping_ = false;  // KeepOnScreen is moving the window
     bool jobOpen_ = false;  // a job's end is being shown (its finished box is open)
     bool closing_ = false;  // the window is closing: a job in hand ends without a question

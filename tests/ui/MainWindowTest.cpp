@@ -317,6 +317,45 @@ class MainWindowTest : public QObject {
         QCOMPARE(shown, (QStringList{"keep.doc", "notes.ini", "readme.ini"}));
     }
 
+    // "&Execute" while the file list is still being read (a folder just chosen, or read again
+    // after an undo) does not wait for it: the bar goes up to the files shown meanwhile, then to
+    // those listed once they are.
+    void executeDoesNotWaitForTheFileList_data() {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("read again") << false;
+        QTest::newRow("just chosen") << true;
+    }
+    void executeDoesNotWaitForTheFileList() {
+        QFETCH(bool, chosen);
+        UseGate();  // the run waits at its first rename
+        TempTree state;
+        UseStateFolder(state.Folder());
+        constexpr int kFiles = 20000;  // some milliseconds to list and sort
+        TempTree tree{"keep.doc"};
+        for (int i = 0; i < kFiles; ++i) tree.Add("f" + std::to_string(i) + ".txt");
+        ChooseFolder(tree.Folder());
+        auto* files = Control<TFileListBox>("FileListBox");
+        auto* bar = Control<TProgressBar>("ProgressBar");
+        QCOMPARE(files->count(), kFiles + 1);
+        if (chosen)
+            Control<TDirectoryListBox>("DirectoryListBox")->SetDirectoryBytes(tree.Folder());
+        else
+            Control<TDirectoryListBox>("DirectoryListBox")->Refresh();
+        TypePatterns("*.txt", "{$1}.ini");
+        Start();
+        QVERIFY(files->Listing());  // the click came back before the list was read
+        QCOMPARE(bar->Max(), chosen ? 0 : kFiles + 1);
+        QTRY_VERIFY(!files->Listing());
+        QCOMPARE(bar->Max(), kFiles + 1);
+        gate_->Open();
+        WaitIdle();
+        QCOMPARE(box_.texts, QStringList{"Finished! Found and Renamed 20000 files."});
+        QCOMPARE(box_.barPositionWhileOpen, kFiles + 1);
+        WaitListed();  // the list read after the run leaves the bar as the run's end left it
+        QCOMPARE(bar->Max(), 0);
+        QVERIFY(errors_.isEmpty());
+    }
+
     // Waits until the preview of the present inputs is shown.
     void WaitForPreview() {
         auto* delay = form_->findChild<QTimer*>(QStringLiteral("PreviewDelay"));
