@@ -93,9 +93,7 @@ std::string_view Trimmed(std::string_view Bytes) {
 
 TComposedName::TComposedName(std::string_view Name) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(Name.data());
-    bool ascii = true;
-    for (const char c : Name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) {  // nothing to compose; the offsets are the name's
+    if (IsAscii(Name)) {  // nothing to compose; the offsets are the name's
         Nfc = Name;
         return;
     }

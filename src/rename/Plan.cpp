@@ -1,12 +1,12 @@
 #include "Plan.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "Outcome.h"
-#include "ProducedNames.h"
 
 namespace tavrix {
 
@@ -28,7 +28,25 @@ bool Moves(const TPlanEntry& E, const TEntryPlan& P) {
     return !P.Refusal && !E.NewName.empty() && E.NewName != E.Name;
 }
 
-// A filter of names by bits of their hashes (TNameSet::Hash), sixteen bits a name: a name it has
+// A name's hash for the filter below, eight bytes at a time.
+uint64_t NameHash(std::string_view Name) {
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ Name.size();
+    size_t i = 0;
+    for (; i + 8 <= Name.size(); i += 8) {
+        uint64_t word;
+        std::memcpy(&word, Name.data() + i, 8);
+        h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
+        h ^= h >> 31;
+    }
+    uint64_t rest = 0;
+    if (i < Name.size()) std::memcpy(&rest, Name.data() + i, Name.size() - i);
+    h = (h ^ rest) * 0x94d049bb133111ebull;
+    h ^= h >> 29;
+    h *= 0xbf58476d1ce4e5b9ull;
+    return h ^ (h >> 32);
+}
+
+// A filter of names by bits of their hashes (NameHash), sixteen bits a name: a name it has
 // not seen is surely not among those it has; one it has seen may be. A folder's names are asked
 // of it first, so that the maps that answer for sure are made only of the few it lets through:
 // in the usual folder, where nothing collides and no name is another's, of none (a map over a
@@ -72,7 +90,7 @@ class TUnits {
 
 // Two or more entries that would get one name: none of them moves. The first of them names the
 // second as the other entry, each later one the first.
-// NewHash: each moving entry's new name's hash (TNameSet::Hash), taken here.
+// NewHash: each moving entry's new name's hash (NameHash), taken here.
 void SettleCollisions(const std::vector<TPlanEntry>& Entries, std::vector<TEntryPlan>& Plan,
                       std::vector<uint64_t>& NewHash) {
     // Only entries whose new name's bit another's has set already may collide.
@@ -81,7 +99,7 @@ void SettleCollisions(const std::vector<TPlanEntry>& Entries, std::vector<TEntry
     bool any = false;
     for (size_t i = 0; i < Entries.size(); ++i) {
         if (!Moves(Entries[i], Plan[i])) continue;
-        NewHash[i] = TNameSet::Hash(Entries[i].NewName);
+        NewHash[i] = NameHash(Entries[i].NewName);
         if (seen.Set(NewHash[i])) {
             twice.Set(NewHash[i]);
             any = true;
@@ -257,7 +275,7 @@ std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries,
         // present names whose bit such a new name has may be taken.
         TNameBits present(n), asked(n);
         for (size_t i = 0; i < n; ++i)
-            if (Moves(Entries[i], plan[i])) present.Set(TNameSet::Hash(Entries[i].Name));
+            if (Moves(Entries[i], plan[i])) present.Set(NameHash(Entries[i].Name));
         std::vector<size_t> askers;
         for (size_t i = 0; i < n; ++i)
             if (Moves(Entries[i], plan[i]) && present.Has(newHash[i])) {
@@ -267,7 +285,7 @@ std::vector<TPlanStep> PlanFolder(const std::vector<TPlanEntry>& Entries,
         std::unordered_map<std::string_view, size_t> moving;  // present name -> entry
         if (!askers.empty())
             for (size_t i = 0; i < n; ++i)
-                if (Moves(Entries[i], plan[i]) && asked.Has(TNameSet::Hash(Entries[i].Name)))
+                if (Moves(Entries[i], plan[i]) && asked.Has(NameHash(Entries[i].Name)))
                     moving.emplace(Entries[i].Name, i);
         for (const size_t i : askers) {
             const auto found = moving.find(Entries[i].NewName);

@@ -4,6 +4,7 @@
 // the files that go with each entry (Sidecars.h) planned and carried out in its group.
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,12 +28,19 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
     std::vector<std::string> others = std::move(W.OtherNames);
     W.OtherNames.clear();
 
-    struct Item {
-        const TSearchRec* Entry;
+    // What was read from inside an entry's file, when the pattern or the order needs any: an
+    // item of a folder of a million is then 16 bytes, not 136.
+    struct TRead {
         std::optional<std::tm> Captured;
         std::error_code Unread;  // the date could not be read at all (ELIBACC: no module)
         std::vector<std::optional<std::string>> Values;  // of keys, below
         std::vector<std::error_code> Errors;             // why a value is not there
+    };
+    static const TRead nothingRead;
+    struct Item {
+        const TSearchRec* Entry;
+        std::unique_ptr<TRead> Read;
+        const TRead& Got() const { return Read ? *Read : nothingRead; }
     };
     std::vector<Item> items;
     items.reserve(entries.size());
@@ -46,15 +54,21 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
         if (sortValue == keys.size()) keys.push_back(x.SortField);
     }
     for (const TSearchRec& e : entries) {
-        Item item{&e, std::nullopt, {}, {}, {}};
-        item.Errors.resize(keys.size());
+        Item item{&e, nullptr};
+        if (!dates && keys.empty()) {
+            items.push_back(std::move(item));
+            continue;
+        }
+        item.Read = std::make_unique<TRead>();
+        TRead& read = *item.Read;
+        read.Errors.resize(keys.size());
         std::tm captured{};
         if (dates && !stop_.stop_requested()) {
             const std::error_code err = files_.CaptureTime(Folder, e.Name, captured);
-            if (!err) item.Captured = captured;
-            if (err == std::errc(ELIBACC)) item.Unread = err;
+            if (!err) read.Captured = captured;
+            if (err == std::errc(ELIBACC)) read.Unread = err;
         }
-        item.Values.resize(keys.size());
+        read.Values.resize(keys.size());
         for (size_t k = 0; k < keys.size() && !stop_.stop_requested(); ++k) {
             std::string value;
             const std::error_code err = files_.ContentValue(Folder, e.Name, keys[k], value, stop_);
@@ -62,9 +76,9 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
                 if (!keys[k].starts_with("hash:"))
                     ReplaceInvalid(value,
                                    options_.ReplaceInvalidOn ? options_.ReplaceInvalid : "_");
-                item.Values[k] = std::move(value);
+                read.Values[k] = std::move(value);
             } else {
-                item.Errors[k] = err;
+                read.Errors[k] = err;
             }
         }
         items.push_back(std::move(item));
@@ -89,17 +103,20 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
             case TSortKey::Size:
                 if (a.Size != b.Size) return (a.Size < b.Size) != x.Descending;
                 break;
-            case TSortKey::Captured:
-                if (A.Captured.has_value() != B.Captured.has_value()) return A.Captured.has_value();
-                if (A.Captured) {
-                    std::tm ta = *A.Captured, tb = *B.Captured;
+            case TSortKey::Captured: {
+                const auto& ca = A.Got().Captured;
+                const auto& cb = B.Got().Captured;
+                if (ca.has_value() != cb.has_value()) return ca.has_value();
+                if (ca) {
+                    std::tm ta = *ca, tb = *cb;
                     const time_t sa = timegm(&ta), sb = timegm(&tb);
                     if (sa != sb) return (sa < sb) != x.Descending;
                 }
                 break;
+            }
             case TSortKey::Field: {
-                const auto& va = A.Values[sortValue];
-                const auto& vb = B.Values[sortValue];
+                const auto& va = A.Got().Values[sortValue];
+                const auto& vb = B.Got().Values[sortValue];
                 if (va.has_value() != vb.has_value()) return va.has_value();
                 if (va && *va != *vb)
                     return (x.Descending ? NaturalLess(*vb, *va) : NaturalLess(*va, *vb));
@@ -184,12 +201,13 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
             const time_t when = static_cast<time_t>(e.Time);
             if (localtime_r(&when, &local) != nullptr) facts.Modified = local;
         }
-        facts.Captured = item.Captured;
+        const TRead& got = item.Got();
+        facts.Captured = got.Captured;
         if (!(e.Attr & faDirectory)) facts.Size = e.Size;
         facts.Parent = parent;
         facts.Contents.assign(
-            item.Values.begin(),
-            item.Values.begin() + static_cast<ptrdiff_t>(extended_->ContentKeys().size()));
+            got.Values.begin(),
+            got.Values.begin() + static_cast<ptrdiff_t>(extended_->ContentKeys().size()));
         if (x.CounterPerName) {
             // The name with a number no entry has is the name without its number: each such
             // name counts on its own.
@@ -205,14 +223,14 @@ void TRenameRun::HandleListedFolder(TFolderWork& W, const std::string& Directory
             ReplaceInvalid(W.Rules, options_.ReplaceInvalid, p.NewName);
         if (!named) {
             if (extended_->UsesCaptured() && !facts.Captured)
-                p.Refusal = item.Unread ? item.Unread : TRefusal::NoCaptureDate;
+                p.Refusal = got.Unread ? got.Unread : TRefusal::NoCaptureDate;
             else if (extended_->UsesModified() && !facts.Modified)
                 p.Refusal = TRefusal::NoModifiedTime;
             else if (const auto at = std::find(keys.begin(), keys.end(), missing);
                      at != keys.end() || missing == "size" || missing == "ext" ||
                      missing == "parent")
                 p.Refusal = MissingValueRefusal(
-                    missing, at == keys.end() ? std::error_code() : item.Errors[at - keys.begin()],
+                    missing, at == keys.end() ? std::error_code() : got.Errors[at - keys.begin()],
                     p.Other);
             else  // the facts were complete: the regular expression gave up on the name
                 p.Refusal = TRefusal::MatchGaveUp;
