@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,47 +20,53 @@ namespace tavrix {
 
 TPreviewCounts CountRows(const TPreviewRows& Rows) {
     TPreviewCounts c;
-    for (const TPreviewRow& r : Rows) Count(c, r.Kind);
+    for (size_t i = 0; i < Rows.size(); ++i) Count(c, Rows.Kind(i));
     return c;
 }
+
+namespace {
+
+// A path as the rows hold it: its folder's number and its name.
+using TPlace = std::pair<uint32_t, std::string_view>;
+struct TPlaceHash {
+    size_t operator()(const TPlace& P) const {
+        return std::hash<std::string_view>()(P.second) ^ (size_t{P.first} * 0x9E3779B97F4A7C15u);
+    }
+};
+
+}  // namespace
 
 int64_t SkippedForEachOther(const TPreviewRows& Rows) {
     // The skipped rows' targets first (few, as a rule), then one look at every moving row: no
     // set of every path, which costs tens of milliseconds on the window's thread at 300,000 rows.
-    std::unordered_set<std::string> targets;
+    std::unordered_set<TPlace, TPlaceHash> targets;
+    std::string target;
     int64_t skipped = 0;
-    for (const TPreviewRow& r : Rows) {
-        if (r.Kind != TOutcomeKind::Skipped) continue;
-        if (!r.Taken) return 0;
-        const size_t slash = r.Path.rfind('/');
-        std::string target(r.Path, 0, slash == std::string::npos ? 0 : slash + 1);
-        target.append(r.NewName);
-        if (target == r.Path) return 0;
-        targets.insert(std::move(target));
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        if (Rows.Kind(i) != TOutcomeKind::Skipped) continue;
+        if (!Rows.Taken(i)) return 0;
+        if (Rows.NewName(i) == Rows.Name(i)) return 0;
+        // The target is the row's folder and its new name, unless the new name holds a "/".
+        target.assign(Rows.Folder(i)).append(Rows.NewName(i));
+        const size_t slash = target.rfind('/');
+        const size_t cut = slash == std::string::npos ? 0 : slash + 1;
+        const int64_t folder = Rows.FindFolder(std::string_view(target).substr(0, cut));
+        if (folder < 0) return 0;  // no row is there: the target is no row's path
+        const std::string_view name = Rows.NewName(i).substr(Rows.NewName(i).size() -
+                                                             (target.size() - cut));
+        targets.emplace(static_cast<uint32_t>(folder), name);
         ++skipped;
     }
     if (skipped == 0) return 0;
     size_t found = 0;
-    for (const TPreviewRow& r : Rows)
-        if ((r.Kind == TOutcomeKind::Renamed || r.Kind == TOutcomeKind::Skipped) &&
-            targets.contains(r.Path) && ++found == targets.size())
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        const TOutcomeKind kind = Rows.Kind(i);
+        if ((kind == TOutcomeKind::Renamed || kind == TOutcomeKind::Skipped) &&
+            targets.contains(TPlace(Rows.FolderIndex(i), Rows.Name(i))) &&
+            ++found == targets.size())
             return skipped;
+    }
     return 0;
-}
-
-TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root) {
-    TPreviewRow row;
-    row.Path.assign(BelowFolder(Outcome.Directory, Root)).append(Outcome.Name);
-    if (Outcome.Kind == TOutcomeKind::FolderMade || Outcome.Kind == TOutcomeKind::FolderRemoved)
-        row.Path += '/';
-    row.NewName.assign(Outcome.NewName);
-    row.Kind = Outcome.Kind;
-    row.Taken = Outcome.Kind == TOutcomeKind::Skipped && Outcome.Reason == std::errc::file_exists;
-    // The program's own words for the reason, in the user's language where the catalogue has
-    // them (platform/Messages.h).
-    if (Outcome.Reason) row.Reason = _(RefusalReason(Outcome.Reason).c_str());
-    if (!Outcome.Other.empty()) row.Reason += " (" + std::string(Outcome.Other) + ")";
-    return row;
 }
 
 TPreviewModel::TPreviewModel(QObject* Parent) : QAbstractTableModel(Parent) {
@@ -71,7 +78,7 @@ void TPreviewModel::SetRows(TPreviewRows Rows, bool After) {
     std::unordered_map<std::string, std::string> typed;
     if (!After)
         for (auto& [row, name] : edits_)
-            typed.emplace(rows_[static_cast<size_t>(row)].Path, std::move(name));
+            typed.emplace(rows_.Path(static_cast<size_t>(row)), std::move(name));
     beginResetModel();
     FreeAside(rows_);
     rows_ = std::move(Rows);
@@ -79,19 +86,19 @@ void TPreviewModel::SetRows(TPreviewRows Rows, bool After) {
     outdated_ = false;
     edits_.clear();
     for (size_t i = 0; !typed.empty() && i < rows_.size(); ++i) {
-        const TPreviewRow& row = rows_[i];
-        const auto name = typed.find(row.Path);
+        const auto name = typed.find(rows_.Path(i));
         if (name == typed.end()) continue;
-        if (row.Kind != TOutcomeKind::Unreadable && name->second != row.NewName)
+        if (rows_.Kind(i) != TOutcomeKind::Unreadable && name->second != rows_.NewName(i))
             edits_.emplace(static_cast<int32_t>(i), std::move(name->second));
         typed.erase(name);
     }
     endResetModel();
 }
 
-const std::string& TPreviewModel::NewNameAt(int Row) const {
+std::string_view TPreviewModel::NewNameView(int Row) const {
     const auto edit = edits_.find(Row);
-    return edit != edits_.end() ? edit->second : rows_[static_cast<size_t>(Row)].NewName;
+    return edit != edits_.end() ? std::string_view(edit->second)
+                                : rows_.NewName(static_cast<size_t>(Row));
 }
 
 void TPreviewModel::RowChanged(int Row) {
@@ -115,13 +122,9 @@ void TPreviewModel::ClearEdits() {
 std::map<std::string, std::string> TPreviewModel::NamesToRun() const {
     std::map<std::string, std::string> names;
     for (size_t i = 0; i < rows_.size(); ++i) {
-        const TPreviewRow& row = rows_[i];
-        if (row.Kind == TOutcomeKind::Unreadable) continue;
-        const std::string& name = NewNameAt(static_cast<int>(i));
-        const size_t slash = row.Path.rfind('/');
-        const std::string_view old =
-            std::string_view(row.Path).substr(slash == std::string::npos ? 0 : slash + 1);
-        if (!name.empty() && name != old) names.emplace(row.Path, name);
+        if (rows_.Kind(i) == TOutcomeKind::Unreadable) continue;
+        const std::string_view name = NewNameView(static_cast<int>(i));
+        if (!name.empty() && name != rows_.Name(i)) names.emplace(rows_.Path(i), name);
     }
     return names;
 }
@@ -130,7 +133,7 @@ Qt::ItemFlags TPreviewModel::flags(const QModelIndex& Index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(Index);
     if (Index.isValid() && Index.column() == 1 && !after_ && !outdated_ &&
         Index.row() < static_cast<int>(rows_.size()) &&
-        rows_[static_cast<size_t>(Index.row())].Kind != TOutcomeKind::Unreadable)
+        rows_.Kind(static_cast<size_t>(Index.row())) != TOutcomeKind::Unreadable)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -138,14 +141,13 @@ Qt::ItemFlags TPreviewModel::flags(const QModelIndex& Index) const {
 bool TPreviewModel::setData(const QModelIndex& Index, const QVariant& Value, int Role) {
     if (Role != Qt::EditRole || !(flags(Index) & Qt::ItemIsEditable)) return false;
     const int at = Index.row();
-    const TPreviewRow& row = rows_[static_cast<size_t>(at)];
     // The cell shows a name with the command line's escapes (\n, \xff, a backslash doubled):
     // the text is read back the same way, so that every name round-trips; text that holds no
     // such escape is taken as typed.
     const QString text = Value.toString();
     std::string name;
     if (!EditUnescape(Bytes(text), name)) name = Bytes(text);
-    if (name.empty() || name == row.NewName) {
+    if (name.empty() || name == rows_.NewName(static_cast<size_t>(at))) {
         TakeBack(at);
         return true;
     }
@@ -165,15 +167,19 @@ int TPreviewModel::columnCount(const QModelIndex& Parent) const {
 }
 
 QString TPreviewModel::OutcomeText(const TPreviewRow& Row, bool After) {
-    switch (Row.Kind) {
+    return OutcomeText(Row.Kind, Row.Reason, After);
+}
+
+QString TPreviewModel::OutcomeText(TOutcomeKind Kind, std::string_view Reason, bool After) {
+    switch (Kind) {
         case TOutcomeKind::Renamed:
             return After ? Tr("renamed") : Tr("will be renamed");
         case TOutcomeKind::Unchanged:
             return Tr("unchanged");
         case TOutcomeKind::Skipped:
-            return Tr("skipped: %1").arg(DisplayName(Row.Reason));  // it may name an entry
+            return Tr("skipped: %1").arg(DisplayName(Reason));  // it may name an entry
         case TOutcomeKind::Unreadable:
-            return Tr("folder not read: %1").arg(DisplayName(Row.Reason));
+            return Tr("folder not read: %1").arg(DisplayName(Reason));
         case TOutcomeKind::FolderMade:  // for the entries moved into it
             return After ? Tr("new folder made") : Tr("new folder will be made");
         case TOutcomeKind::FolderRemoved:
@@ -184,22 +190,23 @@ QString TPreviewModel::OutcomeText(const TPreviewRow& Row, bool After) {
 
 QVariant TPreviewModel::data(const QModelIndex& Index, int Role) const {
     if (!Index.isValid() || Index.row() >= static_cast<int>(rows_.size())) return {};
-    const TPreviewRow& row = rows_[static_cast<size_t>(Index.row())];
+    const size_t at = static_cast<size_t>(Index.row());
+    const TOutcomeKind kind = rows_.Kind(at);
     const bool edited = Edited(Index.row());
     const bool problem =
-        !edited && (row.Kind == TOutcomeKind::Skipped || row.Kind == TOutcomeKind::Unreadable);
+        !edited && (kind == TOutcomeKind::Skipped || kind == TOutcomeKind::Unreadable);
     if (Role == Qt::DisplayRole || Role == Qt::ToolTipRole) {
         switch (Index.column()) {
             case 0:
-                return DisplayName(row.Path);
+                return DisplayName(rows_.Path(at));
             case 1:
-                return DisplayName(NewNameAt(Index.row()));
+                return DisplayName(NewNameView(Index.row()));
             case 2:
-                return Edited(Index.row()) ? Tr("edited by hand") : OutcomeText(row, after_);
+                return edited ? Tr("edited by hand") : OutcomeText(kind, rows_.Reason(at), after_);
         }
     }
     if (Role == Qt::EditRole && Index.column() == 1)
-        return Display(EditEscape(NewNameAt(Index.row())));
+        return Display(EditEscape(NewNameView(Index.row())));
     if (Role == Qt::ForegroundRole && problem) return QBrush(QColor(0xa0, 0x10, 0x10));
     if (Role == Qt::BackgroundRole && problem) return QBrush(QColor(0xff, 0xe8, 0xe0));
     if (Role == Qt::FontRole && problem) {
@@ -238,7 +245,7 @@ class CollectingView final : public TJobObserver {
     CollectingView(std::string root, std::atomic<int64_t>& checked)
         : root_(std::move(root)), checked_(checked) {}
     void EntryDone(const TEntryOutcome& Outcome, const TTally&) override {
-        rows.push_back(RowFor(Outcome, root_));
+        rows.Add(Outcome, root_);
     }
     void Walking(const std::string&, const TTally& Tally) override {
         checked_.store(Tally.Listed, std::memory_order_relaxed);

@@ -7,30 +7,18 @@
 #include <QObject>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PreviewRows.h"
 #include "Worker.h"
 #include "platform/FileSystem.h"
 #include "rename/Outcome.h"
 #include "rename/RunOptions.h"
 
 namespace tavrix {
-
-// One entry and its outcome.
-struct TPreviewRow {
-    std::string Path;     // below the chosen folder: "sub/name"; a folder that was not read: "sub/"
-    std::string NewName;  // empty for a folder that was not read
-    TOutcomeKind Kind = TOutcomeKind::Renamed;
-    std::string Reason;  // Skipped, Unreadable: why, in words
-    bool Taken = false;  // Skipped because an entry with the new name exists
-};
-
-// Rows in the order of the walk. A deque: 100,000 rows grow without being moved again and again.
-using TPreviewRows = std::deque<TPreviewRow>;
 
 // The counts of a list of rows.
 struct TPreviewCounts {
@@ -45,9 +33,6 @@ TPreviewCounts CountRows(const TPreviewRows& Rows);
 // name of another entry of the same rows that moves away too (renamed or skipped itself): a swap
 // or a chain, which the extended mode plans. 0 when no row is skipped, or one for another reason.
 int64_t SkippedForEachOther(const TPreviewRows& Rows);
-
-// The row for an outcome of a run of the folder Root (ending in "/").
-TPreviewRow RowFor(const TEntryOutcome& Outcome, const std::string& Root);
 
 // The table: "Entry", "New name", "Outcome". Skipped and unreadable rows stand out.
 class TPreviewModel final : public QAbstractTableModel {
@@ -65,8 +50,9 @@ class TPreviewModel final : public QAbstractTableModel {
     // entry; a run's rows clear them.
     const std::map<int32_t, std::string>& Edits() const { return edits_; }
     bool Edited(int Row) const { return edits_.contains(Row); }
-    // The row's new name: the typed one, else the pattern's.
-    const std::string& NewNameAt(int Row) const;
+    // The row's new name: the typed one, else the pattern's (valid until the rows change).
+    std::string_view NewNameView(int Row) const;
+    std::string NewNameAt(int Row) const { return std::string(NewNameView(Row)); }
     // Gives the row the pattern's name back; false when it had no typed name.
     bool TakeBack(int Row);
     void ClearEdits();
@@ -88,6 +74,7 @@ class TPreviewModel final : public QAbstractTableModel {
 
     // The outcome column's text for a row.
     static QString OutcomeText(const TPreviewRow& Row, bool After);
+    static QString OutcomeText(TOutcomeKind Kind, std::string_view Reason, bool After);
 
   Q_SIGNALS:
     // A name was typed or given back (not on SetRows or ClearEdits, which reset the model).

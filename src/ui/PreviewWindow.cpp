@@ -21,12 +21,12 @@ namespace tavrix {
 
 namespace {
 
-bool Problem(const TPreviewRow& Row) {
-    return Row.Kind == TOutcomeKind::Skipped || Row.Kind == TOutcomeKind::Unreadable;
+bool Problem(TOutcomeKind Kind) {
+    return Kind == TOutcomeKind::Skipped || Kind == TOutcomeKind::Unreadable;
 }
 
-QString OutcomeWord(const TPreviewRow& Row, bool After) {
-    switch (Row.Kind) {
+QString OutcomeWord(TOutcomeKind Kind, bool After) {
+    switch (Kind) {
         case TOutcomeKind::Renamed:
             return After ? Tr("renamed") : Tr("will be renamed");
         case TOutcomeKind::Unchanged:
@@ -102,35 +102,24 @@ TPreviewColumns::TPreviewColumns(TPreviewModel* Source, QObject* Parent)
             });
 }
 
-const std::string& TPreviewColumns::NewNameOf(int Index) const {
-    return source_->NewNameAt(Index);
-}
-
-const TPreviewRow& TPreviewColumns::Row(int Index) const {
-    return source_->Rows()[static_cast<size_t>(Index)];
-}
-
 int TPreviewColumns::rowCount(const QModelIndex& Parent) const {
-    return Parent.isValid() ? 0 : static_cast<int>(source_->Rows().size());
+    return Parent.isValid() ? 0 : static_cast<int>(Rows().size());
 }
 
 int TPreviewColumns::columnCount(const QModelIndex& Parent) const {
     return Parent.isValid() ? 0 : Count;
 }
 
-std::string TPreviewColumns::FolderOf(const TPreviewRow& Row) {
-    // A folder that was not read is its path with a "/" at the end.
-    const std::string& p = Row.Path;
-    const size_t end = Row.Kind == TOutcomeKind::Unreadable && !p.empty() ? p.size() - 1 : p.size();
-    const size_t slash = p.rfind('/', end == 0 ? 0 : end - 1);
-    if (Row.Kind == TOutcomeKind::Unreadable) return p.substr(0, end);
-    return slash == std::string::npos ? std::string() : p.substr(0, slash);
+std::string_view TPreviewColumns::FolderOf(int Index) const {
+    // The path up to its last "/", without it: the folder of an entry, and for a folder that was
+    // not read (its path with a "/" at the end) the folder itself.
+    const std::string_view folder = Rows().Folder(static_cast<size_t>(Index));
+    return folder.empty() ? folder : folder.substr(0, folder.size() - 1);
 }
 
-std::string TPreviewColumns::NameOf(const TPreviewRow& Row) {
-    if (Row.Kind == TOutcomeKind::Unreadable) return {};
-    const size_t slash = Row.Path.rfind('/');
-    return slash == std::string::npos ? Row.Path : Row.Path.substr(slash + 1);
+std::string_view TPreviewColumns::NameOf(int Index) const {
+    if (KindOf(Index) == TOutcomeKind::Unreadable) return {};
+    return Rows().Name(static_cast<size_t>(Index));
 }
 
 QPoint TPreviewColumns::ChangedPart(const QString& Old, const QString& New, bool InNew) {
@@ -146,33 +135,34 @@ QPoint TPreviewColumns::ChangedPart(const QString& Old, const QString& New, bool
 
 QVariant TPreviewColumns::data(const QModelIndex& Index, int Role) const {
     if (!Index.isValid() || Index.row() >= rowCount()) return {};
-    const TPreviewRow& row = Row(Index.row());
+    const int at = Index.row();
+    const TOutcomeKind kind = KindOf(at);
     const int column = Index.column();
     if (Role == Qt::DisplayRole || Role == Qt::ToolTipRole) {
         switch (column) {
             case Folder:
-                return Display(FolderOf(row));
+                return Display(FolderOf(at));
             case Name:
-                return Display(NameOf(row));
+                return Display(NameOf(at));
             case NewName:
-                return Display(source_->NewNameAt(Index.row()));
+                return Display(NewNameOf(at));
             case Outcome:
-                return source_->Edited(Index.row()) ? Tr("edited by hand")
-                                                    : OutcomeWord(row, source_->After());
+                return source_->Edited(at) ? Tr("edited by hand")
+                                           : OutcomeWord(kind, source_->After());
             case Reason:
-                return Display(row.Reason);
+                return Display(Rows().Reason(static_cast<size_t>(at)));
         }
     }
     if (Role == ChangedRole && (column == Name || column == NewName) &&
-        row.Kind != TOutcomeKind::Unreadable) {
-        const QString old = Display(NameOf(row));
-        const QString now = Display(source_->NewNameAt(Index.row()));
+        kind != TOutcomeKind::Unreadable) {
+        const QString old = Display(NameOf(at));
+        const QString now = Display(NewNameOf(at));
         if (old == now) return {};
         return ChangedPart(old, now, column == NewName);
     }
-    if ((Problem(row) || source_->Edited(Index.row())) && Role != Qt::DisplayRole &&
+    if ((Problem(kind) || source_->Edited(at)) && Role != Qt::DisplayRole &&
         Role != Qt::ToolTipRole)
-        return source_->data(source_->index(Index.row(), 0), Role);  // the page's colours
+        return source_->data(source_->index(at, 0), Role);  // the page's colours
     return {};
 }
 
@@ -205,38 +195,40 @@ void TPreviewSorter::SetProblemsOnly(bool On) {
 }
 
 bool TPreviewSorter::filterAcceptsRow(int Row, const QModelIndex&) const {
-    return !problemsOnly_ || Problem(columns_->Row(Row));
+    return !problemsOnly_ || Problem(columns_->KindOf(Row));
 }
 
 bool TPreviewSorter::lessThan(const QModelIndex& Left, const QModelIndex& Right) const {
-    const TPreviewRow& a = columns_->Row(Left.row());
-    const TPreviewRow& b = columns_->Row(Right.row());
+    const int a = Left.row(), b = Right.row();
+    const TPreviewColumns& c = *columns_;
     // Then by folder and name, then in the walk's order.
     const auto byPlace = [&] {
-        const std::string fa = TPreviewColumns::FolderOf(a), fb = TPreviewColumns::FolderOf(b);
+        const std::string_view fa = c.FolderOf(a), fb = c.FolderOf(b);
         if (fa != fb) return NaturalLess(fa, fb);
-        const std::string na = TPreviewColumns::NameOf(a), nb = TPreviewColumns::NameOf(b);
+        const std::string_view na = c.NameOf(a), nb = c.NameOf(b);
         if (na != nb) return NaturalLess(na, nb);
-        return Left.row() < Right.row();
+        return a < b;
     };
     switch (Left.column()) {
         case TPreviewColumns::Name: {
-            const std::string na = TPreviewColumns::NameOf(a), nb = TPreviewColumns::NameOf(b);
+            const std::string_view na = c.NameOf(a), nb = c.NameOf(b);
             if (na != nb) return NaturalLess(na, nb);
             return byPlace();
         }
         case TPreviewColumns::NewName: {
-            const std::string& na = columns_->NewNameOf(Left.row());
-            const std::string& nb = columns_->NewNameOf(Right.row());
+            const std::string_view na = c.NewNameOf(a), nb = c.NewNameOf(b);
             if (na != nb) return NaturalLess(na, nb);
             return byPlace();
         }
         case TPreviewColumns::Outcome:
-            if (a.Kind != b.Kind) return a.Kind < b.Kind;
+            if (c.KindOf(a) != c.KindOf(b)) return c.KindOf(a) < c.KindOf(b);
             return byPlace();
-        case TPreviewColumns::Reason:
-            if (a.Reason != b.Reason) return NaturalLess(a.Reason, b.Reason);
+        case TPreviewColumns::Reason: {
+            const std::string_view ra = c.Rows().Reason(static_cast<size_t>(a));
+            const std::string_view rb = c.Rows().Reason(static_cast<size_t>(b));
+            if (ra != rb) return NaturalLess(ra, rb);
             return byPlace();
+        }
         default:
             return byPlace();
     }

@@ -32,17 +32,20 @@ class TPreviewColumns final : public QAbstractTableModel {
 
     TPreviewColumns(TPreviewModel* Source, QObject* Parent);
 
-    const TPreviewRow& Row(int Index) const;
+    // The row as it is held (PreviewRows.h) and its index there.
+    const TPreviewRows& Rows() const { return source_->Rows(); }
+    TOutcomeKind KindOf(int Index) const { return Rows().Kind(static_cast<size_t>(Index)); }
     // The row's new name: the one typed in the Preview page's cell, else the pattern's.
-    const std::string& NewNameOf(int Index) const;
+    std::string_view NewNameOf(int Index) const { return source_->NewNameView(Index); }
     int rowCount(const QModelIndex& Parent = {}) const override;
     int columnCount(const QModelIndex& Parent = {}) const override;
     QVariant data(const QModelIndex& Index, int Role) const override;
     QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
 
-    // The folder below the chosen one ("" for the chosen one, "2019/Beach" below it) and the name.
-    static std::string FolderOf(const TPreviewRow& Row);
-    static std::string NameOf(const TPreviewRow& Row);
+    // The folder below the chosen one ("" for the chosen one, "2019/Beach" below it) and the name
+    // (none for a folder that was not read).
+    std::string_view FolderOf(int Index) const;
+    std::string_view NameOf(int Index) const;
     // Where Old and New differ: the part between their longest common start and end, as
     // (start, length) in Text, which is one of them.
     static QPoint ChangedPart(const QString& Old, const QString& New, bool InNew);

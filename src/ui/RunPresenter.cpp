@@ -43,7 +43,7 @@ class TRunPresenter::TFeed final : public TJobObserver {
         : p_(Presenter), stop_(std::move(Stop)), report_(Report) {}
 
     void EntryDone(const TEntryOutcome& Outcome, const TTally& Tally) override {
-        if (report_) p_.report_.push_back(RowFor(Outcome, p_.root_));
+        if (report_) p_.report_.Add(Outcome, p_.root_);
         QString line;
         if (Outcome.Kind == TOutcomeKind::Renamed)
             line = DisplayName(p_.undo_ ? std::string(Outcome.Directory).append(Outcome.NewName)
