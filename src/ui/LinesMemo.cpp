@@ -47,6 +47,30 @@ void TLinesMemo::Measure(const QString& Line) {
     longest_ = std::max(longest_, Line.size());
 }
 
+qsizetype Utf16Size(std::string_view Utf8) {
+    // A code unit for every byte that starts a character, two for one beyond the first plane.
+    qsizetype units = 0;
+    for (const char c : Utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        units += static_cast<qsizetype>((b & 0xC0) != 0x80) + static_cast<qsizetype>(b >= 0xF0);
+    }
+    return units;
+}
+
+QString TLinesMemo::Line(int Index) const {
+    const std::string_view bytes = LineBytes(Index);
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+void TLinesMemo::Keep(std::string_view Utf8, qsizetype Chars) {
+    characters_ += Chars + (lines_.empty() ? 0 : 1);
+    // Measuring every line would cost more than keeping it: the one with more characters
+    // than any before is measured; the lines in view are measured as they are painted.
+    if (Chars > longest_)
+        Measure(QString::fromUtf8(Utf8.data(), static_cast<qsizetype>(Utf8.size())));
+    lines_.push_back({bytes_.Append(Utf8), static_cast<uint32_t>(Utf8.size())});
+}
+
 void TLinesMemo::appendPlainText(const QString& Text) {
     AppendLines(Text.split(QLatin1Char('\n')));
 }
@@ -54,24 +78,37 @@ void TLinesMemo::appendPlainText(const QString& Text) {
 void TLinesMemo::AppendLines(const QStringList& Lines) {
     const qsizetype at = characters_;
     for (const QString& line : Lines) {
-        characters_ += line.size() + (lines_.empty() ? 0 : 1);
-        // Measuring every line would cost more than keeping it: the one with more characters
-        // than any before is measured; the lines in view are measured as they are painted.
-        if (line.size() > longest_) Measure(line);
-        lines_.push_back(line);
+        const QByteArray bytes = line.toUtf8();
+        Keep(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), line.size());
     }
+    AfterAppend(at, Lines.size());
+}
+
+void TLinesMemo::AppendLines(const TLineBatch& Lines) {
+    const qsizetype at = characters_;
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        const std::string_view line = Lines.Line(i);
+        Keep(line, Utf16Size(line));
+    }
+    AfterAppend(at, static_cast<qsizetype>(Lines.size()));
+}
+
+void TLinesMemo::AfterAppend(qsizetype At, qsizetype Count) {
     UpdateScrollBars();
     viewport()->update();  // painted with the next event loop turn, the lines in view only
-    if (QAccessible::isActive() && !Lines.isEmpty()) {
+    if (QAccessible::isActive() && Count > 0) {
+        QStringList added;
+        for (int i = LineCount() - static_cast<int>(Count); i < LineCount(); ++i) added << Line(i);
         QAccessibleTextInsertEvent event(
-            this, static_cast<int>(at),
-            (at > 0 ? QStringLiteral("\n") : QString()) + Lines.join(QLatin1Char('\n')));
+            this, static_cast<int>(At),
+            (At > 0 ? QStringLiteral("\n") : QString()) + added.join(QLatin1Char('\n')));
         QAccessible::updateAccessibility(&event);
     }
 }
 
 void TLinesMemo::clear() {
     FreeAside(lines_);
+    bytes_.clear();
     characters_ = 0;
     widest_ = 0;
     longest_ = 0;
@@ -85,7 +122,7 @@ void TLinesMemo::clear() {
 QString TLinesMemo::toPlainText() const {
     QStringList all;
     all.reserve(LineCount());
-    for (const QString& line : lines_) all.append(line);
+    for (int i = 0; i < LineCount(); ++i) all.append(Line(i));
     return all.join(QLatin1Char('\n'));
 }
 
@@ -144,8 +181,9 @@ void TLinesMemo::paintEvent(QPaintEvent*) {
         } else {
             painter.setPen(palette().color(QPalette::WindowText));
         }
-        painter.drawText(x, top + metrics.ascent(), Line(i));
-        Measure(Line(i));
+        const QString line = Line(i);
+        painter.drawText(x, top + metrics.ascent(), line);
+        Measure(line);
     }
     // A line in view turned out wider than any measured before: the bar grows to reach it.
     if (widest_ != widest) UpdateScrollBars();
@@ -161,8 +199,8 @@ void TLinesMemo::changeEvent(QEvent* Event) {
     if (Event->type() == QEvent::FontChange) {
         widest_ = 0;
         longest_ = 0;
-        for (const QString& line : lines_)
-            if (line.size() > longest_) Measure(line);
+        for (int i = 0; i < LineCount(); ++i)
+            if (LineSize(i) > longest_) Measure(Line(i));
         UpdateScrollBars();
     }
 }

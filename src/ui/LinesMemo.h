@@ -1,6 +1,8 @@
-// The result list: read-only lines of text with both scroll bars, made for runs of 100,000
-// entries. Appending a line costs a copy of it; painting costs only the lines in view (a text
-// document would build a block, its layout and its undo step for every line). Whole lines can be
+// The result list: read-only lines of text with both scroll bars, made for runs of a million
+// entries. Appending a line costs a copy of its UTF-8 bytes (in a store of big blocks) and 12
+// bytes of where it lies; its text is made only to paint it, copy it or read it to a screen
+// reader, and painting costs only the lines in view (a text document would build a block, its
+// layout and its undo step for every line). Whole lines can be
 // selected with the mouse (click, Shift+click, drag) or Ctrl+A, and copied with Ctrl+C or the
 // context menu.
 #pragma once
@@ -9,9 +11,36 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdint>
 #include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ByteStore.h"
 
 namespace tavrix {
+
+// Lines to append, as valid UTF-8 one after the other: a batch made on another thread without
+// making a QString for each line.
+struct TLineBatch {
+    std::string Bytes;
+    std::vector<uint32_t> Ends;  // where each line ends in Bytes
+
+    void Add(std::string_view A, std::string_view B = {}) {
+        Bytes.append(A).append(B);
+        Ends.push_back(static_cast<uint32_t>(Bytes.size()));
+    }
+    size_t size() const { return Ends.size(); }
+    bool empty() const { return Ends.empty(); }
+    std::string_view Line(size_t I) const {
+        const uint32_t from = I == 0 ? 0 : Ends[I - 1];
+        return std::string_view(Bytes).substr(from, Ends[I] - from);
+    }
+};
+
+// The length in UTF-16 code units (QString's) of valid UTF-8.
+qsizetype Utf16Size(std::string_view Utf8);
 
 class TLinesMemo : public QAbstractScrollArea {
     Q_OBJECT
@@ -21,10 +50,17 @@ class TLinesMemo : public QAbstractScrollArea {
     // Adds Text at the end, a line for every "\n"-separated part.
     void appendPlainText(const QString& Text);
     void AppendLines(const QStringList& Lines);
+    void AppendLines(const TLineBatch& Lines);
     void clear();
 
     int LineCount() const { return static_cast<int>(lines_.size()); }
-    const QString& Line(int Index) const { return lines_[static_cast<size_t>(Index)]; }
+    QString Line(int Index) const;
+    // The line's bytes (valid until clear) and its length in characters, as Line(Index).size().
+    std::string_view LineBytes(int Index) const {
+        const TLineAt& l = lines_[static_cast<size_t>(Index)];
+        return bytes_.View(l.At, l.Size);
+    }
+    int LineSize(int Index) const { return static_cast<int>(Utf16Size(LineBytes(Index))); }
     // Every line, joined by "\n".
     QString toPlainText() const;
 
@@ -63,11 +99,19 @@ class TLinesMemo : public QAbstractScrollArea {
     void UpdateScrollBars();
     // Widens the text area to Line's width, when it is wider.
     void Measure(const QString& Line);
+    // Keeps a line of Chars characters (UTF-16) given as its bytes.
+    void Keep(std::string_view Utf8, qsizetype Chars);
+    void AfterAppend(qsizetype At, qsizetype Count);
     // The line at a height in the viewport, limited to the lines there are; -1 when none.
     int LineAt(int Y) const;
     int VisibleLines() const;
 
-    std::deque<QString> lines_;  // grows without moving what it holds
+    struct TLineAt {
+        TByteStore::TAt At;
+        uint32_t Size = 0;  // bytes
+    };
+    std::deque<TLineAt> lines_;  // grows without moving what it holds
+    TByteStore bytes_;
     qsizetype characters_ = 0;   // of the lines, and the "\n" between them
     int widest_ = 0;             // the widest line measured, in pixels
     qsizetype longest_ = 0;      // the most characters of a measured line

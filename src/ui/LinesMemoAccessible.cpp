@@ -61,7 +61,7 @@ QString TLinesMemoAccessible::text(QAccessible::Text Kind) const {
 
 int TLinesMemoAccessible::StartOf(int Line) const {
     int start = 0;
-    for (int i = 0; i < Line; ++i) start += static_cast<int>(Memo()->Line(i).size()) + 1;
+    for (int i = 0; i < Line; ++i) start += Memo()->LineSize(i) + 1;
     return start;
 }
 
@@ -69,7 +69,7 @@ int TLinesMemoAccessible::LineOf(int Offset, int* LineStart) const {
     const TLinesMemo* memo = Memo();
     int start = 0;
     for (int i = 0; i < memo->LineCount(); ++i) {
-        const int end = start + static_cast<int>(memo->Line(i).size());
+        const int end = start + memo->LineSize(i);
         if (Offset <= end || i + 1 == memo->LineCount()) {
             if (LineStart != nullptr) *LineStart = start;
             return i;
@@ -86,7 +86,7 @@ void TLinesMemoAccessible::selection(int SelectionIndex, int* StartOffset, int* 
     if (SelectionIndex != 0 || first < 0) return;
     const int last = Memo()->SelectionLast();
     *StartOffset = StartOf(first);
-    *EndOffset = StartOf(last) + static_cast<int>(Memo()->Line(last).size());
+    *EndOffset = StartOf(last) + Memo()->LineSize(last);
 }
 
 int TLinesMemoAccessible::selectionCount() const {
@@ -131,7 +131,7 @@ QRect TLinesMemoAccessible::characterRect(int Offset) const {
     const int line = LineOf(Offset, &start);
     if (line < 0) return {};
     const QFontMetrics metrics = Memo()->fontMetrics();
-    const QString& text = Memo()->Line(line);
+    const QString text = Memo()->Line(line);
     const QRect row = Memo()->LineRect(line);
     int column = std::clamp(Offset - start, 0, static_cast<int>(text.size()));
     // The second half of a surrogate pair is inside its character: the box is the character's.
@@ -150,7 +150,7 @@ int TLinesMemoAccessible::offsetAtPoint(const QPoint& Point) const {
     const QPoint local = Memo()->viewport()->mapFromGlobal(Point);
     const int line = Memo()->LineAtPoint(local);
     if (line < 0) return -1;
-    const QString& text = Memo()->Line(line);
+    const QString text = Memo()->Line(line);
     const QFontMetrics metrics = Memo()->fontMetrics();
     const int x = local.x() - Memo()->LineRect(line).x();
     // Character by character: half a surrogate pair measures as a box of its own, which would

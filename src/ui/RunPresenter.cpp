@@ -44,10 +44,12 @@ class TRunPresenter::TFeed final : public TJobObserver {
 
     void EntryDone(const TEntryOutcome& Outcome, const TTally& Tally) override {
         if (report_) p_.report_.Add(Outcome, p_.root_);
-        QString line;
-        if (Outcome.Kind == TOutcomeKind::Renamed)
-            line = DisplayName(p_.undo_ ? std::string(Outcome.Directory).append(Outcome.NewName)
-                                        : Outcome.OldPath());
+        const std::string_view name = p_.undo_ ? Outcome.NewName : Outcome.Name;
+        // A name of printable ASCII is shown as it is; any other is escaped first, as it is
+        // painted everywhere (Bytes.h).
+        std::string escaped;
+        if (Outcome.Kind == TOutcomeKind::Renamed && !Outcome.Plain)
+            escaped = Printable(std::string(Outcome.Directory).append(name));
         bool post = false;
         {
             const std::lock_guard lock(p_.mutex_);
@@ -58,7 +60,10 @@ class TRunPresenter::TFeed final : public TJobObserver {
                 b.Entry = true;
             }
             if (Outcome.Kind == TOutcomeKind::Renamed) {
-                b.Lines.append(line);
+                if (Outcome.Plain)
+                    b.Lines.Add(Outcome.Directory, name);
+                else
+                    b.Lines.Add(escaped);
                 b.Count = true;
             }
             b.Tally = Tally;
@@ -73,10 +78,11 @@ class TRunPresenter::TFeed final : public TJobObserver {
     void Warning(const std::string& Message) override {
         QString line = Display(Message);
         if (!line.isEmpty()) line[0] = line[0].toUpper();  // a line of its own
+        const QByteArray bytes = line.toUtf8();
         bool post = false;
         {
             const std::lock_guard lock(p_.mutex_);
-            p_.pending_.Lines.append(line);
+            p_.pending_.Lines.Add(std::string_view(bytes.constData(), bytes.size()));
             post = TakePost(p_.pending_);
         }
         if (post) Post();
@@ -170,7 +176,7 @@ void TRunPresenter::Paint(TPending& Batch) {
         c_.ProgressBar->SetPosition(expected_ > 0 ? std::min(count, expected_)
                                                   : ProgressPosition(count));
     }
-    if (!Batch.Lines.isEmpty()) {
+    if (!Batch.Lines.empty()) {
         // The list follows its newest line, unless the user has scrolled up to read.
         QScrollBar* bar = c_.ResultFileNames_Memo->verticalScrollBar();
         const bool follow = bar->value() >= bar->maximum();

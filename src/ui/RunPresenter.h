@@ -20,6 +20,7 @@
 #include <stop_token>
 #include <string>
 
+#include "LinesMemo.h"
 #include "Preview.h"
 #include "rename/JobObserver.h"
 
@@ -28,7 +29,6 @@ class QLabel;
 
 namespace tavrix {
 
-class TLinesMemo;
 class TProgressBar;
 
 class TRunPresenter final : public QObject {
@@ -82,7 +82,7 @@ class TRunPresenter final : public QObject {
     void Tick();
     // What the job reported and the window has not shown yet; guarded by mutex_.
     struct TPending {
-        QStringList Lines;
+        TLineBatch Lines;
         std::string Directory;
         std::string Name;
         bool Entry = false;
