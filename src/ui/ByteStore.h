@@ -26,7 +26,8 @@ class TByteStore {
             blocks_.back().reserve(size > kBlock ? size : kBlock);
         }
         std::vector<char>& block = blocks_.back();
-        const TAt at{static_cast<uint32_t>(blocks_.size() - 1), static_cast<uint32_t>(block.size())};
+        const TAt at{static_cast<uint32_t>(blocks_.size() - 1),
+                     static_cast<uint32_t>(block.size())};
         block.insert(block.end(), A.begin(), A.end());
         block.insert(block.end(), B.begin(), B.end());
         block.insert(block.end(), C.begin(), C.end());

@@ -112,10 +112,10 @@ class TLinesMemo : public QAbstractScrollArea {
     };
     std::deque<TLineAt> lines_;  // grows without moving what it holds
     TByteStore bytes_;
-    qsizetype characters_ = 0;   // of the lines, and the "\n" between them
-    int widest_ = 0;             // the widest line measured, in pixels
-    qsizetype longest_ = 0;      // the most characters of a measured line
-    int anchor_ = -1;            // the selection: the lines from anchor_ to current_
+    qsizetype characters_ = 0;  // of the lines, and the "\n" between them
+    int widest_ = 0;            // the widest line measured, in pixels
+    qsizetype longest_ = 0;     // the most characters of a measured line
+    int anchor_ = -1;           // the selection: the lines from anchor_ to current_
     int current_ = -1;
 };
 

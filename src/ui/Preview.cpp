@@ -52,8 +52,8 @@ int64_t SkippedForEachOther(const TPreviewRows& Rows) {
         const size_t cut = slash == std::string::npos ? 0 : slash + 1;
         const int64_t folder = Rows.FindFolder(std::string_view(target).substr(0, cut));
         if (folder < 0) return 0;  // no row is there: the target is no row's path
-        const std::string_view name = Rows.NewName(i).substr(Rows.NewName(i).size() -
-                                                             (target.size() - cut));
+        const std::string_view name =
+            Rows.NewName(i).substr(Rows.NewName(i).size() - (target.size() - cut));
         targets.emplace(static_cast<uint32_t>(folder), name);
         ++skipped;
     }
