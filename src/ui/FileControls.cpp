@@ -114,7 +114,7 @@ std::vector<std::string> Subfolders(const std::string& Folder, std::stop_token C
 // The files of Folder (bytes) that are neither folders nor hidden and whose names match Mask
 // ("*.txt;*.jpg"), sorted by name ignoring case; runs in a worker thread, and gives up early
 // when a stop is requested on Cancel.
-QStringList ListFiles(const std::string& Folder, const QString& Mask, std::stop_token Cancel) {
+TNameList ListFiles(const std::string& Folder, const QString& Mask, std::stop_token Cancel) {
     std::vector<QRegularExpression> filters;
     for (const QString& part : Mask.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString p = part.trimmed();
@@ -133,22 +133,16 @@ QStringList ListFiles(const std::string& Folder, const QString& Mask, std::stop_
                            [&](const QRegularExpression& re) { return re.match(name).hasMatch(); });
     };
     // The listing alone tells files from folders, so a folder of 100,000 files lists quickly.
-    std::vector<std::string> names;
+    TNameList names;
     TSearchRec rec;
     std::error_code result;
     const auto listing = RealFileSystem().FindFirst(
         WithTrailingSlash(Folder) + "*", faAnyFile & ~(faDirectory | faHidden), false, rec, result);
     for (; !result && !Cancel.stop_requested(); result = listing->FindNext(rec)) {
-        if (everything || matches(Display(rec.Name))) names.push_back(rec.Name);
+        if (everything || matches(Display(rec.Name))) names.Add(rec.Name);
     }
-    if (Cancel.stop_requested() || !SortByName(names, Cancel)) return {};
-    QStringList shown;
-    shown.reserve(static_cast<qsizetype>(names.size()));
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i % 4096 == 0 && Cancel.stop_requested()) return {};
-        shown.append(DisplayName(names[i]));
-    }
-    return shown;
+    if (Cancel.stop_requested() || !names.Sort(Cancel)) return {};
+    return names;
 }
 
 // Why a folder cannot be opened, in words for the message box.
@@ -317,8 +311,7 @@ void TDriveComboBox::ShowVolumeOf(const QString& Path) {
     updating_ = false;
 }
 
-TFileListBox::TFileListBox(QWidget* Parent)
-    : QListView(Parent), names_(new QStringListModel(this)) {
+TFileListBox::TFileListBox(QWidget* Parent) : QListView(Parent), names_(new TNameListModel(this)) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformItemSizes(true);
@@ -365,11 +358,9 @@ void TFileListBox::SetDirectory(const std::string& Folder) {
     Reload();
 }
 
-void TFileListBox::ShowNames(const QStringList& Names) {
-    // The names shown until now are freed aside: a million of them take some 20 ms to free.
-    QStringList old = names_->stringList();
-    names_->setStringList(Names);
-    FreeAside(old);
+void TFileListBox::ShowNames(TNameList Names) {
+    // The names shown until now are freed aside (TNameListModel::SetNames).
+    names_->SetNames(std::move(Names));
 }
 
 void TFileListBox::Reload() {
@@ -380,8 +371,8 @@ void TFileListBox::Reload() {
     }
     lister_.Start([folder = folder_, mask = mask_](
                       std::stop_token cancel) { return ListFiles(folder, mask, cancel); },
-                  [this](QStringList names) {
-                      ShowNames(names);
+                  [this](TNameList names) {
+                      ShowNames(std::move(names));
                       emit Listed();
                   });
 }

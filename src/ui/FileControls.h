@@ -7,9 +7,9 @@
 #include <QListView>
 #include <QListWidget>
 #include <QProgressBar>
-#include <QStringListModel>
 #include <string>
 
+#include "NameList.h"
 #include "Worker.h"
 
 namespace tavrix {
@@ -121,11 +121,11 @@ class TFileListBox : public QListView {
 
   private:
     void Reload();
-    void ShowNames(const QStringList& Names);
+    void ShowNames(TNameList Names);
     void ApplyColours();
     QString mask_ = QStringLiteral("*.*");
     std::string folder_;
-    QStringListModel* names_;
+    TNameListModel* names_;
     TWorker lister_{this};
 };
 

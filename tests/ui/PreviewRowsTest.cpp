@@ -13,6 +13,7 @@
 #include <QLabel>
 
 #include "ui/FileControls.h"
+#include "ui/NameList.h"
 
 using namespace tavrix;
 
@@ -332,6 +333,48 @@ class PreviewRowsTest : public QObject {
         QCOMPARE(report.size(), size_t{2});
         QCOMPARE(Q(report.Path(0)), Q("s/" + n));
         QCOMPARE(Q(report.NewName(0)), Q(nn));
+    }
+
+    // The file list's names, sorted ignoring case as before: the case-folded text's bytes, then
+    // the names' own bytes; each shown as the window shows a name.
+    void fileNamesSortedIgnoringCase_data() {
+        QTest::addColumn<QByteArrayList>("names");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("case ignored, then bytes")
+            << QByteArrayList{"b.txt", "A.txt", "a.txt", "B", "_x", "a"}
+            << QStringList{"_x", "a", "A.txt", "a.txt", "B", "b.txt"};
+        QTest::newRow("a prefix first")
+            << QByteArrayList{"abc", "ab", "ABCD", "Ab"} << QStringList{"Ab", "ab", "abc", "ABCD"};
+        QTest::newRow("beyond ASCII folded")
+            << QByteArrayList{"\xC3\x9C.txt", "\xC3\xBC.txt", "u.txt", "Z.txt"}
+            << QStringList{"u.txt", "Z.txt", QString::fromUtf8("\xC3\x9C.txt"),
+                           QString::fromUtf8("\xC3\xBC.txt")};
+        QTest::newRow("invalid bytes and controls escaped")
+            << QByteArrayList{"b\xff", "a\n", ""} << QStringList{"", "a\\n", "b\\xff"};
+    }
+    void fileNamesSortedIgnoringCase() {
+        QFETCH(QByteArrayList, names);
+        QFETCH(QStringList, shown);
+        // Enough names for the sort's steps and merges (blocks of 4096).
+        TNameList list;
+        for (int copy = 0; copy < 3000; ++copy)
+            for (const QByteArray& n : names) list.Add(n.toStdString());
+        QVERIFY(list.Sort(std::stop_source().get_token()));
+        TNameListModel model;
+        model.SetNames(std::move(list));
+        QCOMPARE(model.rowCount(), 3000 * static_cast<int>(names.size()));
+        QStringList got;
+        for (int i = 0; i < model.rowCount(); i += 3000)
+            got << model.data(model.index(i), Qt::DisplayRole).toString();
+        QCOMPARE(got, shown);
+        for (int i = 0; i < model.rowCount(); ++i)
+            QCOMPARE(model.data(model.index(i), Qt::DisplayRole).toString(), shown[i / 3000]);
+        // A stop asked for: no sort.
+        TNameList more;
+        for (int i = 0; i < 10000; ++i) more.Add("n");
+        std::stop_source stop;
+        stop.request_stop();
+        QVERIFY(!more.Sort(stop.get_token()));
     }
 };
 
