@@ -100,7 +100,11 @@ void ReadFields(int Fd, const struct stat& St, std::map<std::string, std::string
     });
     std::string bytes;
     const std::unique_ptr<poppler::document> document(Load(Fd, St, bytes));
-    if (!document || document->is_locked()) return;
+    if (!document) return;
+    if (document->is_locked()) {
+        Values["locked"] = "yes";  // no field a pattern can name
+        return;
+    }
     Values["title"] = Utf8(document->get_title());
     Values["author"] = Utf8(document->get_author());
     if (const int pages = document->pages(); pages > 0) Values["pages"] = std::to_string(pages);
@@ -121,10 +125,15 @@ extern "C" __attribute__((visibility("default"))) int tavrix_read_value(int Fd, 
     if (!key.starts_with("pdf:")) return EINVAL;
     try {
         std::string value;
-        if (!tavrix::gLast.Get(Fd, key.substr(4), value, [Fd](auto& Values, const struct stat& St) {
-                tavrix::ReadFields(Fd, St, Values);
-            }))
-            return ENODATA;
+        const auto read = [Fd](auto& Values, const struct stat& St) {
+            tavrix::ReadFields(Fd, St, Values);
+        };
+        if (!tavrix::gLast.Get(Fd, key.substr(4), value, read)) {
+            // A locked document: EKEYREJECTED, which nothing else answers, so that the run can
+            // say why (the file may well have a title).
+            std::string locked;
+            return tavrix::gLast.Get(Fd, "locked", locked, read) ? EKEYREJECTED : ENODATA;
+        }
         Put(Sink, value.data(), value.size());
         return 0;
     } catch (const std::exception&) {

@@ -71,6 +71,8 @@ class RefusalCategoryImpl final : public std::error_category {
                 return N_("it is no document whose pages can be counted");
             case TRefusal::NoContent:
                 return N_("it is no file whose content can be read");
+            case TRefusal::DocumentLocked:
+                return N_("it is a document locked by a password");
             case TRefusal::NotAnEntry:
                 return N_("the path names no entry of a folder");
             case TRefusal::GroupHeldBack:
@@ -163,6 +165,9 @@ std::error_code MissingValueRefusal(const std::string& Missing, std::error_code 
                                     std::string& Other) {
     // What could not be read at all says so (a missing module, a read error); a file without the
     // value, a damaged one, or no file, gets the value's own refusal.
+    // A document that opens only with its password (the reader's own answer for it).
+    if (Unread == std::errc(EKEYREJECTED) && Missing.starts_with("pdf:"))
+        return TRefusal::DocumentLocked;
     if (Unread && Unread != std::errc(ENODATA) && Unread != std::errc::invalid_argument)
         return Unread;
     static const std::pair<const char*, TRefusal> kRefusals[] = {

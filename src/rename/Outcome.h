@@ -52,6 +52,7 @@ enum class TRefusal {
     LinkInPath,        // a folder on its way is a symbolic link, which is never followed
     FolderMovedByRun,  // its first folder is the name of an entry that the run moves (or gives)
     FolderNotEmpty,    // undo: a folder that the run made holds entries again: it stays
+    DocumentLocked,    // {pdf:...}: a document that opens only with its password
 };
 
 const std::error_category& RefusalCategory();

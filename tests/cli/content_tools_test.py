@@ -390,7 +390,10 @@ def check_documents(d):
             got, err = planned(d, name, "{pdf:%s}.pdf" % field)
             want = info.get(field)
             check(f"{name} {{pdf:{field}}}", got, fit(want) + ".pdf" if want else None)
-            if not want and "it has no document" not in err and "no document whose" not in err:
+            if name == "locked.pdf":  # pdfinfo: "Incorrect password"
+                if f"{name}: it is a document locked by a password" not in err:
+                    failures.append(f"{name} {{pdf:{field}}}: not said to be locked: {err}")
+            elif not want and "it has no document" not in err and "no document whose" not in err:
                 failures.append(f"{name} {{pdf:{field}}}: no reason given: {err}")
     check("docenc.pdf as pdfinfo shows it", pdfinfo(f"{d}/docenc.pdf").get("title"),
           "\u201cQ1\u201d \u2014 \u0141\u00f3d\u2122")
