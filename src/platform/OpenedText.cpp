@@ -2,7 +2,9 @@
 // calls the same function of the module tavrix-text.so (TextModuleAbi.h), which is loaded the
 // first time one of them is called. So a run without the extended mode's regular expressions and
 // Unicode forms maps neither library. Linked into tavrix-cli alone, which then links neither
-// library itself (--as-needed); the window and the tests link both as they are.
+// library itself (--as-needed); the window and the tests link both as they are. A function of
+// either library that the patterns come to call needs its stand-in here and its place in the
+// table; otherwise tavrix-cli links the library again (the test cli_opened_text says so).
 #include <cstdio>
 #include <cstdlib>
 
