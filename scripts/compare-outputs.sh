@@ -27,7 +27,8 @@ def fill(d, depth):
     os.symlink(b"nowhere", os.path.join(d, b"link.txt"))
 fill(root, 2)
 # a cycle and a chain for the extended mode's plan
-for n in (b"p1.dat", b"p2.dat", b"p3.dat", b"x.y", b"y.x"):
+for n in (b"p1.dat", b"p2.dat", b"p3.dat", b"x.y", b"y.x", b"p10.dat", b"P4.dat", b"1.dat",
+          b"IMG_0001.xmp", b"IMG_0002.jpg.xmp", b"caf\xc3\xa9.dat"):
     open(os.path.join(root, n), "wb").write(n)
 PY
 }
@@ -59,6 +60,22 @@ cases=(
     "*.txt|{\$1}.ini|-r|TAVRIX_IN_FLIGHT=4"
     "*.txt|{\$1}.ini|-r -n|TAVRIX_IN_FLIGHT=4"
     "*.txt|{#}.ini|-r --extended --counter-per-folder|TAVRIX_IN_FLIGHT=4"
+    "*.txt|{#:3}_{\$1}.txt|-r --extended"
+    "*.txt|{#:3}_{\$1}.txt|-r --extended --descending"
+    "*.txt|a.txt|-r --extended"
+    "*.txt|a.txt|-r --extended --on-conflict suffix"
+    "*.txt|{#:2}.txt|-r --extended --on-conflict suffix"
+    "*|{\$1}|-r --extended --on-conflict suffix -n"
+    "?.txt|{#}.txt|-r --extended"
+    "*.txt|{\$1:lower}.TXT|-r --extended"
+    "*.txt|{#}/{\$1}.txt|-r --extended"
+    "*.txt|sub.txt/{\$1}.txt|--extended"
+    "p*.dat|p{#}.dat|--extended --descending"
+    "p*.dat|p{#:1}.dat|--extended --sort size"
+    "*.dat|p{#}.dat|--extended --on-conflict suffix"
+    "*.*|{\$2}.{\$1}|-r --extended --counter-per-name"
+    "IMG_*|IMG_{#:4}|-r --extended --with-sidecars"
+    "*.JPG|{#}.jpg|-r --extended --with-sidecars -n"
 )
 
 # The process line is left out: journals of later builds name the process that ran, earlier

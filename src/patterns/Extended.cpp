@@ -167,7 +167,7 @@ struct TExtendedPattern::Impl {
                     if (t.Modifiers.empty())
                         Out += Group(t.Group);
                     else
-                        Out += Modified(Group(t.Group), t.Modifiers);
+                        Out += Modified(std::string(Group(t.Group)), t.Modifiers);
                     break;
                 case TKind::Counter: {
                     // The width counts digits; a minus sign comes in front of them: {#:3} gives
@@ -393,12 +393,12 @@ bool TExtendedPattern::StepName(std::string_view Name, std::string_view Entry,
         }
     }
     // Matched in composed form; the name's own bytes are copied outside the matches and make up
-    // the captures.
+    // the captures (views into the name, copied only into Out).
     const TComposedName composed(Name);
     size_t copied = 0;                              // in the name
     const auto own = [&](size_t From, size_t To) {  // Nfc offsets -> the name's bytes
         const size_t a = composed.OwnStart(From), b = std::max(a, composed.OwnEnd(To));
-        return std::string(Name.substr(a, b - a));
+        return Name.substr(a, b - a);
     };
     const auto replace = [&](size_t From, size_t To, auto Group) {
         const size_t start = std::max(copied, composed.OwnStart(From));
@@ -461,7 +461,7 @@ bool TExtendedPattern::StepName(std::string_view Name, std::string_view Entry,
         const size_t start = ov[0], end = ov[1];
         replace(start, end, [&](int Group) {
             const PCRE2_SIZE from = ov[2 * Group], to = ov[2 * Group + 1];
-            return from == PCRE2_UNSET ? std::string() : own(from, to);
+            return from == PCRE2_UNSET ? std::string_view() : own(from, to);
         });
         if (end > start) {
             offset = end;
