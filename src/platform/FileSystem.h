@@ -290,8 +290,10 @@ inline constexpr int kMaxInFlight = 16;
 int MovesInFlightSetting();
 // Folders in flight together on a local file system with Processors processors: one on one or
 // two (a second thread only takes the first one's time), else one a processor, at most
-// kMaxLocalInFlight (past that the kernel's locks gain nothing).
-inline constexpr int kMaxLocalInFlight = 8;
+// kMaxLocalInFlight. Past four the time gained is small and the processor time is not: the
+// kernel's own locks make even a bare loop of eight threads cost some 1.3 times the processor
+// time of one on an idle machine (bench/RESULTS.md), where four take a third of the time.
+inline constexpr int kMaxLocalInFlight = 4;
 int LocalInFlightFor(int Processors);
 
 // The real file system of this machine. It keeps no state: any thread may use it.

@@ -80,6 +80,9 @@ void TFolderReports::Add(TSideFolder::TReport Report) {
 
 bool TFolderReports::Due() {
     if (!folder_.Watched.load(std::memory_order_relaxed)) return false;
+    // The clock is read every kLook reports, not at each.
+    if (++unlooked_ < kLook) return false;
+    unlooked_ = 0;
     const auto now = std::chrono::steady_clock::now();
     if (now - passed_ < kPause) return false;
     passed_ = now;
@@ -88,8 +91,12 @@ bool TFolderReports::Due() {
 
 void TFolderReports::Pass() {
     if (kept_.empty()) return;
+    bool watched = false;
     {
         const std::lock_guard<std::mutex> lock(queue_.Lock());
+        // The relay waits only for the folder it watches, and sets Watched before it looks
+        // under the lock: a folder not watched yet is looked at before the relay waits for it.
+        watched = folder_.Watched.load(std::memory_order_relaxed);
         auto& reports = folder_.Reports;
         if (reports.empty()) {
             reports.swap(kept_);
@@ -106,7 +113,7 @@ void TFolderReports::Pass() {
         }
     }
     kept_.clear();
-    queue_.Reported().notify_one();  // the relay's only thread
+    if (watched) queue_.Reported().notify_one();  // the relay's only thread
 }
 
 void TReportRelay::HandOverOne(TSideFolder& Folder) {

@@ -129,6 +129,9 @@ class TFolderReports final : public TJobObserver {
     bool Due();
     std::vector<TSideFolder::TReport> kept_;        // not passed on yet (no lock)
     std::chrono::steady_clock::time_point passed_;  // last passed on, while watched
+    // Reports since the clock was last read (Due); kLook of them take well under a kPause.
+    static constexpr int kLook = 8;
+    int unlooked_ = kLook - 1;  // (the first report of a watched folder looks at once)
 };
 
 class TReportRelay {

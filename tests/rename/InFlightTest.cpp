@@ -363,7 +363,7 @@ TEST(InFlightWorkers, ProgressComesWhileAFolderIsInWork) {
 }
 
 // On a local file system the run chooses its folders in flight from the processors it may use:
-// one a processor up to kMaxLocalInFlight, one at a time on one or two, and one thread for a
+// one a processor up to kMaxLocalInFlight (4), one at a time on one or two, and one thread for a
 // flat folder; $TAVRIX_IN_FLIGHT overrides the choice. Seen from the moves that wait together
 // (each renameat2 sleeps) in a tree of 12 folders, more than any row lets through.
 struct LocalRow {
@@ -434,15 +434,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LocalRow{"OneProcessorOneFolder", 1, true, nullptr, 1, 1},
                       LocalRow{"TwoProcessorsOneFolder", 2, true, nullptr, 1, 1},
                       LocalRow{"FourProcessorsFourFolders", 4, true, nullptr, 2, 4},
-                      LocalRow{"ManyProcessorsAtMostEight", 64, true, nullptr, 2, 8},
+                      LocalRow{"ManyProcessorsAtMostFour", 64, true, nullptr, 2, 4},
                       LocalRow{"FlatFolderOneThread", 64, false, nullptr, 1, 1},
                       LocalRow{"SettingOneKeepsToOne", 64, true, "1", 1, 1},
+                      LocalRow{"SettingEightPastTheChoice", 64, true, "8", 5, 8},
                       LocalRow{"SettingPastEight", 2, true, "12", 2, 12}),
     [](const auto& Info) { return std::string(Info.param.name); });
 
-TEST(LocalInFlightFor, OneOnOneOrTwoProcessorsElseOneEachUpToEight) {
-    const std::vector<std::pair<int, int>> rows = {{0, 1}, {1, 1}, {2, 1},  {3, 3},
-                                                   {8, 8}, {9, 8}, {64, 8}, {1024, 8}};
+TEST(LocalInFlightFor, OneOnOneOrTwoProcessorsElseOneEachUpToFour) {
+    const std::vector<std::pair<int, int>> rows = {{0, 1}, {1, 1}, {2, 1},  {3, 3},   {4, 4},
+                                                   {5, 4}, {8, 4}, {64, 4}, {1024, 4}};
     for (const auto& [processors, folders] : rows)
         EXPECT_EQ(LocalInFlightFor(processors), folders) << processors << " processors";
 }
