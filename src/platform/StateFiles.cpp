@@ -458,7 +458,8 @@ std::error_code PrivateFolder::Replace(const std::string& Name, std::string_view
     return err;
 }
 
-std::error_code PrivateFolder::AppendLine(const std::string& Name, std::string_view Line) const {
+std::error_code PrivateFolder::AppendLine(const std::string& Name, std::string_view Line,
+                                          size_t MaxSize) const {
     const int fd =
         openat(fd_, Name.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return ErrnoCode(errno);
@@ -468,6 +469,8 @@ std::error_code PrivateFolder::AppendLine(const std::string& Name, std::string_v
         err = ErrnoCode(errno);
     } else if (!S_ISREG(st.st_mode)) {
         err = ErrnoCode(EINVAL);
+    } else if (MaxSize != 0 && static_cast<size_t>(st.st_size) + Line.size() > MaxSize) {
+        err = ErrnoCode(EFBIG);
     } else {
         // One write, so that lines of processes appending at once do not mix (O_APPEND).
         ssize_t n;

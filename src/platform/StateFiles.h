@@ -198,8 +198,10 @@ class PrivateFolder {
     // finds the old bytes or the new ones, never a part, also when the process is killed.
     std::error_code Replace(const std::string& Name, std::string_view Bytes) const;
     // Appends Line (a few hundred bytes at most, written at once) to the regular file Name, which
-    // must exist (ENOENT otherwise; never through a link, never blocking).
-    std::error_code AppendLine(const std::string& Name, std::string_view Line) const;
+    // must exist (ENOENT otherwise; never through a link, never blocking). With a MaxSize, a file
+    // that Line would take past MaxSize bytes is left as it is (EFBIG).
+    std::error_code AppendLine(const std::string& Name, std::string_view Line,
+                               size_t MaxSize = 0) const;
 
   private:
     PrivateFolder(int Fd, std::string Path) : fd_(Fd), path_(std::move(Path)) {}

@@ -76,6 +76,13 @@ struct TIndexEntry {
 using TIndex = std::map<std::string, TIndexEntry>;
 
 constexpr std::string_view kIndexFirstLine = "tavrix-index 1";
+// Writers append their lines; past this size the next writer writes the index anew, without the
+// lines of journals pruned since (so that runs with no list of the runs between them keep it
+// small, and a reader finds every kept journal's line).
+constexpr size_t kIndexMaxBytes = 64 * 1024;
+// An entry's line is longer than 32 bytes (a journal's name alone is), so a reader of an index
+// within kIndexMaxBytes reads all of it.
+constexpr int kIndexMaxLines = kIndexMaxBytes / 32;
 
 bool IsJournalName(std::string_view Name) {
     return Name.ends_with(kJournalSuffix) &&
@@ -91,7 +98,7 @@ TIndex ReadIndex(const PrivateFolder& Folder, size_t* Lines = nullptr) {
     const auto file = Folder.OpenFile(kJournalIndex, err);
     std::string line;
     if (!file || !file->NextLine(line, 64, err) || line != kIndexFirstLine) return index;
-    for (int lines = 0; lines < 4 * kJournalsKept && file->NextLine(line, 512, err); ++lines) {
+    for (int lines = 0; lines < kIndexMaxLines && file->NextLine(line, 512, err); ++lines) {
         std::string_view rest = line;
         const auto word = [&rest]() {
             const size_t space = rest.find(' ');
@@ -250,9 +257,10 @@ void RememberJournal(const PrivateFolder& Folder, const std::string& Name, TFile
     }
     const TFileStamp& stamp = Stamp;
     // One line appended (a later line of a name holds over an earlier one): a run's end makes
-    // no new file and lists no folder. The index is written whole when there is none, and by a
-    // reader, which also leaves out the entries of journals pruned since.
-    if (!Folder.AppendLine(kJournalIndex, IndexLine(Name, {stamp, Counts}))) return;
+    // no new file and lists no folder. The index is written whole when there is none, when it has
+    // grown past kIndexMaxBytes, and by a reader, which also leaves out the entries of journals
+    // pruned since.
+    if (!Folder.AppendLine(kJournalIndex, IndexLine(Name, {stamp, Counts}), kIndexMaxBytes)) return;
     TIndex index = ReadIndex(Folder);
     // Entries of journals that are gone (pruned) go too.
     const std::vector<std::string> names = JournalNames(Folder);

@@ -405,5 +405,22 @@ TEST(JournalIndex, PrunedJournalsLeaveTheIndex) {
     EXPECT_EQ(before.st_ino, after.st_ino) << "written anew with nothing to change";
 }
 
+// Runs with no list of the runs between them (every writer appends its line) keep the index
+// small, and every kept journal's counts still come from it: a reader is not sent back to read
+// the newest journals whole because their lines lie past what it reads.
+TEST(JournalIndex, ManyRunsWithoutAReaderKeepItSmallAndWhole) {
+    TempTree state;
+    constexpr int kRuns = 20 * kJournalsKept;  // lines of some 100 bytes: past the bound
+    test::WriteJournals(state.Folder(), kRuns);
+    if (HasFatalFailure()) return;
+    const std::string appended = state.Read(kJournalIndex);
+    EXPECT_LE(appended.size(), 64u * 1024) << "written anew once it grew past its bound";
+    EXPECT_GE(std::count(appended.begin(), appended.end(), '\n'), kJournalsKept + 1)
+        << "every kept journal has its line";
+    const std::vector<TJournal> journals = ReadJournals(state.Folder());
+    ASSERT_EQ(journals.size(), kJournalsKept);
+    for (const TJournal& j : journals) EXPECT_TRUE(j.Indexed) << j.Path << " read whole";
+}
+
 }  // namespace
 }  // namespace tavrix
