@@ -192,6 +192,10 @@
         <translation>%1 renommé(s)</translation>
     </message>
     <message>
+        <source>%1,%2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
         <source>%1 to rename</source>
         <translation>%1 à renommer</translation>
     </message>

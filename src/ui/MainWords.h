@@ -26,11 +26,15 @@ inline QString PatternProblem(const TPatternError& Error) {
         .arg(Error.Position);
 }
 
-// 1234567 as "1,234,567".
+// 1234567 as "1,234,567", grouped as the window's language groups digits ("1.234.567" in
+// German, "1 234 567" in French): the catalogue words "%1,%2" (thousands, then the next three
+// digits) with its own separator.
 inline QString Thousands(int64_t Value) {
+    const QString grouped = Tr("%1,%2");
+    const QString separator = grouped.mid(2, grouped.size() - 4);
     QString digits = QString::number(Value);
     for (int at = digits.size() - 3; at > (digits.startsWith('-') ? 1 : 0); at -= 3)
-        digits.insert(at, QLatin1Char(','));
+        digits.insert(at, separator);
     return digits;
 }
 

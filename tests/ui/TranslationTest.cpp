@@ -14,6 +14,7 @@
 #include "support/TempTree.h"
 #include "ui/Dialogs.h"
 #include "ui/FileControls.h"
+#include "ui/MainWords.h"
 #include "ui/Preview.h"
 #include "ui/Tr.h"
 #include "ui/uMain.h"
@@ -68,6 +69,12 @@ class TranslationTest : public QObject {
         QCOMPARE(boxes,
                  QStringList{german ? QStringLiteral("Fertig! 2 Dateien gefunden und umbenannt.")
                                     : QStringLiteral("Terminé ! 2 fichiers trouvés et renommés.")});
+        // Counts are grouped as the language groups digits ("3,011" would read as a
+        // fraction in both).
+        QCOMPARE(Thousands(3011), german ? QStringLiteral("3.011") : QStringLiteral("3\u202f011"));
+        QCOMPARE(Thousands(-1234567),
+                 german ? QStringLiteral("-1.234.567") : QStringLiteral("-1\u202f234\u202f567"));
+        QCOMPARE(Thousands(999), QStringLiteral("999"));
         // One file: the singular.
         QCOMPARE(Tr("Finished! Found and Renamed %n files.", 1),
                  german ? QStringLiteral("Fertig! 1 Datei gefunden und umbenannt.")
