@@ -187,9 +187,12 @@
         <source>Outcome</source>
         <translation>Ergebnis</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 renamed</source>
-        <translation>%1 umbenannt</translation>
+        <translation>
+            <numerusform>%1 umbenannt</numerusform>
+            <numerusform>%1 umbenannt</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1,%2</source>
@@ -199,13 +202,19 @@
         <source>%1 to rename</source>
         <translation>%1 umzubenennen</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 skipped</source>
-        <translation>%1 übersprungen</translation>
+        <translation>
+            <numerusform>%1 übersprungen</numerusform>
+            <numerusform>%1 übersprungen</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 unchanged</source>
-        <translation>%1 unverändert</translation>
+        <translation>
+            <numerusform>%1 unverändert</numerusform>
+            <numerusform>%1 unverändert</numerusform>
+        </translation>
     </message>
     <message>
         <source>1 folder not read</source>
@@ -219,9 +228,12 @@
         <source>Last run: %1</source>
         <translation>Letzter Lauf: %1</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Previewing… %1 checked</source>
-        <translation>Vorschau läuft … %1 geprüft</translation>
+        <translation>
+            <numerusform>Vorschau läuft … %1 geprüft</numerusform>
+            <numerusform>Vorschau läuft … %1 geprüft</numerusform>
+        </translation>
     </message>
     <message>
         <source>Directry Path</source>

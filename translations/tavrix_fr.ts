@@ -187,9 +187,12 @@
         <source>Outcome</source>
         <translation>Résultat</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 renamed</source>
-        <translation>%1 renommé(s)</translation>
+        <translation>
+            <numerusform>%1 renommé</numerusform>
+            <numerusform>%1 renommés</numerusform>
+        </translation>
     </message>
     <message>
         <source>%1,%2</source>
@@ -199,13 +202,19 @@
         <source>%1 to rename</source>
         <translation>%1 à renommer</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 skipped</source>
-        <translation>%1 ignoré(s)</translation>
+        <translation>
+            <numerusform>%1 ignoré</numerusform>
+            <numerusform>%1 ignorés</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>%1 unchanged</source>
-        <translation>%1 inchangé(s)</translation>
+        <translation>
+            <numerusform>%1 inchangé</numerusform>
+            <numerusform>%1 inchangés</numerusform>
+        </translation>
     </message>
     <message>
         <source>1 folder not read</source>
@@ -219,9 +228,12 @@
         <source>Last run: %1</source>
         <translation>Dernière exécution : %1</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <source>Previewing… %1 checked</source>
-        <translation>Aperçu en cours… %1 vérifié(s)</translation>
+        <translation>
+            <numerusform>Aperçu en cours… %1 vérifié</numerusform>
+            <numerusform>Aperçu en cours… %1 vérifiés</numerusform>
+        </translation>
     </message>
     <message>
         <source>Directry Path</source>

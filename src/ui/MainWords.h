@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 
 #include "Bytes.h"
@@ -24,6 +25,12 @@ inline QString PatternProblem(const TPatternError& Error) {
                                : Tr("Old pattern: %1, at character %2."))
         .arg(Display(Error.Message))
         .arg(Error.Position);
+}
+
+// A count as Tr's N, which chooses how a catalogue words the text by number ("1 ignoré",
+// "2 ignorés"): past what an int holds, every language words it as many.
+inline int Numerus(int64_t Count) {
+    return static_cast<int>(std::min<int64_t>(Count, 1'000'000'000));
 }
 
 // 1234567 as "1,234,567", grouped as the window's language groups digits ("1.234.567" in

@@ -103,7 +103,8 @@ void TMain_Frm::ConnectHandlers() {
     previewProgress_->setInterval(100);
     connect(previewDelay_, &QTimer::timeout, this, guard(&TMain_Frm::StartPreview));
     connect(previewProgress_, &QTimer::timeout, this, [this] {
-        SetSummary(Tr("Previewing\u2026 %1 checked").arg(Thousands(previewer_->Checked())));
+        const auto checked = previewer_->Checked();
+        SetSummary(Tr("Previewing\u2026 %1 checked", Numerus(checked)).arg(Thousands(checked)));
     });
     connect(previewer_, &TPreviewer::Ready, this, [this](std::shared_ptr<TPreviewRows> Rows) {
         previewFor_ = previewAsked_;

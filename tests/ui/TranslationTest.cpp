@@ -75,6 +75,19 @@ class TranslationTest : public QObject {
         QCOMPARE(Thousands(-1234567),
                  german ? QStringLiteral("-1.234.567") : QStringLiteral("-1\u202f234\u202f567"));
         QCOMPARE(Thousands(999), QStringLiteral("999"));
+        // The summary's counts worded by number where the language does (French: 0 and 1 are
+        // one, 2 is many).
+        for (const auto& [count, fr] : std::initializer_list<std::pair<int, const char*>>{
+                 {0, "0 ignoré"}, {1, "1 ignoré"}, {2, "2 ignorés"}, {3011, "3\u202f011 ignorés"}})
+            QCOMPARE(Tr("%1 skipped", Numerus(count)).arg(Thousands(count)),
+                     german ? Thousands(count) + QStringLiteral(" übersprungen")
+                            : QString::fromUtf8(fr));
+        QCOMPARE(Tr("%1 renamed", Numerus(int64_t{5'000'000'000})).arg(2),
+                 german ? QStringLiteral("2 umbenannt") : QStringLiteral("2 renommés"));
+        // The window's own summary after the run of two files.
+        QCOMPARE(text("PreviewSummary_Lab"),
+                 german ? QStringLiteral("Letzter Lauf: 2 umbenannt")
+                        : QStringLiteral("Derni\u00e8re ex\u00e9cution : 2 renomm\u00e9s"));
         // One file: the singular.
         QCOMPARE(Tr("Finished! Found and Renamed %n files.", 1),
                  german ? QStringLiteral("Fertig! 1 Datei gefunden und umbenannt.")
