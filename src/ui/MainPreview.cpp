@@ -47,9 +47,11 @@ namespace {
 // and always the first).
 QString SummaryOf(const TPreviewCounts& c, bool After) {
     QStringList parts;
-    parts << (After ? Tr("%1 renamed") : Tr("%1 to rename")).arg(Thousands(c.Renamed));
-    if (c.Skipped > 0) parts << Tr("%1 skipped").arg(Thousands(c.Skipped));
-    if (c.Unchanged > 0) parts << Tr("%1 unchanged").arg(Thousands(c.Unchanged));
+    parts << (After ? Tr("%1 renamed", Numerus(c.Renamed)) : Tr("%1 to rename"))
+                 .arg(Thousands(c.Renamed));
+    if (c.Skipped > 0) parts << Tr("%1 skipped", Numerus(c.Skipped)).arg(Thousands(c.Skipped));
+    if (c.Unchanged > 0)
+        parts << Tr("%1 unchanged", Numerus(c.Unchanged)).arg(Thousands(c.Unchanged));
     if (c.Unreadable == 1) parts << Tr("1 folder not read");
     if (c.Unreadable > 1) parts << Tr("%1 folders not read").arg(Thousands(c.Unreadable));
     const QString counts = parts.join(QStringLiteral(" \u00b7 "));
