@@ -29,19 +29,11 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from window_ping import make_tree  # noqa: E402
+
 STEPS = ["choose", "preview", "run", "undo", "again"]
 TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def make_tree(root, files, folders, per_folder):
-    os.makedirs(root)
-    for i in range(files):
-        os.close(os.open(os.path.join(root, "f%07d.txt" % i), os.O_CREAT | os.O_WRONLY, 0o644))
-    for f in range(folders):
-        d = os.path.join(root, "d%03d" % f)
-        os.makedirs(d)
-        for i in range(per_folder):
-            os.close(os.open(os.path.join(d, "sub%06d.txt" % i), os.O_CREAT | os.O_WRONLY, 0o644))
 
 
 class Walk:
